@@ -1,0 +1,3 @@
+#include "config/colours.h"
+
+std::uint8_t ColourTable[kColourSlots] = {};

@@ -1,0 +1,87 @@
+// What stands in for the PC: start-up, the pointer (mouse driver), keyboard,
+// clock, speaker, pacing and leaving the program. One interface over the two
+// display backends, the SDL2 window (window.cpp) and the headless script
+// driver (headless.cpp); the program never learns which one runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct PlatformOptions {
+  bool headless = false;
+  std::string scriptPath;  // headless only
+  bool ega = false;        // 640 x 350 instead of 640 x 480
+  int scale = 0;           // window scale, 0 = the largest that fits
+  double passRate = 100.0 / 3.0;
+  std::string printerPath;  // raw printer stream, appended; empty = none
+};
+
+// Reads the command line (automation.md). A bad option prints one line and the
+// usage on standard error and exits 2; --help and --version exit 0. The first
+// argument is left to the program (the language switch).
+PlatformOptions ParsePlatformOptions(int argc, char** argv);
+const PlatformOptions& Options();
+void PrintUsage(bool toStdout);
+
+// Step one of start-up: remembers the start directory, reads and checks the
+// whole script (a bad one exits 2 before anything is drawn or written).
+void PlatformStart(const PlatformOptions& options);
+bool PlatformHeadless();
+// The directory that was current when the program started.
+const std::string& PlatformStartDirectory();
+
+// Opens the screen: the window, or memory only when headless. On failure
+// returns false with the reason. Height from the options (480 or 350).
+bool PlatformOpenGraphics(std::string& reason);
+void PlatformCloseGraphics();
+
+// Ends the program now: the start directory current again, the given exit
+// code. Used by `quit`, the end of a script and the window's close button.
+[[noreturn]] void PlatformQuit(int code);
+
+// ---- pointer: the mouse driver's semantics ----
+// Hide counter as in the driver: visible when 0; each hide undone by one
+// show; show while visible does nothing. Starts hidden (-1).
+bool PointerPresent();
+void PointerShow();
+void PointerHide();
+bool PointerVisible();
+// The state of the current tick: every read within one tick sees the same
+// buttons (bit 0 left, bit 1 right) and position, clamped to the ranges.
+void PointerRead(int& buttons, int& x, int& y);
+void PointerMoveTo(int x, int y);  // takes effect at once, this tick included
+void PointerXRange(int low, int high);
+void PointerYRange(int low, int high);
+
+// ---- keyboard: code page 437; Enter 13, Backspace 8; extended keys as 0
+// followed by the scan code ----
+bool KeyWaiting();
+std::uint8_t KeyRead();  // 0 when nothing waits
+
+// ---- clock ----
+struct TimeOfDay {
+  int hour = 0, minute = 0, second = 0, hundredth = 0;
+};
+TimeOfDay ClockRead();
+
+// ---- speaker: the about box's two tones; silent where there is no audio ----
+void SpeakerBeep();
+
+// ---- pacing ----
+// Called once at the start of every iteration of every loop that waits for
+// input. Interactive: sleeps to the pass rate, pumps events, presents a
+// changed screen. Headless: runs the script up to its next wait. May end the
+// process (window closed, script done) through PlatformQuit.
+void NextTick();
+// A pause of the title animation; headless it returns at once.
+void PlatformDelay(int milliseconds);
+// Marks a drawing sequence: presenting waits until it ends.
+void DrawingBegin();
+void DrawingEnd();
+
+// ---- backend side: what the two display backends feed in ----
+// (Not for the program; window.cpp and headless.cpp call these.)
+void FeedPointerPosition(int x, int y);
+void FeedPointerButtons(int mask);  // a press is latched until the next tick
+void FeedKey(std::uint8_t code);
+std::uint64_t TickCount();

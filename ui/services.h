@@ -1,0 +1,68 @@
+// Graphics and mouse services: the platform line.
+//
+// This is the only header outside platform/ that includes a platform/
+// header. Everything above it reaches the screen, the mouse, the keyboard,
+// the clock and the state table through what it declares or re-exports here:
+// the drawing operations (platform/graphics.h), NextTick and the keyboard
+// and clock (platform/platform.h), the state-table bindings
+// (platform/state_table.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "platform/graphics.h"
+#include "platform/platform.h"
+#include "platform/state_table.h"
+#include "ui/text.h"
+
+// The one mouse record, written only by PollMouse. Callers compare buttons
+// whole: 1 left alone, 2 right alone; 3 (both) is no click anywhere.
+struct MouseState {
+  std::int16_t status = 0;
+  std::int16_t buttons = 0;
+  std::uint16_t x = 0;
+  std::uint16_t y = 0;
+};
+extern MouseState Mouse;
+
+// Presence test; only the start-up message depends on it.
+bool MouseInstalled();
+// Each HideMouse is undone by one ShowMouse; ShowMouse while visible does
+// nothing more.
+void ShowMouse();
+void HideMouse();
+// Fills Mouse from the driver. Every poll within one tick sees the same state.
+void PollMouse();
+void SetMousePos(std::int16_t x, std::int16_t y);
+void SetMouseXRange(std::int16_t low, std::int16_t high);
+void SetMouseYRange(std::int16_t low, std::int16_t high);
+// Polls, one tick at a time, until no button is down.
+void WaitForRelease();
+
+// The drawing bracket. The pair does not count: InterruptsOn ends the
+// sequence whatever number of InterruptsOff came before.
+void InterruptsOff();
+void InterruptsOn();
+
+// The block of screen a popup covers, taken when it opens and put back and
+// freed when it closes.
+struct SaveUnder {
+  std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  std::size_t size = 0;
+  std::unique_ptr<std::uint8_t[]> block;
+};
+// ImageSize and GetImage of the rectangle into save.
+void TakeSaveUnder(SaveUnder& save, int x1, int y1, int x2, int y2);
+// PutImage in copy mode at the saved top-left corner, then frees the block.
+// Does nothing when nothing is held.
+void RestoreSaveUnder(SaveUnder& save);
+
+// Solid fill in colour slot 2 of Bar(2, 11, 638, GetMaxY - 2): everything
+// below the title line inside a 2-pixel margin.
+void ClearWorkArea();
+
+// Colour slot N (1..40) of the colour table, owned by the colour
+// configuration.
+int Slot(int n);
