@@ -1,0 +1,475 @@
+#include "control/screens.h"
+
+#include <string>
+
+#include "config/texts.h"
+#include "control/program.h"
+#include "control/schematic.h"
+#include "logging/plotter.h"
+#include "simulation/plant.h"
+#include "ui/dialogs.h"
+#include "ui/services.h"
+
+Button AboutButton, HelpButton;
+Button InletValveButton, OutletValveButton;
+Button LevelButton, StepButton;
+Lamp RunLamp;
+NumericReadout InletValveReadout, OutletValveReadout;
+NumericReadout InflowReadout, OutflowReadout, LevelReadout, ErrorReadout, GaugeReadout;
+TankGauge ProcessTank;
+MenuBar ProcessMenu, LoggerMenu;
+bool StatusPanelOpen = false;
+
+namespace {
+
+SaveUnder StatusSaveUnder;
+
+void SetButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
+  b.caption = caption;
+  b.x = static_cast<std::int16_t>(x);
+  b.y = static_cast<std::int16_t>(y);
+  b.width = static_cast<std::int16_t>(width);
+  b.height = static_cast<std::int16_t>(height);
+}
+
+// The valve readouts show whole percent, the status readouts tenths.
+constexpr int kValveWidth = 3, kValveDecimals = 0;
+constexpr int kStatusWidth = 3, kStatusDecimals = 1;
+
+void ShowOutletValve() {
+  ShowReadoutValue(OutletValveReadout, OutletValveOpening, kValveWidth, kValveDecimals);
+}
+void ShowInletValve() {
+  ShowReadoutValue(InletValveReadout, InletValveOpening, kValveWidth, kValveDecimals);
+}
+
+// The lamp box shared by the process screen's status box and the status
+// popup; only their height differs.
+void DrawStatusFrame(int bottom) {
+  SetColor(Slot(5));
+  OutTextXY(521, 64, TxtStatusTitle);
+  SetColor(Slot(4));
+  OutTextXY(520, 63, TxtStatusTitle);
+  SetColor(Slot(1));
+  Rectangle(480, 50, 600, bottom);
+  Rectangle(482, 52, 598, bottom - 2);
+  OutTextXY(520, 78, TxtRunning);
+  DrawLamp(RunLamp);
+  if (Running) LampOn(RunLamp);
+}
+
+void DrawStatusBox() {
+  SetFillStyle(1, Slot(3));
+  Bar(485, 55, 605, 95);
+  SetFillStyle(1, Slot(20));
+  Bar(480, 50, 600, 90);
+  DrawStatusFrame(90);
+}
+
+}  // namespace
+
+void InitProcessReadouts() {
+  InitReadout(InflowReadout, 486, 100, TxtReadoutInflow, "l/m");
+  InitReadout(OutflowReadout, 486, 120, TxtReadoutOutflow, "l/m");
+  InitReadout(LevelReadout, 486, 140, TxtReadoutLevel, "  %");
+  InitReadout(ErrorReadout, 486, 160, TxtReadoutError, "  %");
+  InitReadout(GaugeReadout, 486, 180, TxtReadoutGauge, "  %");
+  InitReadout(OutletValveReadout, 420, 320, TxtReadoutOutletValve, "%");
+  InitReadout(InletValveReadout, 120, 75, TxtReadoutInletValve, "%");
+}
+
+void InitProcessTank() { InitTankGauge(ProcessTank, 350, 70, 100, 200, Slot(27), Slot(28)); }
+
+void InitMenus() {
+  InitMenuBar(TxtMenuExit, TxtMenuController, TxtMenuRunStop, TxtMenuProject, TxtMenuSystem,
+              TxtMenuLogger1, TxtMenuStatus1, TxtMenuGraph, ProcessMenu);
+  InitMenuBar(TxtMenuClean, TxtMenuDraw, TxtMenuPlotter, TxtMenuArchive, TxtMenuPrint,
+              TxtMenuLogger2, TxtMenuStatus2, TxtMenuProcess, LoggerMenu);
+}
+
+void InitProcessWidgets() {
+  SetButton(OutletValveButton, "", 395, 303, 10, 20);
+  SetButton(InletValveButton, "", 135, 45, 20, 10);
+  RunLamp.x = 500;
+  RunLamp.y = 73;
+  RunLamp.onColour = static_cast<std::int16_t>(Slot(37));
+  RunLamp.caption = "";
+}
+
+void DrawTitleBar(std::string_view title) {
+  SetButton(HelpButton, TxtHelpButton, 579, 0, 60, 10);
+  SetButton(AboutButton, TxtAboutButton, 0, 0, 60, 10);
+  SetFillStyle(1, Slot(12));
+  Bar(0, 0, 639, 10);
+  SetTextJustify(kCenterText, kCenterText);
+  SetColor(Slot(13));
+  OutTextXY(321, 6, title);
+  SetColor(Slot(15));
+  OutTextXY(320, 5, title);
+  DrawButton(AboutButton);
+  DrawButton(HelpButton);
+  SetColor(Slot(1));
+}
+
+void ClockDisplay() {
+  const TimeOfDay now = ClockRead();
+  SetFillStyle(1, Slot(12));
+  Bar(530, 0, 580, 9);
+  SetColor(Slot(15));
+  OutTextXY(530, 9, std::to_string(now.hour) + ":" + std::to_string(now.minute));
+  SetColor(Slot(1));
+}
+
+void DisturbancePanel(int a, int b) {
+  SetButton(LevelButton, TxtLevelButton, a + 15, b + 25, 80, 17);
+  SetButton(StepButton, TxtStepButton, a + 15, b + 45, 80, 17);
+  SetFillStyle(1, Slot(3));
+  Bar(a, b, a + 125, b + 75);
+  SetFillStyle(1, Slot(20));
+  Bar(a, b, a + 120, b + 70);
+  SetTextJustify(kCenterText, kCenterText);
+  SetColor(Slot(5));
+  OutTextXY(a + 61, b + 10, TxtDisturbTitle);
+  SetColor(Slot(4));
+  OutTextXY(a + 60, b + 9, TxtDisturbTitle);
+  SetTextJustify(kLeftText, kBottomText);
+  SetColor(Slot(1));
+  Rectangle(a, b, a + 120, b + 70);
+  Rectangle(a + 2, b + 2, a + 118, b + 68);
+  DrawButton(StepButton);
+  DrawButton(LevelButton);
+}
+
+void DrawProcessScreen() {
+  InterruptsOff();
+  DrawTitleBar(TxtProductSpaced);
+  ClearWorkArea();
+  SetColor(Slot(1));
+  OutTextXY(590, GetMaxY() - 10, "PELTRA");
+  ProcessSchematic();
+  DrawTankGauge(ProcessTank);
+  ShowTankLevel(ProcessTank, TankLevel * 2.0);
+  DrawReadoutFrame(OutletValveReadout, kValveWidth, kValveDecimals);
+  DrawReadoutFrame(InletValveReadout, kValveWidth, kValveDecimals);
+  ShowInletValve();
+  ShowOutletValve();
+  DrawStatusBox();
+  DisturbancePanel(480, GetMaxY() - 120);
+  DrawMenuBar(ProcessMenu);
+  ClockDisplay();
+  InterruptsOn();
+}
+
+void DrawLoggerScreen() {
+  InterruptsOff();
+  ClearWorkArea();
+  SetColor(Slot(1));
+  OutTextXY(590, GetMaxY() - 10, "PELTRA");
+  DrawMenuBar(LoggerMenu);
+  DrawLoggerGrid();
+  ClockDisplay();
+  InterruptsOn();
+}
+
+void OpenStatusPanel() {
+  InterruptsOff();
+  TakeSaveUnder(StatusSaveUnder, 480, 50, 605, 195);
+  StatusPanelOpen = true;
+  SetFillStyle(1, Slot(3));
+  Bar(485, 55, 605, 195);
+  SetFillStyle(1, Slot(20));
+  Bar(480, 50, 600, 190);
+  DrawStatusFrame(190);
+  DrawReadoutFrame(InflowReadout, kStatusWidth, kStatusDecimals);
+  DrawReadoutFrame(OutflowReadout, kStatusWidth, kStatusDecimals);
+  DrawReadoutFrame(LevelReadout, kStatusWidth, kStatusDecimals);
+  DrawReadoutFrame(ErrorReadout, kStatusWidth, kStatusDecimals);
+  DrawReadoutFrame(GaugeReadout, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(ErrorReadout, ControlError, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(InflowReadout, InflowRate, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(OutflowReadout, OutflowRate, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(LevelReadout, TankLevel, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(GaugeReadout, GaugeOutput, kStatusWidth, kStatusDecimals);
+  SetColor(Slot(1));
+  InterruptsOn();
+}
+
+void CloseStatusPanel() {
+  InterruptsOff();
+  RestoreSaveUnder(StatusSaveUnder);
+  StatusPanelOpen = false;
+  InterruptsOn();
+}
+
+// ---- the process-screen handler ----
+
+namespace {
+
+void OutletNudgeUp() {
+  NudgeUp(OutletValveOpening);
+  ShowOutletValve();
+}
+void OutletNudgeDown() {
+  NudgeDown(OutletValveOpening);
+  ShowOutletValve();
+}
+void InletNudgeUp() {
+  NudgeUp(InletValveOpening);
+  ShowInletValve();
+}
+void InletNudgeDown() {
+  NudgeDown(InletValveOpening);
+  ShowInletValve();
+}
+// The level is shown by the next readout refresh.
+void LevelNudgeUp() { NudgeUp(TankLevel); }
+void LevelNudgeDown() { NudgeDown(TankLevel); }
+void OutletStepUpOnce() {
+  OutletStepUp();
+  ShowOutletValve();
+  WaitForRelease();
+}
+void OutletStepDownOnce() {
+  OutletStepDown();
+  ShowOutletValve();
+  WaitForRelease();
+}
+
+constexpr int kLeft = 1, kRight = 2;
+
+struct ScreenAction {
+  const Button* button;
+  int mask;
+  bool processScreenOnly;
+  void (*act)();
+};
+
+// In the order they are tested. The buttons do not overlap, so one poll
+// matches at most one row.
+const ScreenAction kScreenActions[] = {
+    {&OutletValveButton, kLeft, true, OutletNudgeUp},
+    {&OutletValveButton, kRight, true, OutletNudgeDown},
+    {&InletValveButton, kLeft, true, InletNudgeUp},
+    {&InletValveButton, kRight, true, InletNudgeDown},
+    {&LevelButton, kLeft, true, LevelNudgeUp},
+    {&LevelButton, kRight, true, LevelNudgeDown},
+    {&StepButton, kLeft, true, OutletStepUpOnce},
+    {&StepButton, kRight, true, OutletStepDownOnce},
+    {&HelpButton, kLeft, false, HelpBox},
+    {&AboutButton, kLeft, false, AboutBox},
+};
+
+}  // namespace
+
+void ProcessScreenHandler() {
+  PollMouse();
+  for (const ScreenAction& row : kScreenActions) {
+    if (row.processScreenOnly && CurrentScreen != 1) continue;
+    if (Mouse.buttons != row.mask || !ButtonHit(*row.button)) continue;
+    // A box or a step waits for input of its own; the rows after it must
+    // not act on what that input left in the mouse record.
+    row.act();
+    return;
+  }
+}
+
+// ---- the menu commands ----
+
+namespace {
+
+void CloseStatusIfOpen() {
+  if (StatusPanelOpen) CloseStatusPanel();
+}
+
+void ExitCommand() {
+  if (ConfirmBox(TxtLeaving)) {
+    QuitRequested = true;
+    MenuSelection = 0;
+  }
+}
+
+void RunStopCommand() {
+  if (Running) {
+    LampOff(RunLamp);
+    Running = false;
+  } else {
+    LampOn(RunLamp);
+    Running = true;
+  }
+}
+
+void StatusCommand() {
+  if (StatusPanelOpen) {
+    CloseStatusPanel();
+  } else {
+    OpenStatusPanel();
+  }
+}
+
+void GraphCommand() {
+  HideMouse();
+  CloseStatusIfOpen();
+  CurrentScreen = 2;
+  DrawLoggerScreen();
+  MenuSelection = 0;
+  ShowMouse();
+  WaitForRelease();
+}
+
+void ProcessCommand() {
+  HideMouse();
+  CloseStatusIfOpen();
+  CurrentScreen = 1;
+  DrawProcessScreen();
+  MenuSelection = 0;
+  ShowMouse();
+  WaitForRelease();
+}
+
+void CleanCommand() {
+  CloseStatusIfOpen();
+  HideMouse();
+  InterruptsOff();
+  DrawLoggerGrid();
+  InterruptsOn();
+  ShowMouse();
+}
+
+// Commands whose panels are not in the program yet: the click is taken
+// once and nothing else happens.
+void CommandNotAvailable() {}
+
+struct MenuCommand {
+  void (*run)();
+  // false: the dispatcher ends the command with MenuSelection 0 and a wait
+  // for the release; true: the command ends itself.
+  bool endsItself;
+};
+
+struct MenuEntry {
+  MenuCommand process;
+  MenuCommand logger;
+};
+
+const MenuEntry kMenuEntries[8] = {
+    {{ExitCommand, true}, {CleanCommand, false}},
+    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // CONTROLLER, DRAW
+    {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
+    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // PROJECT, ARCHIVE
+    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // SYSTEM, PRINT
+    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // LOGGER, LOGGER
+    {{StatusCommand, false}, {StatusCommand, false}},
+    {{GraphCommand, true}, {ProcessCommand, true}},
+};
+
+}  // namespace
+
+void CommandDispatch() {
+  if (MenuSelection < 1 || MenuSelection > 8) return;
+  const MenuEntry& entry = kMenuEntries[MenuSelection - 1];
+  const MenuCommand& command = CurrentScreen == 2 ? entry.logger : entry.process;
+  command.run();
+  if (!command.endsItself) {
+    MenuSelection = 0;
+    WaitForRelease();
+  }
+}
+
+// ---- help and about ----
+
+namespace {
+
+struct BoxGeometry {
+  int left, top, right, bottom, cx;
+};
+
+// Centred on the screen; W is the title's width plus the margin the box
+// asks for.
+BoxGeometry LayoutBox(int width, int height) {
+  BoxGeometry g{};
+  g.left = GetMaxX() / 2 - width / 2 - 10;
+  g.top = GetMaxY() / 2 - 50;
+  g.right = g.left + width;
+  g.bottom = g.top + height;
+  g.cx = g.left + (g.right - g.left) / 2;
+  return g;
+}
+
+void OpenBox(const BoxGeometry& g, SaveUnder& save, std::string_view title, int frameSlot) {
+  InterruptsOff();
+  TakeSaveUnder(save, g.left, g.top, g.right + 5, g.bottom + 5);
+  SetFillStyle(1, Slot(3));
+  Bar(g.left + 5, g.top + 5, g.right + 5, g.bottom + 5);
+  SetFillStyle(1, Slot(12));
+  Bar(g.left, g.top, g.right, g.bottom);
+  SetTextJustify(kCenterText, kCenterText);
+  SetColor(Slot(5));
+  OutTextXY(g.cx + 1, g.top + 11, title);
+  SetColor(Slot(4));
+  OutTextXY(g.cx, g.top + 10, title);
+  SetColor(Slot(frameSlot));
+  Rectangle(g.left, g.top, g.right, g.bottom);
+  Rectangle(g.left + 2, g.top + 2, g.right - 2, g.bottom - 2);
+  SetTextStyle(kDefaultFont, 0, 1);
+}
+
+// Waits for a left click anywhere, then puts back what the box covered.
+void CloseBoxOnClick(SaveUnder& save) {
+  SetTextJustify(kLeftText, kBottomText);
+  SetColor(Slot(1));
+  InterruptsOn();
+  WaitForRelease();
+  ShowMouse();
+  do {
+    NextTick();
+    PollMouse();
+  } while (Mouse.buttons != 1);
+  HideMouse();
+  InterruptsOff();
+  RestoreSaveUnder(save);
+  InterruptsOn();
+  ShowMouse();
+  // The closing click belongs to the box: whatever lies under it must not
+  // act on it too.
+  WaitForRelease();
+}
+
+}  // namespace
+
+void HelpBox() {
+  SetTextStyle(kTriplexFont, 0, 1);
+  const BoxGeometry g = LayoutBox(TextWidth(TxtHelpTitle) + 200, 100);
+  SaveUnder save;
+  OpenBox(g, save, TxtHelpTitle, 4);
+  SetColor(Slot(15));
+  OutTextXY(g.cx, g.top + 50, TxtHelpLine1);
+  OutTextXY(g.cx, g.top + 70, TxtHelpLine2);
+  OutTextXY(g.cx, g.top + 90, TxtHelpLine3);
+  CloseBoxOnClick(save);
+}
+
+void AboutBox() {
+  Beep();
+  std::string title(TxtProductSpaced);
+  title += TxtProductSubtitle;
+  SetTextStyle(kTriplexFont, 0, 1);
+  const BoxGeometry g = LayoutBox(TextWidth(title) + 20, 120);
+  SaveUnder save;
+  OpenBox(g, save, title, 14);
+  SetColor(Slot(15));
+  OutTextXY(g.cx, g.top + 30, TxtVersionLine);
+  OutTextXY(g.cx, g.top + 43, "Design:");
+  std::string project(TxtMenuProject);
+  project += ": ";
+  project += ProjectName;
+  OutTextXY(g.cx, g.top + 90, project);
+  SetTextStyle(kScriptFont, 0, 1);
+  SetColor(Slot(5));
+  OutTextXY(g.cx + 1, g.top + 56, TxtDesignerCredit);
+  SetColor(Slot(4));
+  OutTextXY(g.cx, g.top + 55, TxtDesignerCredit);
+  SetTextStyle(kDefaultFont, 0, 1);
+  CloseBoxOnClick(save);
+}
+
+void Beep() { SpeakerBeep(); }

@@ -1,0 +1,71 @@
+// The two screens and their commands.
+//
+// The process screen (CurrentScreen 1: schematic, tank, valve and
+// disturbance controls, status box) and the logger screen (CurrentScreen 2:
+// the plot area) share the title bar with ABOUT, HELP and the clock, and a
+// menu bar of eight entries. ProcessScreenHandler and CommandDispatch run
+// once per main-loop pass; everything else is drawing called from them or
+// from start-up.
+//
+// Program-wide values owned here (filled by InitProcessWidgets at start-up,
+// the title-bar and disturbance buttons each time they are drawn):
+//   AboutButton, HelpButton, InletValveButton, OutletValveButton,
+//   LevelButton, StepButton, RunLamp, the seven readouts below, the
+//   process tank gauge, ProcessMenu and LoggerMenu, StatusPanelOpen.
+#pragma once
+
+#include <string_view>
+
+#include "ui/controls.h"
+
+extern Button AboutButton, HelpButton;
+extern Button InletValveButton, OutletValveButton;
+extern Button LevelButton, StepButton;
+extern Lamp RunLamp;
+extern NumericReadout InletValveReadout, OutletValveReadout;
+extern NumericReadout InflowReadout, OutflowReadout, LevelReadout, ErrorReadout, GaugeReadout;
+extern TankGauge ProcessTank;
+extern MenuBar ProcessMenu, LoggerMenu;
+extern bool StatusPanelOpen;
+
+// The seven readouts, the tank gauge and the two menu bars, after the texts
+// and colours are loaded. Called once by the initial state.
+void InitProcessReadouts();
+void InitProcessTank();
+void InitMenus();
+// The valve hit zones and the RUNNING lamp (off). Called once by the
+// initial state.
+void InitProcessWidgets();
+
+// The red strip along the top with the title centred, ABOUT at the left and
+// HELP at the right. Leaves the drawing colour at slot 1.
+void DrawTitleBar(std::string_view title);
+// The time of day as H:M without leading zeros at the right of the title
+// bar. Only the screen drawings call it; it is not kept current.
+void ClockDisplay();
+// The whole process screen. Callers hide the cursor around it.
+void DrawProcessScreen();
+// The logger screen's work area and menu, below an unchanged title bar.
+void DrawLoggerScreen();
+// The "DISTURB" panel with its LEVEL+/- and STEP +/- buttons at (a, b).
+void DisturbancePanel(int a, int b);
+
+// The status popup over (480, 50)-(605, 195) with the five live readouts,
+// on either screen. Open takes the save-under, close puts it back exactly.
+void OpenStatusPanel();
+void CloseStatusPanel();
+
+// Main loop, once per pass: valve and level nudges while a button is held
+// on the process screen, one outlet step per click, ABOUT and HELP on both
+// screens. Polls the mouse itself.
+void ProcessScreenHandler();
+// Main loop, once per pass while MenuSelection is 1..8: runs that entry of
+// the current screen's menu. Every command leaves MenuSelection at 0.
+void CommandDispatch();
+
+// Modal boxes over the middle of the screen, closed by a left click; what
+// they covered is put back.
+void HelpBox();
+void AboutBox();
+// The about box's two tones.
+void Beep();

@@ -1,0 +1,50 @@
+#include "simulation/readout_refresh.h"
+
+#include <cmath>
+
+#include "control/program.h"
+#include "control/screens.h"
+#include "panels/faceplate.h"
+#include "ui/controls.h"
+#include "ui/services.h"
+
+double LastGaugeHeight = 0;
+double LastOutputShown = 0;
+double LastStatusShown[kStatusValues] = {};
+
+void ReadoutRefresh() {
+  const double h = 2.0 * std::round(TankLevel);
+  if (h != LastGaugeHeight) {
+    InterruptsOff();
+    if (CurrentScreen == 1) ShowTankLevel(ProcessTank, TankLevel * 2.0);
+    InterruptsOn();
+    LastGaugeHeight = h;
+  }
+
+  const double c = std::round(10.0 * ControllerOutput);
+  if (c != LastOutputShown) {
+    InterruptsOff();
+    if (ControllerPanelOpen && CurrentScreen == 1) {
+      ShowReadoutValue(Faceplate.outReadout, ControllerOutput, 3, 0);
+    }
+    InterruptsOn();
+    LastOutputShown = c;
+  }
+
+  if (!StatusPanelOpen) return;
+  struct StatusValue {
+    const double* value;
+    NumericReadout* readout;
+  };
+  const StatusValue shown[kStatusValues] = {
+      {&ControlError, &ErrorReadout}, {&InflowRate, &InflowReadout},
+      {&OutflowRate, &OutflowReadout}, {&TankLevel, &LevelReadout},
+      {&GaugeOutput, &GaugeReadout},
+  };
+  for (int i = 0; i < kStatusValues; ++i) {
+    const double r = std::round(10.0 * *shown[i].value);
+    if (r == LastStatusShown[i]) continue;
+    ShowReadoutValue(*shown[i].readout, *shown[i].value, 3, 1);
+    LastStatusShown[i] = r;
+  }
+}
