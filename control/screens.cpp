@@ -37,10 +37,10 @@ constexpr int kValveWidth = 3, kValveDecimals = 0;
 constexpr int kStatusWidth = 3, kStatusDecimals = 1;
 
 void ShowOutletValve() {
-  ShowReadoutValue(OutletValveReadout, OutletValveOpening, kValveWidth, kValveDecimals);
+  ShowReadoutValue(OutletValveReadout, Simulation.OutletValveOpening, kValveWidth, kValveDecimals);
 }
 void ShowInletValve() {
-  ShowReadoutValue(InletValveReadout, InletValveOpening, kValveWidth, kValveDecimals);
+  ShowReadoutValue(InletValveReadout, Simulation.InletValveOpening, kValveWidth, kValveDecimals);
 }
 
 // The lamp box shared by the process screen's status box and the status
@@ -55,7 +55,7 @@ void DrawStatusFrame(int bottom) {
   Rectangle(482, 52, 598, bottom - 2);
   OutTextXY(520, 78, TxtRunning);
   DrawLamp(RunLamp);
-  if (Running) LampOn(RunLamp);
+  if (Simulation.Running) LampOn(RunLamp);
 }
 
 void DrawStatusBox() {
@@ -148,7 +148,7 @@ void DrawProcessScreen() {
   OutTextXY(590, GetMaxY() - 10, "PELTRA");
   ProcessSchematic();
   DrawTankGauge(ProcessTank);
-  ShowTankLevel(ProcessTank, TankLevel * 2.0);
+  ShowTankLevel(ProcessTank, Simulation.TankLevel * 2.0);
   DrawReadoutFrame(OutletValveReadout, kValveWidth, kValveDecimals);
   DrawReadoutFrame(InletValveReadout, kValveWidth, kValveDecimals);
   ShowInletValve();
@@ -185,11 +185,11 @@ void OpenStatusPanel() {
   DrawReadoutFrame(LevelReadout, kStatusWidth, kStatusDecimals);
   DrawReadoutFrame(ErrorReadout, kStatusWidth, kStatusDecimals);
   DrawReadoutFrame(GaugeReadout, kStatusWidth, kStatusDecimals);
-  ShowReadoutValue(ErrorReadout, ControlError, kStatusWidth, kStatusDecimals);
-  ShowReadoutValue(InflowReadout, InflowRate, kStatusWidth, kStatusDecimals);
-  ShowReadoutValue(OutflowReadout, OutflowRate, kStatusWidth, kStatusDecimals);
-  ShowReadoutValue(LevelReadout, TankLevel, kStatusWidth, kStatusDecimals);
-  ShowReadoutValue(GaugeReadout, GaugeOutput, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(ErrorReadout, Simulation.ControlError, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(InflowReadout, Simulation.InflowRate, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(OutflowReadout, Simulation.OutflowRate, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(LevelReadout, Simulation.TankLevel, kStatusWidth, kStatusDecimals);
+  ShowReadoutValue(GaugeReadout, Simulation.GaugeOutput, kStatusWidth, kStatusDecimals);
   SetColor(Slot(1));
   InterruptsOn();
 }
@@ -206,24 +206,24 @@ void CloseStatusPanel() {
 namespace {
 
 void OutletNudgeUp() {
-  NudgeUp(OutletValveOpening);
+  NudgeUp(Simulation.OutletValveOpening);
   ShowOutletValve();
 }
 void OutletNudgeDown() {
-  NudgeDown(OutletValveOpening);
+  NudgeDown(Simulation.OutletValveOpening);
   ShowOutletValve();
 }
 void InletNudgeUp() {
-  NudgeUp(InletValveOpening);
+  NudgeUp(Simulation.InletValveOpening);
   ShowInletValve();
 }
 void InletNudgeDown() {
-  NudgeDown(InletValveOpening);
+  NudgeDown(Simulation.InletValveOpening);
   ShowInletValve();
 }
 // The level is shown by the next readout refresh.
-void LevelNudgeUp() { NudgeUp(TankLevel); }
-void LevelNudgeDown() { NudgeDown(TankLevel); }
+void LevelNudgeUp() { NudgeUp(Simulation.TankLevel); }
+void LevelNudgeDown() { NudgeDown(Simulation.TankLevel); }
 void OutletStepUpOnce() {
   OutletStepUp();
   ShowOutletValve();
@@ -264,7 +264,7 @@ const ScreenAction kScreenActions[] = {
 void ProcessScreenHandler() {
   PollMouse();
   for (const ScreenAction& row : kScreenActions) {
-    if (row.processScreenOnly && CurrentScreen != 1) continue;
+    if (row.processScreenOnly && CurrentScreen != kProcessScreen) continue;
     if (Mouse.buttons != row.mask || !ButtonHit(*row.button)) continue;
     // A box or a step waits for input of its own; the rows after it must
     // not act on what that input left in the mouse record.
@@ -289,12 +289,12 @@ void ExitCommand() {
 }
 
 void RunStopCommand() {
-  if (Running) {
+  if (Simulation.Running) {
     LampOff(RunLamp);
-    Running = false;
+    Simulation.Running = false;
   } else {
     LampOn(RunLamp);
-    Running = true;
+    Simulation.Running = true;
   }
 }
 
@@ -309,7 +309,7 @@ void StatusCommand() {
 void GraphCommand() {
   HideMouse();
   CloseStatusIfOpen();
-  CurrentScreen = 2;
+  CurrentScreen = kLoggerScreen;
   DrawLoggerScreen();
   MenuSelection = 0;
   ShowMouse();
@@ -319,7 +319,7 @@ void GraphCommand() {
 void ProcessCommand() {
   HideMouse();
   CloseStatusIfOpen();
-  CurrentScreen = 1;
+  CurrentScreen = kProcessScreen;
   DrawProcessScreen();
   MenuSelection = 0;
   ShowMouse();
@@ -367,7 +367,7 @@ const MenuEntry kMenuEntries[8] = {
 void CommandDispatch() {
   if (MenuSelection < 1 || MenuSelection > 8) return;
   const MenuEntry& entry = kMenuEntries[MenuSelection - 1];
-  const MenuCommand& command = CurrentScreen == 2 ? entry.logger : entry.process;
+  const MenuCommand& command = CurrentScreen == kLoggerScreen ? entry.logger : entry.process;
   command.run();
   if (!command.endsItself) {
     MenuSelection = 0;

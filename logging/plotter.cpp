@@ -2,10 +2,8 @@
 
 #include <string>
 
+#include "logging/logger.h"
 #include "ui/services.h"
-
-std::uint8_t ZoomFactor = 1;
-std::uint16_t StartPosition = 2;
 
 void DrawLoggerGrid() {
   HideMouse();

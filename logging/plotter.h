@@ -1,17 +1,9 @@
 // The plotter: the plot area of the logger screen with its grid and scales.
 //
-// Program-wide values owned here:
-//   ZoomFactor     1..5, samples one pixel column advances (initial 1)
-//   StartPosition  1..2999, first sample drawn (initial 2)
-//
-// The plot area is (31, 40)-(630, 339): 600 columns by 300 rows, 300 rows
-// being 100 % of a channel.
+// Reads ZoomFactor (logging/logger.h), which sets the time labels. The plot
+// area is (31, 40)-(630, 339): 600 columns by 300 rows, 300 rows being 100 %
+// of a channel.
 #pragma once
-
-#include <cstdint>
-
-extern std::uint8_t ZoomFactor;
-extern std::uint16_t StartPosition;
 
 constexpr int kPlotLeft = 31;
 constexpr int kPlotTop = 40;

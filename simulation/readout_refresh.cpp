@@ -4,7 +4,6 @@
 
 #include "control/program.h"
 #include "control/screens.h"
-#include "panels/faceplate.h"
 #include "ui/controls.h"
 #include "ui/services.h"
 
@@ -13,21 +12,18 @@ double LastOutputShown = 0;
 double LastStatusShown[kStatusValues] = {};
 
 void ReadoutRefresh() {
-  const double h = 2.0 * std::round(TankLevel);
+  const double h = 2.0 * std::round(Simulation.TankLevel);
   if (h != LastGaugeHeight) {
     InterruptsOff();
-    if (CurrentScreen == 1) ShowTankLevel(ProcessTank, TankLevel * 2.0);
+    if (CurrentScreen == kProcessScreen) ShowTankLevel(ProcessTank, Simulation.TankLevel * 2.0);
     InterruptsOn();
     LastGaugeHeight = h;
   }
 
-  const double c = std::round(10.0 * ControllerOutput);
+  const double c = std::round(10.0 * Simulation.ControllerOutput);
   if (c != LastOutputShown) {
-    InterruptsOff();
-    if (ControllerPanelOpen && CurrentScreen == 1) {
-      ShowReadoutValue(Faceplate.outReadout, ControllerOutput, 3, 0);
-    }
-    InterruptsOn();
+    // The faceplate's OUT readout is drawn here (width 3, no decimals) while
+    // ControllerPanelOpen on the process screen, once the panel is built.
     LastOutputShown = c;
   }
 
@@ -37,9 +33,9 @@ void ReadoutRefresh() {
     NumericReadout* readout;
   };
   const StatusValue shown[kStatusValues] = {
-      {&ControlError, &ErrorReadout}, {&InflowRate, &InflowReadout},
-      {&OutflowRate, &OutflowReadout}, {&TankLevel, &LevelReadout},
-      {&GaugeOutput, &GaugeReadout},
+      {&Simulation.ControlError, &ErrorReadout}, {&Simulation.InflowRate, &InflowReadout},
+      {&Simulation.OutflowRate, &OutflowReadout}, {&Simulation.TankLevel, &LevelReadout},
+      {&Simulation.GaugeOutput, &GaugeReadout},
   };
   for (int i = 0; i < kStatusValues; ++i) {
     const double r = std::round(10.0 * *shown[i].value);
