@@ -1,6 +1,8 @@
 #include "platform/graphics.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -128,22 +130,20 @@ void DrawLine(i64 x1, i64 y1, i64 x2, i64 y2, std::uint8_t c, bool dotted, Box c
     return;
   }
   const i64 twoMajor = 2 * major, twoMinor = 2 * minor;
-  i64 n = i0 * twoMinor + major - bias;
-  i64 q = n / twoMajor;
+  const i64 n = i0 * twoMinor + major - bias;
+  const i64 q = n / twoMajor;
   i64 r = n - q * twoMajor;
+  const i64 a = a1 + sa * i0, b = b1 + sb * q;
+  i64 at = xMajor ? b * kScreenWidth + a : a * kScreenWidth + b;  // index, may step off the end
+  const i64 majorStep = xMajor ? sa : sa * kScreenWidth;
+  const i64 minorStep = xMajor ? sb * kScreenWidth : sb;
   for (i64 i = i0; i <= i1; ++i) {
-    if (!dotted || (i & 1) == 0) {
-      const i64 a = a1 + sa * i, b = b1 + sb * q;
-      if (xMajor) {
-        Row(b)[a] = c;
-      } else {
-        Row(a)[b] = c;
-      }
-    }
+    if (!dotted || (i & 1) == 0) screen[at] = c;
+    at += majorStep;
     r += twoMinor;
     if (r >= twoMajor) {
       r -= twoMajor;
-      ++q;
+      at += minorStep;
     }
   }
 }
@@ -252,12 +252,25 @@ i64 JustifiedLeft(i64 x, i64 width) {
   return x;
 }
 
+// For each glyph row byte, eight bytes in screen order: 0xFF where a pixel
+// is lit (bit 7 first).
+constexpr std::array<std::uint64_t, 256> kRowMasks = [] {
+  std::array<std::uint64_t, 256> masks{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::array<std::uint8_t, 8> bytes{};
+    for (unsigned b = 0; b < 8; ++b) bytes[b] = (bits & (0x80u >> b)) ? 0xFF : 0;
+    masks[bits] = std::bit_cast<std::uint64_t>(bytes);
+  }
+  return masks;
+}();
+
 void DrawBitmapText(i64 x, i64 y, std::string_view s, std::uint8_t c, Box clip) {
   const i64 n = BitmapScale(), cell = 8 * n;
   i64 top = y - cell + 1;
   if (g.vJustify == kCenterText) top = y - cell / 2;
   if (g.vJustify == kTopText) top = y;
   const i64 left = JustifiedLeft(x, cell * static_cast<i64>(s.size()));
+  const std::uint64_t colours = c * 0x0101010101010101ull;
   if (Empty(clip) || s.empty() || top > clip.y2 || top + cell - 1 < clip.y1) return;
   // Only the characters whose cells meet the clip box.
   const i64 first = std::max<i64>(0, FloorDiv(clip.x1 - left, cell));
@@ -269,17 +282,21 @@ void DrawBitmapText(i64 x, i64 y, std::string_view s, std::uint8_t c, Box clip) 
                         top + cell - 1 <= clip.y2;
     for (int r = 0; r < 8; ++r) {
       const unsigned bits = glyph[r];
-      if (bits == 0) continue;
+      const i64 py = top + r * n;
+      if (n == 1 && inside) {
+        // Eight pixels at once: the glyph row's byte mask picks the colour.
+        std::uint8_t* p = Row(py) + cellX;
+        std::uint64_t pixels;
+        std::memcpy(&pixels, p, 8);
+        const std::uint64_t mask = kRowMasks[bits];
+        pixels = (pixels & ~mask) | (colours & mask);
+        std::memcpy(p, &pixels, 8);
+        continue;
+      }
       for (int b = 0; b < 8; ++b) {
         if ((bits & (0x80u >> b)) == 0) continue;
-        const i64 px = cellX + b * n, py = top + r * n;
-        if (n == 1 && inside) {
-          Row(py)[px] = c;
-        } else if (n == 1) {
-          Plot(px, py, c, clip);
-        } else {
-          FillBox({px, py, px + n - 1, py + n - 1}, clip, c);
-        }
+        const i64 px = cellX + b * n;
+        FillBox({px, py, px + n - 1, py + n - 1}, clip, c);
       }
     }
   }
@@ -501,6 +518,7 @@ void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
   g.vpX2 = x2;
   g.vpY2 = y2;
   g.clip = clip;
+  MoveTo(0, 0);
 }
 
 void ClearViewPort() {
@@ -512,7 +530,6 @@ void ClearViewPort() {
 void ClearDevice() {
   std::memset(screen, Pixel(g.bkColour), sizeof screen);
   SetViewPort(0, 0, GetMaxX(), GetMaxY(), true);
-  MoveTo(0, 0);
   Changed();
 }
 

@@ -529,6 +529,8 @@ TEST_F(Graphics, ViewportOffsetsAndClipsDrawing) {
 
   // Clipping off: relative coordinates, screen limits only.
   SetViewPort(31, 40, 630, 339, false);
+  EXPECT_EQ(GetX(), 0);
+  EXPECT_EQ(GetY(), 0);
   Line(600, 0, 700, 0);
   EXPECT_TRUE(BoxIs(631, 40, 639, 40, 2));
 
@@ -540,7 +542,9 @@ TEST_F(Graphics, ViewportOffsetsAndClipsDrawing) {
   EXPECT_TRUE(BoxIs(631, 40, 639, 40, 2));
 
   SetBkColor(1);
+  MoveTo(5, 5);
   ClearDevice();
+  EXPECT_EQ(GetX(), 0);
   EXPECT_TRUE(BoxIs(0, 0, 639, 479, 1));
   Line(0, 0, 0, 0);
   EXPECT_EQ(Px(0, 0), 2);  // full-screen viewport again
