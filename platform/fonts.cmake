@@ -6,7 +6,11 @@ set(KORVIDAZ_CONSOLE_FONT /usr/share/consolefonts/Uni2-VGA8.psf.gz
 set(KORVIDAZ_HERSHEY_DIR /usr/share/hershey-fonts
     CACHE PATH "Hershey .jhf fonts (package hershey-fonts-data)")
 
+# Triplex, Small, SansSerif, Gothic, Script, Europa; fontgen names them too.
 set(KORVIDAZ_FONT_DATA ${KORVIDAZ_CONSOLE_FONT})
+foreach(face rowmant rowmans futural gothiceng scriptc futuram)
+  list(APPEND KORVIDAZ_FONT_DATA ${KORVIDAZ_HERSHEY_DIR}/${face}.jhf)
+endforeach()
 
 add_executable(korvidaz_fontgen platform/fontgen/fontgen.cpp)
 target_compile_options(korvidaz_fontgen PRIVATE ${KORVIDAZ_WARNINGS})
