@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/script.h"
 
@@ -201,7 +204,8 @@ TEST(Script, BadLinesAreNamedWithTheirNumberAndFault) {
 }
 
 TEST(Script, LoadReadsTheFileOrSaysWhyNot) {
-  const auto dir = std::filesystem::temp_directory_path() / "korvidaz-test-script";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("korvidaz-test-script-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "s.kzs").string();
   std::FILE* f = std::fopen(path.c_str(), "wb");

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -17,7 +18,11 @@ class StateTable : public ::testing::Test {
  protected:
   void SetUp() override {
     ClearStateTable();
-    dir = fs::temp_directory_path() / "korvidaz-test-state-table";
+    // Unique per test and process: test runs go in parallel.
+    dir = fs::temp_directory_path() /
+          ("korvidaz-test-state-table-" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+           std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
