@@ -48,7 +48,7 @@ std::string Resolve(const std::string& file) {
 
 std::int16_t ToInt16(int v) {
   return static_cast<std::int16_t>(std::clamp<int>(v, std::numeric_limits<std::int16_t>::min(),
-                                                    std::numeric_limits<std::int16_t>::max()));
+                                                   std::numeric_limits<std::int16_t>::max()));
 }
 
 void RefreshPlatformValues() {

@@ -62,8 +62,8 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
     } else if (arg == "--pass-rate") {
       if (!value(v)) return OptionsOutcome::kBad;
       if (!ParsePositiveReal(v, options.passRate)) {
-        error = "--pass-rate needs a positive number of ticks per second, not \"" +
-                std::string(v) + "\"";
+        error = "--pass-rate needs a positive number of ticks per second, not \"" + std::string(v) +
+                "\"";
         return OptionsOutcome::kBad;
       }
     } else if (arg == "--printer") {

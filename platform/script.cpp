@@ -1,7 +1,7 @@
 #include "platform/script.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -50,7 +50,7 @@ bool ParseCoordinate(std::string_view text, int& value, std::string& error) {
 // What one line hands to its command's parser.
 struct Line {
   int number = 0;
-  Words words;          // words[0] is the command
+  Words words;            // words[0] is the command
   std::string_view rest;  // everything after the command and one blank
 };
 
@@ -150,7 +150,8 @@ bool ParseWait(const Line& line, std::vector<ScriptCommand>& out, std::string& e
     return false;
   }
   if (!ParseNumber(line.words[1], ticks) || ticks < 1) {
-    error = Quoted(line.words[1]) + " is not a number of ticks (a whole number from 1 to 2147483647)";
+    error =
+        Quoted(line.words[1]) + " is not a number of ticks (a whole number from 1 to 2147483647)";
     return false;
   }
   out.push_back(MakeWait(line, ticks));
@@ -212,16 +213,17 @@ struct KeyName {
   std::uint8_t scan;  // extended keys: the scan code after the 0
 };
 constexpr KeyName kKeys[] = {
-    {"enter", 13, 0},  {"backspace", 8, 0}, {"escape", 27, 0}, {"tab", 9, 0},
-    {"up", 0, 72},     {"down", 0, 80},     {"left", 0, 75},   {"right", 0, 77},
-    {"home", 0, 71},   {"end", 0, 79},      {"f1", 0, 59},     {"f2", 0, 60},
-    {"f3", 0, 61},     {"f4", 0, 62},       {"f5", 0, 63},     {"f6", 0, 64},
-    {"f7", 0, 65},     {"f8", 0, 66},       {"f9", 0, 67},     {"f10", 0, 68},
+    {"enter", 13, 0}, {"backspace", 8, 0}, {"escape", 27, 0}, {"tab", 9, 0},   {"up", 0, 72},
+    {"down", 0, 80},  {"left", 0, 75},     {"right", 0, 77},  {"home", 0, 71}, {"end", 0, 79},
+    {"f1", 0, 59},    {"f2", 0, 60},       {"f3", 0, 61},     {"f4", 0, 62},   {"f5", 0, 63},
+    {"f6", 0, 64},    {"f7", 0, 65},       {"f8", 0, 66},     {"f9", 0, 67},   {"f10", 0, 68},
 };
 
 bool ParseKey(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
   if (line.words.size() != 2) {
-    error = "key takes NAME: enter, backspace, escape, tab, up, down, left, right, home, end, f1 ... f10";
+    error =
+        "key takes NAME: enter, backspace, escape, tab, "
+        "up, down, left, right, home, end, f1 ... f10";
     return false;
   }
   for (const KeyName& k : kKeys) {
@@ -287,17 +289,38 @@ bool ParseLog(const Line& line, std::vector<ScriptCommand>& out, std::string& er
 
 // The values `set` may write; anything else is refused before the run.
 constexpr const char* kSettable[] = {
-    "Running",          "AutoMode",           "Setpoint",
-    "XpValue",          "ResetTime",          "RateTime",
-    "ControllerBias",   "ManualOutput",       "IntegralSum",
-    "PreviousError",    "DerivativeSum",      "InletValveOpening",
-    "OutletValveOpening", "TankLevel",        "GaugeOutput",
-    "ValvePosition",    "ControllerOutput",   "TankVolume",
-    "ControllerTimeConstant", "GaugeTimeConstant", "ValveTimeConstant",
-    "SampleTime",       "SimSpeed",           "StepDivider",
-    "TapePosition",     "RecordingOn",        "TapeAtEnd",
-    "ZoomFactor",       "StartPosition",      "CharLinear",
-    "CharEqualPercent", "CharQuickOpening",
+    "Running",
+    "AutoMode",
+    "Setpoint",
+    "XpValue",
+    "ResetTime",
+    "RateTime",
+    "ControllerBias",
+    "ManualOutput",
+    "IntegralSum",
+    "PreviousError",
+    "DerivativeSum",
+    "InletValveOpening",
+    "OutletValveOpening",
+    "TankLevel",
+    "GaugeOutput",
+    "ValvePosition",
+    "ControllerOutput",
+    "TankVolume",
+    "ControllerTimeConstant",
+    "GaugeTimeConstant",
+    "ValveTimeConstant",
+    "SampleTime",
+    "SimSpeed",
+    "StepDivider",
+    "TapePosition",
+    "RecordingOn",
+    "TapeAtEnd",
+    "ZoomFactor",
+    "StartPosition",
+    "CharLinear",
+    "CharEqualPercent",
+    "CharQuickOpening",
 };
 
 bool IsNumber(std::string_view text) {
@@ -333,10 +356,9 @@ struct CommandEntry {
   CommandParser parse;
 };
 constexpr CommandEntry kCommands[] = {
-    {"mouse", ParseMouse}, {"press", ParsePress}, {"release", ParseRelease},
-    {"click", ParseClick}, {"wait", ParseWait},   {"type", ParseType},
-    {"key", ParseKey},     {"clock", ParseClock}, {"shot", ParseShot},
-    {"state", ParseState}, {"log", ParseLog},     {"set", ParseSet},
+    {"mouse", ParseMouse}, {"press", ParsePress}, {"release", ParseRelease}, {"click", ParseClick},
+    {"wait", ParseWait},   {"type", ParseType},   {"key", ParseKey},         {"clock", ParseClock},
+    {"shot", ParseShot},   {"state", ParseState}, {"log", ParseLog},         {"set", ParseSet},
     {"quit", ParseQuit},
 };
 
@@ -356,8 +378,8 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, st
     line.number = number;
     line.words = SplitWords(raw);
     if (line.words.empty() || line.words[0][0] == '#') continue;
-    const std::size_t after = static_cast<std::size_t>(line.words[0].data() - raw.data()) +
-                              line.words[0].size();
+    const std::size_t after =
+        static_cast<std::size_t>(line.words[0].data() - raw.data()) + line.words[0].size();
     if (after < raw.size()) line.rest = raw.substr(after + 1);
     const CommandEntry* entry = nullptr;
     for (const CommandEntry& e : kCommands) {

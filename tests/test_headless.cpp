@@ -54,8 +54,8 @@ class Headless : public ::testing::Test {
     std::vector<const char*> args{"korvidaz", "--headless", "--script", "script.kzs"};
     if (ega) args.push_back("--ega");
     args.push_back(nullptr);
-    PlatformStart(ParsePlatformOptions(static_cast<int>(args.size()) - 1,
-                                       const_cast<char**>(args.data())));
+    PlatformStart(
+        ParsePlatformOptions(static_cast<int>(args.size()) - 1, const_cast<char**>(args.data())));
   }
   struct Seen {
     int buttons, x, y;
@@ -194,7 +194,8 @@ TEST_F(HeadlessDeathTest, RunTimeFaultsNameTheLineAndExitTwo) {
       {"wait 1\nset Setpoint 5\n", "^script line 2: Setpoint does not exist in this program\n$"},
       {"# no such directory\nstate nodir/s.json\n",
        "^script line 2: cannot write nodir/s.json: No such file or directory\n$"},
-      {"log tape.bin\n", "^script line 1: cannot write tape.bin: the program has no sample store\n$"},
+      {"log tape.bin\n",
+       "^script line 1: cannot write tape.bin: the program has no sample store\n$"},
   };
   for (const Case& k : cases) {
     ClearStateTable();
@@ -213,5 +214,6 @@ TEST_F(HeadlessDeathTest, ABadScriptStopsTheStart) {
         options.scriptPath = "missing.kzs";
         PlatformStart(options);
       },
-      ::testing::ExitedWithCode(2), "^cannot read script missing.kzs: No such file or directory\n$");
+      ::testing::ExitedWithCode(2),
+      "^cannot read script missing.kzs: No such file or directory\n$");
 }

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/script.h"
 
@@ -109,7 +108,7 @@ TEST(Script, ClickIsMousePressWaitReleaseWait) {
 TEST(Script, TypeKeepsTheRestOfTheLineInCodePage437) {
   const auto c = Parse(
       "type hello world\n"
-      "type  two  \n"      // the blank after "type" separates; the rest is kept
+      "type  two  \n"        // the blank after "type" separates; the rest is kept
       "type\tå-Ä-ö ½ ≥\r\n"  // a tab separates too; CR of CR LF is not text
       "type a\tb\n"
       "  type #not a comment\n");
@@ -128,10 +127,9 @@ TEST(Script, KeyNamesGiveTheirCodes) {
     std::string keys;
   };
   const Case cases[] = {
-      {"enter", "\r"},          {"backspace", "\b"},      {"escape", "\x1B"},
-      {"tab", "\t"},            {"up", {'\0', 72}},       {"down", {'\0', 80}},
-      {"left", {'\0', 75}},     {"right", {'\0', 77}},    {"home", {'\0', 71}},
-      {"end", {'\0', 79}},      {"f1", {'\0', 59}},       {"f5", {'\0', 63}},
+      {"enter", "\r"},      {"backspace", "\b"},  {"escape", "\x1B"},   {"tab", "\t"},
+      {"up", {'\0', 72}},   {"down", {'\0', 80}}, {"left", {'\0', 75}}, {"right", {'\0', 77}},
+      {"home", {'\0', 71}}, {"end", {'\0', 79}},  {"f1", {'\0', 59}},   {"f5", {'\0', 63}},
       {"f10", {'\0', 68}},
   };
   for (const Case& k : cases) {
@@ -166,14 +164,17 @@ TEST(Script, BadLinesAreNamedWithTheirNumberAndFault) {
       {"wait 0", "\"0\" is not a number of ticks (a whole number from 1 to 2147483647)"},
       {"wait -3", "\"-3\" is not a number of ticks (a whole number from 1 to 2147483647)"},
       {"wait 2.5", "\"2.5\" is not a number of ticks (a whole number from 1 to 2147483647)"},
-      {"wait 99999999999", "\"99999999999\" is not a number of ticks (a whole number from 1 to 2147483647)"},
+      {"wait 99999999999",
+       "\"99999999999\" is not a number of ticks (a whole number from 1 to 2147483647)"},
       {"type", "type takes a text"},
       {"type ", "type takes a text"},
       {"type price 5€", "\"€\" has no code page 437 form"},
       {"type bad \xC3(", "the text is not valid UTF-8"},
       {"type bad \xFF", "the text is not valid UTF-8"},
       {"type cut \xE2\x89", "the text is not valid UTF-8"},
-      {"key", "key takes NAME: enter, backspace, escape, tab, up, down, left, right, home, end, f1 ... f10"},
+      {"key",
+       "key takes NAME: enter, backspace, escape, tab, up, down, left, right, home, end, f1 ... "
+       "f10"},
       {"key f11", "unknown key \"f11\""},
       {"key Enter", "unknown key \"Enter\""},
       {"clock", "clock takes HH:MM"},
@@ -204,8 +205,8 @@ TEST(Script, BadLinesAreNamedWithTheirNumberAndFault) {
 }
 
 TEST(Script, LoadReadsTheFileOrSaysWhyNot) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("korvidaz-test-script-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("korvidaz-test-script-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string path = (dir / "s.kzs").string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -219,8 +220,8 @@ TEST(Script, LoadReadsTheFileOrSaysWhyNot) {
   EXPECT_EQ(commands.size(), 2u);
 
   EXPECT_FALSE(LoadScript((dir / "missing.kzs").string(), commands, error));
-  EXPECT_EQ(error, "cannot read script " + (dir / "missing.kzs").string() +
-                       ": No such file or directory");
+  EXPECT_EQ(error,
+            "cannot read script " + (dir / "missing.kzs").string() + ": No such file or directory");
   EXPECT_FALSE(LoadScript(dir.string(), commands, error));
   EXPECT_EQ(error, "cannot read script " + dir.string() + ": Is a directory");
   std::filesystem::remove_all(dir);
