@@ -174,6 +174,11 @@ bool WindowOpen(int height, int scale, std::string& reason) {
   // With no display SDL would quietly choose an invisible driver and the
   // program would wait for a click that can never come.
   const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked == nullptr && std::getenv("DISPLAY") == nullptr &&
+      std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    reason = "no display available";
+    return false;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     reason = SDL_GetError();
     return false;
