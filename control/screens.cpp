@@ -5,6 +5,7 @@
 #include "config/texts.h"
 #include "control/program.h"
 #include "control/schematic.h"
+#include "control/startup.h"
 #include "logging/plotter.h"
 #include "simulation/plant.h"
 #include "ui/dialogs.h"
@@ -78,7 +79,10 @@ void InitProcessReadouts() {
   InitReadout(InletValveReadout, 120, 75, TxtReadoutInletValve, "%");
 }
 
-void InitProcessTank() { InitTankGauge(ProcessTank, 350, 70, 100, 200, Slot(27), Slot(28)); }
+void InitProcessTank() {
+  InitTankGauge(ProcessTank, 350, 70, 100, 200, static_cast<std::int16_t>(Slot(27)),
+                static_cast<std::int16_t>(Slot(28)));
+}
 
 void InitMenus() {
   InitMenuBar(TxtMenuExit, TxtMenuController, TxtMenuRunStop, TxtMenuProject, TxtMenuSystem,
@@ -351,7 +355,7 @@ struct MenuEntry {
   MenuCommand logger;
 };
 
-const MenuEntry kMenuEntries[8] = {
+const MenuEntry kMenuCommands[kMenuEntries] = {
     {{ExitCommand, true}, {CleanCommand, false}},
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // CONTROLLER, DRAW
     {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
@@ -365,8 +369,8 @@ const MenuEntry kMenuEntries[8] = {
 }  // namespace
 
 void CommandDispatch() {
-  if (MenuSelection < 1 || MenuSelection > 8) return;
-  const MenuEntry& entry = kMenuEntries[MenuSelection - 1];
+  if (MenuSelection < 1 || MenuSelection > kMenuEntries) return;
+  const MenuEntry& entry = kMenuCommands[MenuSelection - 1];
   const MenuCommand& command = CurrentScreen == kLoggerScreen ? entry.logger : entry.process;
   command.run();
   if (!command.endsItself) {
@@ -473,3 +477,5 @@ void AboutBox() {
 }
 
 void Beep() { SpeakerBeep(); }
+
+void BindStatusPanelValue() { BindFlag("StatusPanelOpen", &StatusPanelOpen); }

@@ -69,3 +69,6 @@ void HelpBox();
 void AboutBox();
 // The about box's two tones.
 void Beep();
+
+// State file: StatusPanelOpen, last of the panel flags.
+void BindStatusPanelValue();

@@ -1,15 +1,15 @@
-// The two screens and their commands, run through the headless program:
-// valve nudges and steps, the bad clicks, the boxes and popups putting back
-// what they covered, EXIT both ways, the clock. Every scenario runs on the
-// 480-line and the 350-line screen.
+// The two screens and their commands, run through the headless program with
+// pixel probes at the screens' fixed coordinates. Every scenario runs on the
+// 480-line and on the 350-line screen, with the default colours.
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "config/colours.h"
 #include "tests/harness.h"
+#include "ui/services.h"
 
 namespace {
 
@@ -20,102 +20,276 @@ struct Height {
 };
 const Height kHeights[] = {{"vga", {}, 479}, {"ega", {"--ega"}, 349}};
 
-// The title screen waits for a left click; then the process screen is up.
-constexpr const char* kPastTitle = "click 320 200\nwait 2\n";
+// The title screen waits for its own release first, then for a left click;
+// after it the process screen is up and the main loop runs.
+constexpr const char* kPastTitle = "clock 09:05\nwait 2\nclick 320 200\nwait 2\n";
 
-std::string Click(int x, int y, const char* button = "left") {
-  return "mouse " + std::to_string(x) + " " + std::to_string(y) + "\npress " + button +
-         "\nwait 1\nrelease\nwait 2\n";
+std::string Num(int v) { return std::to_string(v); }
+std::string Mouse(int x, int y) { return "mouse " + Num(x) + " " + Num(y) + "\n"; }
+std::string Click(int x, int y, const std::string& button = "left") {
+  return Mouse(x, y) + "press " + button + "\nwait 1\nrelease\nwait 2\n";
+}
+std::string Hold(int x, int y, const std::string& button, int passes) {
+  return Mouse(x, y) + "press " + button + "\nwait " + Num(passes) + "\nrelease\nwait 2\n";
 }
 
-// Strict interiors of the controls these scenarios use.
+// Points strictly inside the controls.
 constexpr int kOutletX = 400, kOutletY = 313;  // OutletValveButton 395,303 10x20
 constexpr int kInletX = 145, kInletY = 50;     // InletValveButton 135,45 20x10
-int MenuX(int entry) { return 4 + 79 * (entry - 1) + 37; }
+constexpr int kDisturbX = 535;                 // LevelButton, StepButton at a+15, 80 wide
+int LevelY(int maxY) { return maxY - 120 + 25 + 8; }
+int StepY(int maxY) { return maxY - 120 + 45 + 8; }
+int MenuX(int entry) { return 4 + 79 * (entry - 1) + 37; }  // zone k at 4 + 79(k-1), 75 wide
 constexpr int kMenuY = 18;
 constexpr int kHelpX = 609, kAboutX = 30, kTitleY = 5;
-int StepY(int maxY) { return maxY - 120 + 45 + 8; }  // StepButton a+15, b+45, 80x17
-constexpr int kStepX = 535;
+enum { kExit = 1, kRunStop = 3, kStatus = 7, kGraph = 8, kProcess = 8 };
+
+int Colour(int slot) { return DefaultColour(slot) % 16; }
 
 class Screens : public ::testing::TestWithParam<Height> {
  protected:
-  // Runs the script after the title click and returns the state written at
-  // its end (and the run's directory for shots).
-  StateFile Run(const std::string& body, RunResult* result = nullptr) {
-    dir_ = MakeTempDir(GetParam().name);
+  // Runs kPastTitle + body and reads the state written at the end.
+  StateFile Run(const std::string& body) {
+    dir_ = MakeTempDir(std::string(GetParam().name) + Num(++runs_));
     const RunResult r =
         RunKorvidaz(dir_, GetParam().args, std::string(kPastTitle) + body + "state end.json\n");
-    if (result != nullptr) *result = r;
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return ReadState(dir_ + "/end.json");
   }
-  Shot ShotOf(const std::string& name) { return ReadShot(dir_ + "/" + name); }
+  Shot ShotOf(const std::string& name) {
+    Shot s = ReadShot(dir_ + "/" + name);
+    EXPECT_EQ(s.height, MaxY() + 1) << name;
+    return s;
+  }
+  StateFile StateOf(const std::string& name) { return ReadState(dir_ + "/" + name); }
   int MaxY() const { return GetParam().maxY; }
+  int BoxTop() const { return MaxY() / 2 - 50; }  // help and about boxes
   std::string dir_;
+  int runs_ = 0;
 };
 
-// Pixels that differ between two shots inside and outside a rectangle.
-struct Difference {
-  int inside = 0, outside = 0;
-};
-Difference Compare(const Shot& a, const Shot& b, int x1, int y1, int x2, int y2) {
-  Difference d;
-  EXPECT_EQ(a.pixels.size(), b.pixels.size());
-  if (a.pixels.size() != b.pixels.size()) return d;
-  for (int y = 0; y < a.height; ++y) {
-    for (int x = 0; x < a.width; ++x) {
-      if (a.At(x, y) == b.At(x, y)) continue;
-      const bool in = x >= x1 && x <= x2 && y >= y1 && y <= y2;
-      ++(in ? d.inside : d.outside);
-    }
-  }
-  return d;
+int Differences(const Shot& a, const Shot& b) {
+  if (a.pixels.size() != b.pixels.size()) return -1;
+  int n = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) n += a.pixels[i] != b.pixels[i];
+  return n;
 }
 
-TEST_P(Screens, OutletValveNudgesWhileHeldAndStopsAtFull) {
-  StateFile s = Run("mouse 400 313\npress left\nwait 50\nrelease\nwait 1\nstate held.json\n"
-                    "set OutletValveOpening 99.5\npress left\nwait 50\nrelease\nwait 1\n");
-  const StateFile held = ReadState(dir_ + "/held.json");
-  EXPECT_NEAR(held.Number("OutletValveOpening"), 55.0, 1e-9);
-  EXPECT_EQ(s.Number("OutletValveOpening"), 100.0);
-  // The right button closes the inlet valve the same way.
-  s = Run("mouse 145 50\npress right\nwait 20\nrelease\nwait 1\n");
-  EXPECT_NEAR(s.Number("InletValveOpening"), 98.0, 1e-9);
+TEST_P(Screens, ValveNudgesRepeatWhileHeldWithinZeroToHundred) {
+  StateFile s = Run(Hold(kOutletX, kOutletY, "left", 50) + "state held.json\nshot held.png\n" +
+                    "set OutletValveOpening 99.5\n" + Hold(kOutletX, kOutletY, "left", 50) +
+                    "state full.json\n" + Hold(kInletX, kInletY, "right", 20) +
+                    "set InletValveOpening 0.05\n" + Hold(kInletX, kInletY, "right", 5));
+  EXPECT_NEAR(StateOf("held.json").Number("OutletValveOpening"), 55.0, 1e-9);
+  EXPECT_EQ(StateOf("full.json").Number("OutletValveOpening"), 100.0);
+  EXPECT_EQ(s.Number("InletValveOpening"), 0.0);
+
+  // The readout beside the valve shows 55 exactly as a fresh drawing of the
+  // screen with that value does.
+  const Shot held = ShotOf("held.png");
+  Run("set OutletValveOpening 55\n" + Click(MenuX(kGraph), kMenuY) +
+      Click(MenuX(kProcess), kMenuY) + "shot fresh.png\n");
+  EXPECT_EQ(Differences(held, ShotOf("fresh.png")), 0);
+}
+
+TEST_P(Screens, LevelNudgeShowsInTheTankAfterTheNextStep) {
+  const StateFile s = Run(Hold(kDisturbX, LevelY(MaxY()), "left", 20) + "shot tank.png\n");
+  EXPECT_NEAR(s.Number("TankLevel"), 3.0, 1e-9);  // 1 + 20 x 0.1; the plant is stopped
+  const Shot tank = ShotOf("tank.png");
+  EXPECT_EQ(tank.At(400, 264), Colour(27));  // 3 % is 6 pixels above the bottom row 270
+  EXPECT_EQ(tank.At(400, 263), Colour(28));
 }
 
 TEST_P(Screens, StepActsOncePerClickHoweverLongHeld) {
-  struct Case {
+  const struct {
     double from;
     const char* button;
     double to;
-  };
-  const Case cases[] = {{50, "left", 75}, {80, "left", 100}, {50, "right", 25}};
-  for (const Case& c : cases) {
+  } cases[] = {{50, "left", 75}, {80, "left", 100}, {50, "right", 25}, {0, "left", 0}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " " << c.button);
-    const std::string script = "set OutletValveOpening " + std::to_string(c.from) + "\nmouse " +
-                               std::to_string(kStepX) + " " + std::to_string(StepY(MaxY())) +
-                               "\npress " + c.button + "\nwait 40\nrelease\nwait 2\n";
-    const StateFile s = Run(script);
+    const StateFile s = Run("set OutletValveOpening " + std::to_string(c.from) + "\n" +
+                            Hold(kDisturbX, StepY(MaxY()), c.button, 40));
     EXPECT_NEAR(s.Number("OutletValveOpening"), c.to, 1e-9);
   }
 }
 
-TEST_P(Screens, BothButtonsTogetherDoNothing) {
-  const std::string script = "shot before.png\n"
-                             "mouse 400 313\npress both\nwait 20\nrelease\nwait 1\n"
-                             "mouse " + std::to_string(kStepX) + " " + std::to_string(StepY(MaxY())) +
-                             "\npress both\nwait 5\nrelease\nwait 1\n"
-                             "mouse " + std::to_string(MenuX(8)) + " 18\npress both\nwait 5\nrelease\nwait 1\n"
-                             "mouse " + std::to_string(kHelpX) + " 5\npress both\nwait 5\nshot help.png\nrelease\nwait 1\n";
-  const StateFile s = Run(script);
+TEST_P(Screens, BadClicksDoNothing) {
+  // Both buttons on every kind of control; a click on a border or between
+  // controls; process controls on the logger screen.
+  const std::string both = Hold(kOutletX, kOutletY, "both", 20) +
+                           Hold(kDisturbX, StepY(MaxY()), "both", 5) +
+                           Hold(kDisturbX, LevelY(MaxY()), "both", 5) +
+                           Hold(MenuX(kGraph), kMenuY, "both", 5) + Hold(kHelpX, kTitleY, "both", 5) +
+                           Hold(kAboutX, kTitleY, "both", 5);
+  const std::string between = Click(81, kMenuY) + Click(555, kMenuY) + Click(400, 303) +
+                              Click(395, 313) + Click(200, 200) + Click(60, kTitleY);
+  StateFile s = Run("shot before.png\n" + both + between + "shot after.png\n");
   EXPECT_EQ(s.Number("OutletValveOpening"), 50.0);
+  EXPECT_EQ(s.Number("TankLevel"), 1.0);
   EXPECT_EQ(s.Number("CurrentScreen"), 1);
   EXPECT_EQ(s.Number("MenuSelection"), 0);
-  const Difference d = Compare(ShotOf("before.png"), ShotOf("help.png"), 0, 0, 639, MaxY());
-  EXPECT_EQ(d.inside, 0);
+  EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
+
+  s = Run(Click(MenuX(kGraph), kMenuY) + "shot before.png\n" +
+          Hold(kOutletX, kOutletY, "left", 20) + Hold(kInletX, kInletY, "right", 20) +
+          Hold(kDisturbX, StepY(MaxY()), "left", 5) + Hold(kDisturbX, LevelY(MaxY()), "left", 20) +
+          "shot after.png\n");
+  EXPECT_EQ(s.Number("CurrentScreen"), 2);
+  EXPECT_EQ(s.Number("OutletValveOpening"), 50.0);
+  EXPECT_EQ(s.Number("InletValveOpening"), 100.0);
+  EXPECT_EQ(s.Number("TankLevel"), 1.0);
+  EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
+}
+
+TEST_P(Screens, HeldMenuButtonActsOnceAcrossTheScreenChange) {
+  // GRAPH and PROCESS share menu cell 8: a held button must not flip back.
+  StateFile s = Run(Hold(MenuX(kGraph), kMenuY, "left", 30));
+  EXPECT_EQ(s.Number("CurrentScreen"), 2);
+  EXPECT_EQ(s.Number("MenuSelection"), 0);
+  s = Run(Hold(MenuX(kStatus), kMenuY, "left", 30) + Hold(MenuX(kRunStop), kMenuY, "left", 30));
+  EXPECT_TRUE(s.Flag("StatusPanelOpen"));
+  EXPECT_TRUE(s.Flag("Running"));
+}
+
+TEST_P(Screens, GraphAndProcessRedrawTheScreens) {
+  Run("shot process.png\n" + Click(MenuX(kGraph), kMenuY) + "shot logger.png\n" +
+      Click(MenuX(kProcess), kMenuY) + "shot again.png\n");
+  const Shot logger = ShotOf("logger.png");
+  EXPECT_EQ(logger.At(55, 55), Colour(29));   // plot area
+  EXPECT_EQ(logger.At(80, 100), Colour(30));  // grid line x = 80
+  EXPECT_EQ(logger.At(55, 70), Colour(30));   // grid line y = 70
+  EXPECT_EQ(logger.At(30, 200), Colour(31));  // value axis
+  EXPECT_EQ(logger.At(300, 340), Colour(31));  // time axis
+  EXPECT_EQ(logger.At(300, 5), Colour(12));    // the title bar stays
+  EXPECT_EQ(logger.At(400, 313), Colour(29));  // no outlet valve
+  EXPECT_EQ(Differences(ShotOf("process.png"), ShotOf("again.png")), 0);
+}
+
+TEST_P(Screens, RunStopLightsTheRunningLamp) {
+  Run(Click(MenuX(kRunStop), kMenuY) + "state on.json\nshot on.png\n" +
+      Click(MenuX(kRunStop), kMenuY) + "shot off.png\n");
+  EXPECT_TRUE(StateOf("on.json").Flag("Running"));
+  EXPECT_EQ(ShotOf("on.png").At(500, 73), Colour(37));
+  EXPECT_EQ(ShotOf("off.png").At(500, 73), Colour(2));
+}
+
+TEST_P(Screens, HelpAndAboutOpenOnBothScreensAndPutBackWhatTheyCovered) {
+  const struct {
+    const char* name;
+    int x, height;
+  } boxes[] = {{"help", kHelpX, 100}, {"about", kAboutX, 120}};
+  for (const char* screen : {"process", "logger"}) {
+    for (const auto& box : boxes) {
+      SCOPED_TRACE(testing::Message() << screen << " " << box.name);
+      const std::string toScreen =
+          std::string(screen) == "logger" ? Click(MenuX(kGraph), kMenuY) : "";
+      // The box is closed by a click held on GRAPH: the click belongs to the
+      // box and must not switch the screen too.
+      const StateFile s = Run(toScreen + "shot before.png\n" + Click(box.x, kTitleY) +
+                              "shot box.png\n" + Hold(MenuX(kGraph), kMenuY, "left", 10) +
+                              "shot after.png\n");
+      const Shot shown = ShotOf("box.png");
+      const int top = BoxTop(), bottom = top + box.height;
+      EXPECT_EQ(shown.At(315, top), Colour(14));      // frame (slot 4 and slot 14 alike)
+      EXPECT_EQ(shown.At(315, top + 1), Colour(12));  // body
+      EXPECT_EQ(shown.At(315, bottom + 3), Colour(3));  // shadow
+      EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
+      EXPECT_EQ(s.Number("CurrentScreen"), std::string(screen) == "logger" ? 2 : 1);
+    }
+  }
+}
+
+TEST_P(Screens, StatusPopupRestoresExactlyWhatItCovered) {
+  for (const bool logger : {false, true}) {
+    SCOPED_TRACE(logger ? "logger" : "process");
+    // Running, so that the live readouts change while the popup is open.
+    const StateFile s =
+        Run((logger ? Click(MenuX(kGraph), kMenuY) : "") + "set Running true\nshot before.png\n" +
+            Click(MenuX(kStatus), kMenuY) + "wait 40\nshot open.png\nstate open.json\n" +
+            Click(MenuX(kStatus), kMenuY) + "shot after.png\n");
+    EXPECT_TRUE(StateOf("open.json").Flag("StatusPanelOpen"));
+    EXPECT_FALSE(s.Flag("StatusPanelOpen"));
+    const Shot open = ShotOf("open.png");
+    EXPECT_EQ(open.At(590, 185), Colour(20));  // body (480, 50)-(600, 190)
+    EXPECT_EQ(open.At(480, 120), Colour(1));   // outer frame
+    EXPECT_EQ(open.At(603, 193), Colour(3));   // shadow to (605, 195)
+    EXPECT_EQ(open.At(488, 95), Colour(38));   // Q in readout field at (486, 100)
+    if (logger) {
+      EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
+    } else {
+      // The stopped tank is drawn the same; only the live gauge... nothing
+      // else on the process screen moves while the plant runs from empty.
+      EXPECT_EQ(ShotOf("after.png").At(590, 185), Colour(2));
+      EXPECT_EQ(ShotOf("after.png").At(590, 85), Colour(20));  // the status box again
+    }
+  }
+}
+
+TEST_P(Screens, ExitAnsweredWithCancelGoesBackToTheLoop) {
+  const int buttonsY = MaxY() / 2 - 15 + 50 - 25 + 10;  // the dialog's buttons, 20 high
+  const StateFile s = Run(Click(MenuX(kExit), kMenuY) + "shot asked.png\n" +
+                          Click(344 + 25, buttonsY) + "state cancelled.json\n" +
+                          Click(MenuX(kRunStop), kMenuY));
+  const StateFile cancelled = StateOf("cancelled.json");
+  EXPECT_EQ(cancelled.Number("MenuSelection"), 0);
+  EXPECT_FALSE(cancelled.Flag("QuitRequested"));
+  EXPECT_TRUE(s.Flag("Running"));  // the loop goes on
+  EXPECT_EQ(ShotOf("asked.png").At(319, MaxY() / 2 - 15 + 1), Colour(12));  // the question's box
+}
+
+TEST_P(Screens, ExitAnsweredWithOkShowsTheFarewellAndEndsOnAClick) {
+  dir_ = MakeTempDir(GetParam().name);
+  const int buttonsY = MaxY() / 2 - 15 + 50 - 25 + 10;
+  const RunResult r = RunKorvidaz(
+      dir_, GetParam().args,
+      std::string(kPastTitle) + Click(MenuX(kExit), kMenuY) + Click(264 + 25, buttonsY) +
+          "state quitting.json\nshot farewell.png\nwait 20\nstate waiting.json\n" +
+          Click(320, 200) + "state never.json\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(StateOf("quitting.json").Flag("QuitRequested"));
+  EXPECT_TRUE(StateOf("waiting.json").Has("QuitRequested"));  // still waiting for the click
+  EXPECT_FALSE(StateOf("never.json").Has("QuitRequested"));   // ended at the click
+  const Shot farewell = ShotOf("farewell.png");
+  EXPECT_EQ(farewell.At(300, kTitleY), Colour(2));  // title bar and menu gone
+  EXPECT_EQ(farewell.At(MenuX(kExit), kMenuY), Colour(2));
+}
+
+// The clock region as the default font writes the time there.
+std::vector<int> ExpectedClock(const std::string& text) {
+  InitScreen(kScreenHeightVga);
+  SetFillStyle(1, Colour(12));
+  Bar(530, 0, 580, 9);
+  SetColor(Colour(15));
+  OutTextXY(530, 9, text);
+  std::vector<int> pixels;
+  for (int y = 0; y <= 9; ++y) {
+    for (int x = 530; x <= 580; ++x) pixels.push_back(ScreenPixels()[y * kScreenWidth + x]);
+  }
+  return pixels;
+}
+std::vector<int> ClockOf(const Shot& shot) {
+  std::vector<int> pixels;
+  for (int y = 0; y <= 9; ++y) {
+    for (int x = 530; x <= 580; ++x) pixels.push_back(shot.At(x, y));
+  }
+  return pixels;
+}
+
+TEST_P(Screens, ClockShowsTheTimeOfTheLastScreenDrawing) {
+  Run("clock 10:07\nwait 5\nshot start.png\n" + Click(MenuX(kGraph), kMenuY) + "shot graph.png\n" +
+      "clock 10:08\n" + Click(MenuX(kProcess), kMenuY) + "shot process.png\nclock 23:59\n" +
+      Click(MenuX(kGraph), kMenuY) + "clock 00:00\n" + Click(MenuX(kProcess), kMenuY) +
+      "shot midnight.png\n");
+  EXPECT_EQ(ClockOf(ShotOf("start.png")), ExpectedClock("9:5"));  // not kept current
+  EXPECT_EQ(ClockOf(ShotOf("graph.png")), ExpectedClock("10:7"));
+  EXPECT_EQ(ClockOf(ShotOf("process.png")), ExpectedClock("10:8"));
+  EXPECT_EQ(ClockOf(ShotOf("midnight.png")), ExpectedClock("0:0"));
 }
 
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(BothHeights, Screens, ::testing::ValuesIn(kHeights),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Height>& p) {
+                           return std::string(p.param.name);
+                         });
