@@ -78,7 +78,9 @@ TEST_P(TitleScreensTest, TitleScreenLaysOutFrameAndTextsOnBothHeights) {
   // The credit line 30 rows above the bottom, whatever the height; the rows
   // above it stay empty down to the version line.
   EXPECT_TRUE(ColoursIn(200, MaxY() - 40, 440, MaxY() - 22).count(1));
-  if (MaxY() - 50 > 310) EXPECT_FALSE(ColoursIn(20, 310, 620, MaxY() - 50).count(1));
+  if (MaxY() - 50 > 310) {
+    EXPECT_FALSE(ColoursIn(20, 310, 620, MaxY() - 50).count(1));
+  }
   EXPECT_EQ(GetColor(), 1);
 }
 
@@ -101,6 +103,8 @@ TEST_P(TitleScreensTest, FarewellScreenSettlesItsTextInTheMiddleRow) {
 
 INSTANTIATE_TEST_SUITE_P(BothHeights, TitleScreensTest,
                          ::testing::Values(kScreenHeightVga, kScreenHeightEga),
-                         [](const auto& info) { return info.param == 480 ? "Vga" : "Ega"; });
+                         [](const ::testing::TestParamInfo<int>& param) {
+                           return param.param == kScreenHeightVga ? "Vga" : "Ega";
+                         });
 
 }  // namespace
