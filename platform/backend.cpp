@@ -16,6 +16,7 @@
 namespace {
 
 bool headless = false;
+PlatformOptions started;  // as PlatformStart got them
 bool graphicsOpen = false;
 std::string startDirectory;
 std::uint64_t ticks = 0;
@@ -46,6 +47,7 @@ void ClampPointer() {
 }  // namespace
 
 void PlatformStart(const PlatformOptions& options) {
+  started = options;
   headless = options.headless;
   char buffer[4096];
   if (getcwd(buffer, sizeof buffer) != nullptr) startDirectory = buffer;
@@ -61,8 +63,8 @@ bool PlatformHeadless() { return headless; }
 const std::string& PlatformStartDirectory() { return startDirectory; }
 
 bool PlatformOpenGraphics(std::string& reason) {
-  const int height = Options().ega ? kScreenHeightEga : kScreenHeightVga;
-  if (!headless && !WindowOpen(height, Options().scale, reason)) return false;
+  const int height = started.ega ? kScreenHeightEga : kScreenHeightVga;
+  if (!headless && !WindowOpen(height, started.scale, reason)) return false;
   InitScreen(height);
   graphicsOpen = true;
   return true;
@@ -170,7 +172,7 @@ void NextTick() {
   if (headless) {
     HeadlessTick();
   } else if (graphicsOpen) {
-    WindowTick(Options().passRate);
+    WindowTick(started.passRate);
   }
   pointer.tickButtons = pointer.buttons | pointer.latched;
   pointer.latched = 0;
