@@ -33,7 +33,7 @@ void ReadoutRefresh() {
     NumericReadout* readout;
   };
   const StatusValue shown[kStatusValues] = {
-      {&Simulation.ControlError, &ErrorReadout}, {&Simulation.InflowRate, &InflowReadout},
+      {&Simulation.ControlError, &ErrorReadout},  {&Simulation.InflowRate, &InflowReadout},
       {&Simulation.OutflowRate, &OutflowReadout}, {&Simulation.TankLevel, &LevelReadout},
       {&Simulation.GaugeOutput, &GaugeReadout},
   };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "config/colours.h"
+#include "config/texts.h"
 #include "control/program.h"
 #include "control/screens.h"
 #include "panels/faceplate.h"
@@ -20,20 +21,22 @@ constexpr int kMarker = 13;  // a colour none of these displays uses
 void Mark(int x, int y) {
   SetColor(kMarker);
   Line(x, y, x, y);
+  SetColor(Slot(1));  // the resting colour, which the readouts write in
 }
 bool Marked(int x, int y) { return ScreenPixels()[y * kScreenWidth + x] == kMarker; }
 
 // Inside the tank gauge above any fill these tests reach, a point of the
 // closed faceplate, and inside the error readout's erase bar.
 constexpr int kGaugeX = 400, kGaugeY = 100;
-constexpr int kOutX = 100, kOutY = 200;  // inside the faceplate, which stays closed
+constexpr int kOutX = 100, kOutY = 200;      // inside the faceplate, which stays closed
 constexpr int kErrorX = 536, kErrorY = 155;  // ErrorReadout at (486, 160)
 
 class ReadoutRefreshTest : public ::testing::Test {
  protected:
   void SetUp() override {
     InitScreen(kScreenHeightVga);
-    SetDefaultColours();
+    FillEnglishTexts();  // the readout labels place the numbers
+    for (int slot = 1; slot <= kColourSlots; ++slot) ColourTable[slot - 1] = DefaultColour(slot);
     InitProcessReadouts();
     InitProcessTank();
     CurrentScreen = kProcessScreen;
@@ -54,10 +57,9 @@ TEST_F(ReadoutRefreshTest, GaugeRedrawsOnEveryWholePercentOfLevel) {
     bool redrawn;
   };
   const Case cases[] = {
-      {10.4, 10.6, true},   // 10 -> 11
-      {10.6, 11.4, false},  // both 11
-      {10.4, 10.49, false},
-      {10.5, 10.49, true},  // halves go up: 11 -> 10
+      {10.4, 10.6, true},                         // 10 -> 11
+      {10.6, 11.4, false},                        // both 11
+      {10.4, 10.49, false}, {10.5, 10.49, true},  // halves go up: 11 -> 10
       {0.0, 0.4, false},
   };
   for (const Case& c : cases) {
