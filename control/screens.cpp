@@ -171,6 +171,7 @@ void DrawLoggerScreen() {
   OutTextXY(590, GetMaxY() - 10, "PELTRA");
   DrawMenuBar(LoggerMenu);
   DrawLoggerGrid();
+  // On the 640 x 480 screen (mode 2) the tape panel is opened here.
   ClockDisplay();
   InterruptsOn();
 }
@@ -312,6 +313,7 @@ void StatusCommand() {
 
 void GraphCommand() {
   HideMouse();
+  // The faceplate and the tape panel are closed here, each if open.
   CloseStatusIfOpen();
   CurrentScreen = kLoggerScreen;
   DrawLoggerScreen();
@@ -322,7 +324,9 @@ void GraphCommand() {
 
 void ProcessCommand() {
   HideMouse();
+  // The tape panel is closed here, if open.
   CloseStatusIfOpen();
+  // The plotter panel is closed here, if open.
   CurrentScreen = kProcessScreen;
   DrawProcessScreen();
   MenuSelection = 0;
@@ -332,6 +336,7 @@ void ProcessCommand() {
 
 void CleanCommand() {
   CloseStatusIfOpen();
+  // The plotter panel is closed here, if open.
   HideMouse();
   InterruptsOff();
   DrawLoggerGrid();
@@ -356,14 +361,14 @@ struct MenuEntry {
 };
 
 const MenuEntry kMenuCommands[kMenuEntries] = {
-    {{ExitCommand, true}, {CleanCommand, false}},
+    {{ExitCommand, true}, {CleanCommand, false}},                  // EXIT, CLEAN
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // CONTROLLER, DRAW
     {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // PROJECT, ARCHIVE
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // SYSTEM, PRINT
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // LOGGER, LOGGER
-    {{StatusCommand, false}, {StatusCommand, false}},
-    {{GraphCommand, true}, {ProcessCommand, true}},
+    {{StatusCommand, false}, {StatusCommand, false}},              // STATUS, STATUS
+    {{GraphCommand, true}, {ProcessCommand, true}},                // GRAPH, PROCESS
 };
 
 }  // namespace

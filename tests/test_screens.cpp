@@ -160,6 +160,23 @@ TEST_P(Screens, HeldMenuButtonActsOnceAcrossTheScreenChange) {
   EXPECT_TRUE(s.Flag("Running"));
 }
 
+TEST_P(Screens, EachScreenRunsItsOwnMenuCommands) {
+  // The entries without their panels yet, and CLEAN on the empty grid,
+  // change nothing; RUN/STOP's cell on the logger screen is PLOTTER.
+  std::string process, logger;
+  for (int entry : {2, 4, 5, 6}) process += Click(MenuX(entry), kMenuY);
+  for (int entry : {1, 2, 3, 4, 5, 6}) logger += Click(MenuX(entry), kMenuY);
+  const StateFile s =
+      Run("shot process.png\n" + process + "shot process2.png\n" + Click(MenuX(kGraph), kMenuY) +
+          "shot logger.png\n" + logger + "shot logger2.png\n");
+  EXPECT_EQ(Differences(ShotOf("process.png"), ShotOf("process2.png")), 0);
+  EXPECT_EQ(Differences(ShotOf("logger.png"), ShotOf("logger2.png")), 0);
+  EXPECT_FALSE(s.Flag("Running"));
+  EXPECT_FALSE(s.Flag("QuitRequested"));
+  EXPECT_EQ(s.Number("CurrentScreen"), 2);
+  EXPECT_EQ(s.Number("MenuSelection"), 0);
+}
+
 TEST_P(Screens, GraphAndProcessRedrawTheScreens) {
   Run("shot process.png\n" + Click(MenuX(kGraph), kMenuY) + "shot logger.png\n" +
       Click(MenuX(kProcess), kMenuY) + "shot again.png\n");
