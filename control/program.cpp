@@ -11,9 +11,6 @@ std::int16_t CurrentScreen = kProcessScreen;
 std::int16_t MenuSelection = 0;
 std::int16_t LogPassCounter = 0;
 std::int16_t StepPassCounter = 0;
-Text<255> StartDirectory;
-Text<255> ProjectName = "NOBODY";
-Text<255> CommandLineArgument;
 
 std::uint64_t Passes = 0;
 std::uint64_t Steps = 0;
@@ -45,9 +42,7 @@ void SanitiseSystemConstants() {
 }
 
 void InitialState(std::string_view faceplateTitle, const ChannelCaptions& channelCaptions) {
-  StartDirectory = PlatformStartDirectory();
-
-  // The project file name is emptied here.
+  // The start directory is read here, and the project file name emptied.
   QuitRequested = false;
   Simulation.Running = false;
   RecordingOn = false;
@@ -123,11 +118,6 @@ void BindProgramControlValues() {
   BindFlag("QuitRequested", &QuitRequested);
   BindInt16("LogPassCounter", &LogPassCounter);
   BindInt16("StepPassCounter", &StepPassCounter);
-  BindText("StartDirectory", [] { return StartDirectory.Str(); });
-}
-
-void BindProjectNameValue() {
-  BindText("ProjectName", [] { return ProjectName.Str(); });
 }
 
 void BindCountValues() {

@@ -1,6 +1,7 @@
 // Program-wide state, its start-up values and the main loop.
 //
-// Owned here: the program-control values, the simulation state, the system
+// Owned here: the program-control values (StartDirectory and ProjectName
+// belong to the start-up module), the simulation state, the system
 // constants and the valve characteristic, and the pass, step and logging-tick
 // counts. The plant (simulation/plant), the controller (simulation/controller)
 // and the logger (logging/logger) read and write them; the system-constants
@@ -27,9 +28,6 @@ extern std::int16_t CurrentScreen;   // kProcessScreen or kLoggerScreen
 extern std::int16_t MenuSelection;   // 1..8 while a menu cell is chosen, else 0
 extern std::int16_t LogPassCounter;  // passes since the last logging tick
 extern std::int16_t StepPassCounter;  // passes since the last simulation step
-extern Text<255> StartDirectory;
-extern Text<255> ProjectName;
-extern Text<255> CommandLineArgument;
 
 // Counts since start, for the state file and the benchmarks.
 extern std::uint64_t Passes;
@@ -109,14 +107,12 @@ void MainLoop();
 
 // ---- state file and `set` ----
 // Bind in this order, the others' values in between as the state file lists
-// them: BindProgramControlValues (CurrentScreen .. StepPassCounter,
-// StartDirectory), [CurrentDirectory], BindProjectNameValue, [ProjectFileName
-// .. MouseY, Ticks], BindCountValues, BindSimulationValues,
+// them: BindProgramControlValues (CurrentScreen .. StepPassCounter),
+// [StartDirectory .. MouseY, Ticks], BindCountValues, BindSimulationValues,
 // BindSystemConstantValues, BindControllerValues (simulation/controller.h),
 // BindLoggerValues (logging/logger.h), BindFaceplateValues
 // (panels/faceplate.h), [the other panel flags, ColourTable].
 void BindProgramControlValues();
-void BindProjectNameValue();
 void BindCountValues();
 void BindSimulationValues();
 void BindSystemConstantValues();

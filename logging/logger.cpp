@@ -65,8 +65,8 @@ void InitLogger(const ChannelCaptions& captions) {
 std::int16_t SampleFor(double value) {
   const double counts = std::round(value * kCountsPerUnit);
   if (std::isnan(counts)) return 0;
-  if (counts >= 32767.0) return 32767;
-  if (counts <= -32768.0) return -32768;
+  if (counts > 32767.0) return 32767;
+  if (counts < -32768.0) return -32768;
   return static_cast<std::int16_t>(counts);
 }
 

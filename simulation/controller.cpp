@@ -19,32 +19,35 @@ constexpr double kOutputHigh = 100.0, kOutputLow = 0.0;
 void ControllerStep(ControllerFaceplate& f, double& output, double measurement) {
   double d = 0.0;
   if (f.AutoMode) {
-    Simulation.ControlError = f.Setpoint - measurement;
-    const double e = Simulation.ControlError;
+    const double e = f.Setpoint - measurement;
+    Simulation.ControlError = e;
     const double k = kGainNumerator / AtLeastOne(f.XpValue);
     const double p = k * e;
 
     if (f.RateTime >= kDerivativeThreshold) {
-      double& sum = Simulation.DerivativeSum;
+      double sum = Simulation.DerivativeSum;
       d = ((e - f.PreviousError) * kDerivativeGain) * f.XpValue;  // Xp itself, not the gain
       f.PreviousError = e;
       sum = sum + d;
       sum = sum - (sum / f.RateTime) * kDerivativeDecay;
+      Simulation.DerivativeSum = sum;
       d = d + sum;
     }
 
-    f.IntegralSum = f.IntegralSum + std::fabs(p) * ((kIntegralGain * e) / AtLeastOne(f.ResetTime));
+    double sum = f.IntegralSum + std::fabs(p) * ((kIntegralGain * e) / AtLeastOne(f.ResetTime));
     // The limits and the switch-off act on the stored sum from the next step on.
-    const double i = f.IntegralSum;
-    if (f.IntegralSum > kIntegralLimit) f.IntegralSum = kIntegralLimit;
-    if (f.IntegralSum < -kIntegralLimit) f.IntegralSum = -kIntegralLimit;
-    if (f.ResetTime >= kIntegralOff) f.IntegralSum = 0.0;
+    const double i = sum;
+    if (sum > kIntegralLimit) sum = kIntegralLimit;
+    if (sum < -kIntegralLimit) sum = -kIntegralLimit;
+    if (f.ResetTime >= kIntegralOff) sum = 0.0;
+    f.IntegralSum = sum;
 
     const double u = ((f.ControllerBias + p) + i) + d;
-    output = output + (u - output) / AtLeastOne(Constants.ControllerTimeConstant);
-    if (output > kOutputHigh) output = kOutputHigh;
-    if (output < kOutputLow) output = kOutputLow;
-    f.ManualOutput = output;  // a switch to manual does not jump
+    double lagged = output + (u - output) / AtLeastOne(Constants.ControllerTimeConstant);
+    if (lagged > kOutputHigh) lagged = kOutputHigh;
+    if (lagged < kOutputLow) lagged = kOutputLow;
+    output = lagged;
+    f.ManualOutput = lagged;  // a switch to manual does not jump
   }
   if (Simulation.Running && !f.AutoMode) {
     output = f.ManualOutput;

@@ -184,7 +184,6 @@ class StateBindings : public testing::Test {
     FreshStart();
     ClearStateTable();
     BindProgramControlValues();
-    BindProjectNameValue();
     BindCountValues();
     BindSimulationValues();
     BindSystemConstantValues();
@@ -242,7 +241,7 @@ TEST_F(StateBindings, TheStateFileListsTheValuesInOrderAndLogWritesTheBlock) {
   ASSERT_TRUE(WriteStateFile(dir + "sim_state.json", error)) << error;
   std::ifstream in(dir + "sim_state.json");
   const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const char* order[] = {"\"CurrentScreen\"", "\"StepPassCounter\"", "\"ProjectName\"",
+  const char* order[] = {"\"CurrentScreen\"", "\"StepPassCounter\"",
                          "\"Passes\"", "\"LoggingTicks\"", "\"TankLevel\"", "\"Running\"",
                          "\"TankVolume\"", "\"CharQuickOpening\"", "\"Setpoint\"",
                          "\"AutoMode\"", "\"TapePosition\"", "\"ChannelEnabled\"",
