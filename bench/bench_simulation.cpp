@@ -12,9 +12,9 @@
 
 namespace {
 
-const ChannelCaptions kCaptions = {"SETPOINT", "PROCESS (level)", "GAUGE   (out)",
-                                   "EPSILON (error)", "CONTROLLER OUT", "INFLOW",
-                                   "VALVEPOS (out)", "OUTFLOW"};
+const ChannelCaptions kCaptions = {"SETPOINT",        "PROCESS (level)", "GAUGE   (out)",
+                                   "EPSILON (error)", "CONTROLLER OUT",  "INFLOW",
+                                   "VALVEPOS (out)",  "OUTFLOW"};
 
 // The start-up settings in AUTO, running and recording; with full PID the
 // equal-percentage valve, the integral and the derivative all work as well.

@@ -111,7 +111,6 @@ void MainLoop() {
   } while (MainLoopPass());
 }
 
-
 void BindProgramControlValues() {
   BindInt16("CurrentScreen", &CurrentScreen);
   BindInt16("MenuSelection", &MenuSelection);

@@ -23,10 +23,10 @@
 constexpr std::int16_t kProcessScreen = 1;
 constexpr std::int16_t kLoggerScreen = 2;
 
-extern bool QuitRequested;           // set by EXIT; ends the main loop
-extern std::int16_t CurrentScreen;   // kProcessScreen or kLoggerScreen
-extern std::int16_t MenuSelection;   // 1..8 while a menu cell is chosen, else 0
-extern std::int16_t LogPassCounter;  // passes since the last logging tick
+extern bool QuitRequested;            // set by EXIT; ends the main loop
+extern std::int16_t CurrentScreen;    // kProcessScreen or kLoggerScreen
+extern std::int16_t MenuSelection;    // 1..8 while a menu cell is chosen, else 0
+extern std::int16_t LogPassCounter;   // passes since the last logging tick
 extern std::int16_t StepPassCounter;  // passes since the last simulation step
 
 // Counts since start, for the state file and the benchmarks.
@@ -36,9 +36,9 @@ extern std::uint64_t LoggingTicks;
 
 // ---- simulation state ----
 struct SimulationState {
-  double TankLevel = 1.0;  // % of tank height
-  double InflowRate = 0.0;   // l/m
-  double OutflowRate = 0.0;  // l/m
+  double TankLevel = 1.0;            // % of tank height
+  double InflowRate = 0.0;           // l/m
+  double OutflowRate = 0.0;          // l/m
   double InletValveOpening = 100.0;  // %
   double OutletValveOpening = 50.0;  // %
   double ValvePosition = 0.0;        // %, after the valve lag
@@ -58,7 +58,7 @@ struct SystemConstants {
   double GaugeTimeConstant = 25.0;
   double ValveTimeConstant = 25.0;
   double SampleTime = 1.0;
-  double SimSpeed = 100.0;  // %
+  double SimSpeed = 100.0;   // %
   double StepDivider = 1.0;  // passes per step minus one; follows SimSpeed
 };
 extern SystemConstants Constants;

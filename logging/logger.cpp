@@ -85,8 +85,8 @@ void RecordSample(double setpoint, double level, double gaugeOutput, double cont
 void LoggingTick() {
   if (RecordingOn && !TapeAtEnd) {
     const SimulationState& s = Simulation;
-    RecordSample(Faceplate.Setpoint, s.TankLevel, s.GaugeOutput, s.ControlError,
-                 s.ControllerOutput, s.InflowRate, s.OutletValveOpening, s.OutflowRate);
+    RecordSample(Faceplate.Setpoint, s.TankLevel, s.GaugeOutput, s.ControlError, s.ControllerOutput,
+                 s.InflowRate, s.OutletValveOpening, s.OutflowRate);
   }
   // On every tick, recording or not.
   if (TapePosition >= kTapeLength && !TapeAtEnd) {

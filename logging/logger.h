@@ -26,9 +26,7 @@ static_assert(sizeof(LogBuffer) == 48000, "the block of a project file");
 static_assert(std::endian::native == std::endian::little,
               "LogBuffer is the file block itself, low byte first");
 
-inline std::int16_t& LogSample(int channel, int index) {
-  return LogBuffer[channel - 1][index - 1];
-}
+inline std::int16_t& LogSample(int channel, int index) { return LogBuffer[channel - 1][index - 1]; }
 
 // Index of the next sample, 1..3000 in use; 3001 only after the last index
 // was written following a project load. Signed 16 bits so `set` can reach it.
@@ -85,8 +83,8 @@ std::int16_t SampleFor(double value);
 
 // The transport commands of the tape panel.
 void TapePause();
-void TapeRun();  // refused at the end of the tape
-void TapeReset();  // back to 1; keeps recording and the old samples
+void TapeRun();      // refused at the end of the tape
+void TapeReset();    // back to 1; keeps recording and the old samples
 void TapeForward();  // refused at the end of the tape
 void TapeRewind();
 

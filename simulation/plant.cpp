@@ -36,7 +36,8 @@ void PlantStep() {
   s.TankCapacity = AtLeastOne(Constants.TankVolume) * kCapacityPerVolume;
   if (s.Running) {
     const double v = ValveTarget(s.ControllerOutput);
-    s.ValvePosition = s.ValvePosition + (v - s.ValvePosition) / AtLeastOne(Constants.ValveTimeConstant);
+    s.ValvePosition =
+        s.ValvePosition + (v - s.ValvePosition) / AtLeastOne(Constants.ValveTimeConstant);
 
     s.InflowRate = (kInflowCoefficient * s.InletValveOpening) * s.ValvePosition;
     if (s.InflowRate > kInflowLimit) s.InflowRate = kInflowLimit;
@@ -49,7 +50,8 @@ void PlantStep() {
     if (s.TankLevel > kLevelLimit) s.TankLevel = kLevelLimit;
     if (s.TankLevel < 0.0) s.TankLevel = kLevelAfterEmpty;
   }
-  s.GaugeOutput = s.GaugeOutput + (s.TankLevel - s.GaugeOutput) / AtLeastOne(Constants.GaugeTimeConstant);
+  s.GaugeOutput =
+      s.GaugeOutput + (s.TankLevel - s.GaugeOutput) / AtLeastOne(Constants.GaugeTimeConstant);
 }
 
 void NudgeUp(double& value) {

@@ -7,8 +7,8 @@
 #include "panels/faceplate.h"
 
 inline const ChannelCaptions kEnglishCaptions = {
-    "SETPOINT", "PROCESS (level)", "GAUGE   (out)", "EPSILON (error)",
-    "CONTROLLER OUT", "INFLOW", "VALVEPOS (out)", "OUTFLOW"};
+    "SETPOINT",       "PROCESS (level)", "GAUGE   (out)",  "EPSILON (error)",
+    "CONTROLLER OUT", "INFLOW",          "VALVEPOS (out)", "OUTFLOW"};
 
 // The start-up state, including what only program start resets.
 inline void FreshStart() {

@@ -117,7 +117,9 @@ TEST(ControllerStep, OutputLagAndLimits) {
   };
   // Setpoint 0, measurement 0, integral off: u is the bias.
   const Row rows[] = {
-      {1.0, 250.0, 0.0, 100.0}, {1.0, -50.0, 60.0, 0.0}, {4.0, 80.0, 20.0, 35.0},
+      {1.0, 250.0, 0.0, 100.0},
+      {1.0, -50.0, 60.0, 0.0},
+      {4.0, 80.0, 20.0, 35.0},
       {0.0, 70.0, 10.0, 70.0},  // a lag below 1 acts as 1
   };
   for (const Row& r : rows) {

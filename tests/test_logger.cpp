@@ -64,8 +64,15 @@ TEST(RecordSample, StoresThreeCountsPerUnitRoundedAndClamped) {
     int sample;
   };
   const Row rows[] = {
-      {12.5, 38},   {-12.5, -38},   {0.1, 0},          {200.0, 600},    {-20.0, -60},
-      {1e6, 32767}, {-1e6, -32768}, {10922.5, 32767},  {-10923.0, -32768},
+      {12.5, 38},
+      {-12.5, -38},
+      {0.1, 0},
+      {200.0, 600},
+      {-20.0, -60},
+      {1e6, 32767},
+      {-1e6, -32768},
+      {10922.5, 32767},
+      {-10923.0, -32768},
       {std::numeric_limits<double>::infinity(), 32767},
       {std::numeric_limits<double>::quiet_NaN(), 0},
   };
@@ -142,12 +149,24 @@ TEST(TapeTransport, FollowsTheStateTable) {
     FreshStart();
     Tape(r.recording, r.atEnd, r.position);
     switch (r.op) {
-      case kRun: TapeRun(); break;
-      case kPause: TapePause(); break;
-      case kReset: TapeReset(); break;
-      case kForward: TapeForward(); break;
-      case kRewind: TapeRewind(); break;
-      case kTick: LoggingTick(); break;
+      case kRun:
+        TapeRun();
+        break;
+      case kPause:
+        TapePause();
+        break;
+      case kReset:
+        TapeReset();
+        break;
+      case kForward:
+        TapeForward();
+        break;
+      case kRewind:
+        TapeRewind();
+        break;
+      case kTick:
+        LoggingTick();
+        break;
     }
     EXPECT_EQ(RecordingOn, r.expectRecording);
     EXPECT_EQ(TapeAtEnd, r.expectAtEnd);
@@ -242,10 +261,20 @@ TEST(TapeIndications, AreGivenInOrderAndTicksOnlyWhileThePanelIsOpen) {
     std::vector<std::string> expect;
   };
   const Row rows[] = {
-      {"tick at the end, open", true, true, false, 2999, LoggingTick,
+      {"tick at the end, open",
+       true,
+       true,
+       false,
+       2999,
+       LoggingTick,
        {"POS 3000", "END lit", "RUN dark"}},
       {"tick at the end, closed", false, true, false, 2999, LoggingTick, {}},
-      {"forward from a loaded 3000", true, false, false, 3000, TapeForward,
+      {"forward from a loaded 3000",
+       true,
+       false,
+       false,
+       3000,
+       TapeForward,
        {"POS 3001", "END lit", "RUN dark"}},
       {"forward, closed", false, false, false, 10, TapeForward, {"POS 11"}},
       {"rewind at the end", true, false, true, 3000, TapeRewind, {"POS 2999", "END dark"}},

@@ -95,10 +95,18 @@ TEST(SystemConstants, StepDividerFollowsSimSpeed) {
     double simSpeed, divider;
   };
   const Row rows[] = {
-      {100.0, 1.0}, {99.9, 1.0}, {66.7, 1.0}, {66.6, 2.0}, {50.0, 2.0}, {40.0, 3.0},
+      {100.0, 1.0},
+      {99.9, 1.0},
+      {66.7, 1.0},
+      {66.6, 2.0},
+      {50.0, 2.0},
+      {40.0, 3.0},
       {1.0, 100.0},
       // Below 1.0 the speed counts as 1.0.
-      {0.5, 100.0}, {0.0, 100.0}, {-5.0, 100.0}, {std::numeric_limits<double>::quiet_NaN(), 100.0},
+      {0.5, 100.0},
+      {0.0, 100.0},
+      {-5.0, 100.0},
+      {std::numeric_limits<double>::quiet_NaN(), 100.0},
   };
   for (const Row& r : rows) EXPECT_EQ(StepDividerFor(r.simSpeed), r.divider) << r.simSpeed;
 }
@@ -120,10 +128,8 @@ TEST(SystemConstants, SanitisingRaisesDivisorsAndRepairsTheCharacteristic) {
     ValveCharacteristic before, after;
   };
   const Row rows[] = {
-      {{false, false, false}, {true, false, false}},
-      {{false, true, true}, {true, false, false}},
-      {{true, true, true}, {true, false, false}},
-      {{false, true, false}, {false, true, false}},
+      {{false, false, false}, {true, false, false}}, {{false, true, true}, {true, false, false}},
+      {{true, true, true}, {true, false, false}},    {{false, true, false}, {false, true, false}},
       {{false, false, true}, {false, false, true}},
   };
   for (const Row& r : rows) {
@@ -199,23 +205,48 @@ class StateBindings : public testing::Test {
 };
 
 TEST_F(StateBindings, SetReachesExactlyTheListedValues) {
-  const char* settable[] = {
-      "Running", "AutoMode", "Setpoint", "XpValue", "ResetTime", "RateTime", "ControllerBias",
-      "ManualOutput", "IntegralSum", "PreviousError", "DerivativeSum", "InletValveOpening",
-      "OutletValveOpening", "TankLevel", "GaugeOutput", "ValvePosition", "ControllerOutput",
-      "TankVolume", "ControllerTimeConstant", "GaugeTimeConstant", "ValveTimeConstant",
-      "SampleTime", "SimSpeed", "StepDivider", "TapePosition", "RecordingOn", "TapeAtEnd",
-      "ZoomFactor", "StartPosition", "CharLinear", "CharEqualPercent", "CharQuickOpening"};
+  const char* settable[] = {"Running",
+                            "AutoMode",
+                            "Setpoint",
+                            "XpValue",
+                            "ResetTime",
+                            "RateTime",
+                            "ControllerBias",
+                            "ManualOutput",
+                            "IntegralSum",
+                            "PreviousError",
+                            "DerivativeSum",
+                            "InletValveOpening",
+                            "OutletValveOpening",
+                            "TankLevel",
+                            "GaugeOutput",
+                            "ValvePosition",
+                            "ControllerOutput",
+                            "TankVolume",
+                            "ControllerTimeConstant",
+                            "GaugeTimeConstant",
+                            "ValveTimeConstant",
+                            "SampleTime",
+                            "SimSpeed",
+                            "StepDivider",
+                            "TapePosition",
+                            "RecordingOn",
+                            "TapeAtEnd",
+                            "ZoomFactor",
+                            "StartPosition",
+                            "CharLinear",
+                            "CharEqualPercent",
+                            "CharQuickOpening"};
   for (const char* name : settable) {
     const bool flag = std::string(name) == "Running" || std::string(name) == "AutoMode" ||
                       std::string(name).rfind("Char", 0) == 0 ||
                       std::string(name) == "RecordingOn" || std::string(name) == "TapeAtEnd";
     EXPECT_TRUE(Set(name, flag ? "true" : "2")) << name;
   }
-  const char* readOnly[] = {"CurrentScreen", "MenuSelection", "QuitRequested", "LogPassCounter",
-                            "StepPassCounter", "Passes", "Steps", "LoggingTicks", "InflowRate",
-                            "OutflowRate", "ControlError", "TankCapacity",
-                            "ControllerPanelOpen"};
+  const char* readOnly[] = {
+      "CurrentScreen", "MenuSelection", "QuitRequested",      "LogPassCounter", "StepPassCounter",
+      "Passes",        "Steps",         "LoggingTicks",       "InflowRate",     "OutflowRate",
+      "ControlError",  "TankCapacity",  "ControllerPanelOpen"};
   for (const char* name : readOnly) EXPECT_FALSE(Set(name, "1")) << name;
 }
 
@@ -241,10 +272,10 @@ TEST_F(StateBindings, TheStateFileListsTheValuesInOrderAndLogWritesTheBlock) {
   ASSERT_TRUE(WriteStateFile(dir + "sim_state.json", error)) << error;
   std::ifstream in(dir + "sim_state.json");
   const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const char* order[] = {"\"CurrentScreen\"", "\"StepPassCounter\"",
-                         "\"Passes\"", "\"LoggingTicks\"", "\"TankLevel\"", "\"Running\"",
-                         "\"TankVolume\"", "\"CharQuickOpening\"", "\"Setpoint\"",
-                         "\"AutoMode\"", "\"TapePosition\"", "\"ChannelEnabled\"",
+  const char* order[] = {"\"CurrentScreen\"",      "\"StepPassCounter\"",  "\"Passes\"",
+                         "\"LoggingTicks\"",       "\"TankLevel\"",        "\"Running\"",
+                         "\"TankVolume\"",         "\"CharQuickOpening\"", "\"Setpoint\"",
+                         "\"AutoMode\"",           "\"TapePosition\"",     "\"ChannelEnabled\"",
                          "\"ControllerPanelOpen\""};
   std::size_t at = 0;
   for (const char* key : order) {
@@ -280,8 +311,7 @@ struct Model {
   double volume = 15, tc = 25, tg = 25, tv = 25, sample = 1, divider = 1;
   int curve = 0;  // 0 linear, 1 equal-percentage, 2 quick-opening
   // controller
-  double bias = 40, setpoint = 55, manual = 0, previous = 0, xp = 100, ti = 200, td = 0,
-         isum = 1;
+  double bias = 40, setpoint = 55, manual = 0, previous = 0, xp = 100, ti = 200, td = 0, isum = 1;
   bool automatic = false;
   // loop and tape
   int logPasses = 0, stepPasses = 0, position = 1;

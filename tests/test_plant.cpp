@@ -19,9 +19,8 @@ TEST(ValveTarget, MatchesTheCharacteristicsTable) {
     double u, linear, quick, equal;
   };
   const Row rows[] = {
-      {0, 0, -1.809, 1.74},          {25, 25, 46.4285, 4.8013},
-      {50, 50, 79.291, 13.2485},     {75, 75, 96.7785, 36.5575},
-      {92, 92, 99.8878, 72.8997},    {92.01, 92.01, 100.0, 72.9293},
+      {0, 0, -1.809, 1.74},        {25, 25, 46.4285, 4.8013},  {50, 50, 79.291, 13.2485},
+      {75, 75, 96.7785, 36.5575},  {92, 92, 99.8878, 72.8997}, {92.01, 92.01, 100.0, 72.9293},
       {100, 100, 100.0, 100.8753},
   };
   for (const Row& r : rows) {
@@ -89,7 +88,7 @@ TEST(PlantStep, ANegativeLevelRestartsAtOneButAnEmptyTankStaysEmpty) {
   Simulation.Running = true;
   Simulation.InletValveOpening = 0.0;
   Simulation.OutletValveOpening = 1000.0;  // only `set` opens it this far
-  Simulation.TankLevel = 60.0;              // 60 − 720 / 10 lies below 0
+  Simulation.TankLevel = 60.0;             // 60 − 720 / 10 lies below 0
   Constants.TankVolume = 1.0;
   PlantStep();
   EXPECT_EQ(Simulation.TankLevel, 1.0);
