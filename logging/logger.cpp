@@ -63,11 +63,18 @@ void InitLogger(const ChannelCaptions& captions) {
 }
 
 std::int16_t SampleFor(double value) {
-  const double counts = std::round(value * kCountsPerUnit);
+  const double counts = value * kCountsPerUnit;
   if (std::isnan(counts)) return 0;
-  if (counts > 32767.0) return 32767;
-  if (counts < -32768.0) return -32768;
-  return static_cast<std::int16_t>(counts);
+  if (counts >= 32766.5) return 32767;
+  if (counts <= -32767.5) return -32768;
+  // Halves away from zero as std::round does, without its library call on
+  // every channel of every tick: in this range counts minus its whole part is
+  // exact.
+  int whole = static_cast<int>(counts);
+  const double fraction = counts - whole;
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return static_cast<std::int16_t>(whole);
 }
 
 void RecordSample(double setpoint, double level, double gaugeOutput, double controlError,

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -77,6 +79,17 @@ TEST(RecordSample, StoresThreeCountsPerUnitRoundedAndClamped) {
       {std::numeric_limits<double>::quiet_NaN(), 0},
   };
   for (const Row& r : rows) EXPECT_EQ(SampleFor(r.value), r.sample) << r.value;
+}
+
+TEST(RecordSample, RoundsExactlyAsRoundDoes) {
+  // Around every half count of the range and its ends, one ulp either side.
+  for (int twice = -65540; twice <= 65540; ++twice) {
+    const double half = twice / 6.0;
+    for (double v : {std::nextafter(half, -1e9), half, std::nextafter(half, 1e9)}) {
+      const double rounded = std::min(32767.0, std::max(-32768.0, std::round(v * 3.0)));
+      ASSERT_EQ(SampleFor(v), static_cast<int>(rounded)) << v;
+    }
+  }
 }
 
 TEST(RecordSample, WritesTheChannelsInOrderInTheFileLayout) {
