@@ -3,7 +3,7 @@
 // whole main-loop passes without the platform's tick.
 #include <benchmark/benchmark.h>
 
-#include "config/colours.h"
+#include "config/texts.h"
 #include "control/program.h"
 #include "logging/logger.h"
 #include "panels/faceplate.h"
@@ -12,14 +12,11 @@
 
 namespace {
 
-const ChannelCaptions kCaptions = {"SETPOINT",        "PROCESS (level)", "GAUGE   (out)",
-                                   "EPSILON (error)", "CONTROLLER OUT",  "INFLOW",
-                                   "VALVEPOS (out)",  "OUTFLOW"};
-
 // The start-up settings in AUTO, running and recording; with full PID the
 // equal-percentage valve, the integral and the derivative all work as well.
 void StartRecordingRun(bool fullPid) {
-  InitialState("LEVELCONTROLLER", kCaptions);
+  FillEnglishTexts();
+  InitialState();
   if (fullPid) {
     SelectValveCharacteristic(ValveCurve::kEqualPercent);
     Faceplate.ResetTime = 40.0;

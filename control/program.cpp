@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "config/texts.h"
+#include "control/startup.h"
+#include "logging/logger.h"
 #include "panels/faceplate.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
@@ -41,8 +44,9 @@ void SanitiseSystemConstants() {
   if (flags != 1) SelectValveCharacteristic(ValveCurve::kLinear);
 }
 
-void InitialState(std::string_view faceplateTitle, const ChannelCaptions& channelCaptions) {
-  // The start directory is read here, and the project file name emptied.
+void InitialState() {
+  ReadStartDirectory();
+  // The project file name is emptied here.
   QuitRequested = false;
   Simulation.Running = false;
   RecordingOn = false;
@@ -52,10 +56,10 @@ void InitialState(std::string_view faceplateTitle, const ChannelCaptions& channe
   // The tape, status and plotter panel flags are cleared here; then the
   // readouts, the system panel, the tank gauge and the menu bars are filled.
 
-  InitFaceplate(Faceplate, 20, 100, faceplateTitle);
+  InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
   // The tape and plotter panel records are filled here.
 
-  InitLogger(channelCaptions);
+  InitLogger();
 
   SimulationState& s = Simulation;
   SelectValveCharacteristic(ValveCurve::kLinear);

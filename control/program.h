@@ -14,9 +14,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
-#include "logging/logger.h"
 #include "ui/services.h"
 
 // ---- program control ----
@@ -90,10 +88,9 @@ void SanitiseSystemConstants();
 
 // ---- start-up and the loop ----
 // The initial state, in its order. Called once at start-up, after the text
-// catalogue and the colour table are filled; the texts are the catalogue's.
-// Leaves ValvePosition and the two pass counters alone: they start at 0 with
-// the program only.
-void InitialState(std::string_view faceplateTitle, const ChannelCaptions& channelCaptions);
+// catalogue and the colour table are filled. Leaves ValvePosition and the two
+// pass counters alone: they start at 0 with the program only.
+void InitialState();
 
 // One pass of the main loop without its NextTick: the mouse poll, the
 // per-pass handlers and command, then CountPass. Returns false once
@@ -107,11 +104,13 @@ void MainLoop();
 
 // ---- state file and `set` ----
 // Bind in this order, the others' values in between as the state file lists
-// them: BindProgramControlValues (CurrentScreen .. StepPassCounter),
-// [StartDirectory .. MouseY, Ticks], BindCountValues, BindSimulationValues,
-// BindSystemConstantValues, BindControllerValues (simulation/controller.h),
-// BindLoggerValues (logging/logger.h), BindFaceplateValues
-// (panels/faceplate.h), [the other panel flags, ColourTable].
+// them: BindProgramControlValues (CurrentScreen .. StepPassCounter);
+// BindStartupValues, ProjectFileName, Language, GraphMode .. MaxY,
+// BindPlatformValues (MouseVisible .. Ticks); BindCountValues;
+// BindSimulationValues; BindSystemConstantValues; BindControllerValues
+// (simulation/controller.h); BindLoggerValues (logging/logger.h);
+// BindFaceplateValues (panels/faceplate.h); the other panel flags;
+// ColourTable.
 void BindProgramControlValues();
 void BindCountValues();
 void BindSimulationValues();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "config/texts.h"
 #include "control/program.h"
 #include "panels/faceplate.h"
 
@@ -42,7 +43,9 @@ void ShowPosition(int position) {
 
 }  // namespace
 
-void InitLogger(const ChannelCaptions& captions) {
+void InitLogger() {
+  const std::string_view captions[kChannels] = {TxtChannel1, TxtChannel2, TxtChannel3, TxtChannel4,
+                                                TxtChannel5, TxtChannel6, TxtChannel7, TxtChannel8};
   RecordingOn = false;
   TapeAtEnd = false;
   for (auto& channel : LogBuffer) {

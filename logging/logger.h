@@ -7,10 +7,8 @@
 // report read the samples; the project file copies LogBuffer whole.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstdint>
-#include <string_view>
 
 #include "ui/services.h"
 
@@ -51,8 +49,6 @@ struct ChannelSetupTable {
 };
 extern ChannelSetupTable ChannelSetup;
 
-using ChannelCaptions = std::array<std::string_view, kChannels>;
-
 // What the tape transport panel shows, carried out by the panel. Any hook
 // left empty is skipped. Ticks give their indications only while panelOpen()
 // says so; the transport operations (reached from the open panel) always do.
@@ -64,10 +60,10 @@ struct TapeIndications {
 };
 extern TapeIndications TapeIndication;
 
-// Once at start-up, after the catalogue (the captions) and the colour table:
-// stopped at position 1 with every sample 0, the channel defaults,
+// Once at start-up, after the text catalogue (the captions) and the colour
+// table: stopped at position 1 with every sample 0, the channel defaults,
 // StartPosition 2 and ZoomFactor 1.
-void InitLogger(const ChannelCaptions& captions);
+void InitLogger();
 
 // The main loop's logging action: records one sample while recording, then
 // ends the tape once TapePosition has reached 3000.

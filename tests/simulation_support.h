@@ -2,19 +2,18 @@
 #pragma once
 
 #include "config/colours.h"
+#include "config/texts.h"
 #include "control/program.h"
 #include "logging/logger.h"
 #include "panels/faceplate.h"
 
-inline const ChannelCaptions kEnglishCaptions = {
-    "SETPOINT",       "PROCESS (level)", "GAUGE   (out)",  "EPSILON (error)",
-    "CONTROLLER OUT", "INFLOW",          "VALVEPOS (out)", "OUTFLOW"};
-
-// The start-up state, including what only program start resets.
+// The start-up state with the English texts, including what only program
+// start resets.
 inline void FreshStart() {
+  FillEnglishTexts();
   for (int i = 0; i < kColourSlots; ++i) ColourTable[i] = static_cast<std::uint8_t>(i + 1);
   TapeIndication = {};
-  InitialState("LEVELCONTROLLER", kEnglishCaptions);
+  InitialState();
   Simulation.ValvePosition = 0.0;
   Simulation.TankCapacity = 0.0;
   LogPassCounter = 0;

@@ -40,7 +40,7 @@ TEST(InitLogger, StartsStoppedWithTheChannelDefaults) {
   ZoomFactor = 4;
   StartPosition = 100;
   ChannelSetup.enabled[5] = false;
-  InitLogger(kEnglishCaptions);
+  InitLogger();
 
   EXPECT_FALSE(RecordingOn);
   EXPECT_FALSE(TapeAtEnd);

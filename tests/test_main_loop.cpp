@@ -156,7 +156,7 @@ TEST(InitialState, SetsTheStartValuesButKeepsWhatOnlyProgramStartResets) {
   CurrentScreen = kLoggerScreen;
   MenuSelection = 4;
   ControllerPanelOpen = true;
-  InitialState("LEVELCONTROLLER", kEnglishCaptions);
+  InitialState();
 
   EXPECT_EQ(Simulation.ValvePosition, 33.0);
   EXPECT_EQ(LogPassCounter, 1);
