@@ -14,7 +14,22 @@ const std::uint8_t* BitmapGlyph(std::uint8_t ch);
 
 // Stroked text. font is 1, 2, 3, 4, 5 or 9 (Triplex, Small, SansSerif,
 // Gothic, Script, Europa); size 0..10, where 0 is the user scale (drawn as 4).
-// A font number without a stroked face falls back to Triplex.
+// A font number without a stroked face falls back to Triplex; a size outside
+// 0..10 is clamped. Faces: Hershey rowmant, rowmans, futural, gothiceng,
+// scriptc and futuram. Code page 437 codes with no stroked glyph (controls,
+// symbols, box drawing) draw nothing and advance by 0.
+//
+// Pixels per Hershey unit by size (a capital is 21 units tall):
+//   size   1     2     3     4    5    6    7    8    9    10
+//   scale  0.65  0.75  0.85  1.0  1.2  1.4  1.7  2.0  2.4  3.0
+// Size 4 puts the 34-character product title in Triplex within the screen
+// width with a margin, size 6 the farewell text, and size 1 keeps the help
+// box's title wide enough for the box to hold its help lines.
+//
+// Widths and coordinates are the unscaled positions times the scale, rounded
+// to the nearest pixel, so the pen after the last glyph is at exactly x plus
+// StrokeTextWidth. Script glyphs reach a little outside their advance (their
+// joining strokes), the other faces stay within it.
 
 // Advance width in pixels of s.
 int StrokeTextWidth(int font, int size, std::string_view s);
