@@ -182,17 +182,20 @@ TEST(TextEntryBox, KeysUpToEnter) {
 }
 
 TEST(TextEntryBox, EveryKeyCodeIsACharacter) {
-  const auto before = Busy(480);
-  std::string expected;
+  std::string codes;
   for (int code = 0; code < 256; ++code) {
-    if (code == 13 || code == 8) continue;
-    expected.push_back(static_cast<char>(code));
+    if (code != 13 && code != 8) codes.push_back(static_cast<char>(code));
   }
-  Keys(expected + "\r");
-  Text<255> name = "old";
-  TextEntryBox(name, ":>", "Please enter filename !", 255);
-  EXPECT_EQ(name.View(), expected);
-  ExpectClosedState(before);
+  // Eight at a time, as many as a name takes and the box shows.
+  for (std::size_t at = 0; at < codes.size(); at += 8) {
+    const std::string group = codes.substr(at, 8);
+    const auto before = Busy(480);
+    Keys(group + "\r");
+    Text<8> name = "old";
+    TextEntryBox(name, ":>", "Please enter filename !", 8);
+    EXPECT_EQ(name.View(), group) << "from code " << static_cast<int>(group[0] & 0xff);
+    ExpectClosedState(before);
+  }
 }
 
 TEST(TextEntryBox, AcceptedTextIsCutToTheTargetsCapacity) {
