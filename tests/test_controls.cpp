@@ -17,9 +17,9 @@ TEST(ButtonHit, StrictlyInsideTheFace) {
     bool hit;
   };
   const Case cases[] = {
-      {5, 12, true},   {78, 25, true},  {5, 25, true},   {78, 12, true},  {40, 18, true},
-      {4, 18, false},  {79, 18, false}, {40, 11, false}, {40, 26, false}, {4, 11, false},
-      {79, 26, false}, {0, 0, false},
+      {5, 12, true},   {78, 25, true}, {5, 25, true},   {78, 12, true},
+      {40, 18, true},  {4, 18, false}, {79, 18, false}, {40, 11, false},
+      {40, 26, false}, {4, 11, false}, {79, 26, false}, {0, 0, false},
   };
   for (const Case& c : cases) {
     MouseAt(c.x, c.y);
@@ -44,9 +44,9 @@ TEST(MenuHitTest, LeftButtonAloneOnAZoneSelectsIt) {
     int expected;  // 99: the previous value kept
   };
   const Case cases[] = {
-      {40, 1, 1},  {120, 1, 2},  {600, 1, 8},  {556, 1, 8},  {629, 1, 8},
-      {79, 1, 99}, {81, 1, 99},  {83, 1, 99},  {553, 1, 99}, {554, 1, 99}, {555, 1, 99},
-      {120, 3, 99},  // both buttons: no click
+      {40, 1, 1},   {120, 1, 2},  {600, 1, 8},  {556, 1, 8},
+      {629, 1, 8},  {79, 1, 99},  {81, 1, 99},  {83, 1, 99},
+      {553, 1, 99}, {554, 1, 99}, {555, 1, 99}, {120, 3, 99},  // both buttons: no click
       {120, 2, 99},  // right button alone is no menu click
       {120, 0, 99},
   };
@@ -153,9 +153,9 @@ TEST(TankGauge, DrawnEmptyWithWallsAndRims) {
   TankGauge g;
   InitTankGauge(g, 350, 70, 100, 200, 9, 7);
   DrawTankGauge(g);
-  EXPECT_EQ(PixelAt(400, 150), 7);   // empty inside
-  EXPECT_EQ(PixelAt(400, 270), 9);   // the bottom row alone is liquid
-  EXPECT_EQ(PixelAt(400, 275), 9);   // inside the bottom rim
+  EXPECT_EQ(PixelAt(400, 150), 7);  // empty inside
+  EXPECT_EQ(PixelAt(400, 270), 9);  // the bottom row alone is liquid
+  EXPECT_EQ(PixelAt(400, 275), 9);  // inside the bottom rim
   EXPECT_EQ(PixelAt(350, 150), Slot(1));
   EXPECT_EQ(PixelAt(450, 150), Slot(1));
   EXPECT_EQ(PixelAt(452, 150), Slot(3));  // shadow, 2 to the right

@@ -18,8 +18,8 @@
 
 // ---- Button: a raised face with a caption, hit-tested against the mouse ----
 struct Button {
-  Text<10> caption;  // may be empty: several hit zones have none
-  std::int16_t x = 0, y = 0;  // top-left corner of the face
+  Text<10> caption;                    // may be empty: several hit zones have none
+  std::int16_t x = 0, y = 0;           // top-left corner of the face
   std::int16_t width = 0, height = 0;  // the face spans x..x+width, y..y+height
 };
 
@@ -65,8 +65,8 @@ void LampOff(const Lamp& lamp);
 // ---- TankGauge: a cylinder filled up to a level ----
 struct TankGauge {
   std::int16_t x = 0, y = 0, width = 0, height = 0;  // the body spans x..x+width, y..y+height
-  std::int16_t liquidColour = 0;  // below the level and the bottom rim
-  std::int16_t emptyColour = 0;   // above the level and the top rim
+  std::int16_t liquidColour = 0;                     // below the level and the bottom rim
+  std::int16_t emptyColour = 0;                      // above the level and the top rim
 };
 
 void InitTankGauge(TankGauge& gauge, std::int16_t x, std::int16_t y, std::int16_t width,

@@ -27,11 +27,11 @@ constexpr int kDialogTextCapacity = 255;
 // Computed by LayoutDialog and used by the open, the answer loop and the close
 // of the dialog on screen; kept after closing until the next LayoutDialog.
 struct DialogGeometry {
-  std::uint16_t width = 0;     // the text width the box is sized for
-  std::int16_t centreX = 0;    // the title is centred on this column
+  std::uint16_t width = 0;   // the text width the box is sized for
+  std::int16_t centreX = 0;  // the title is centred on this column
   std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  std::int16_t typeX = 0;      // where the next typed character goes
-  SaveUnder save;              // (x1, y1)-(x2 + 5, y2 + 5): box and shadow
+  std::int16_t typeX = 0;  // where the next typed character goes
+  SaveUnder save;          // (x1, y1)-(x2 + 5, y2 + 5): box and shadow
 };
 extern DialogGeometry Dialog;
 
