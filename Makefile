@@ -26,6 +26,7 @@ test: build
 
 bench: build
 	$(BUILD)/korvidaz_bench
+	scripts/bench-idle.sh $(BUILD)/korvidaz
 
 clean:
 	rm -rf $(BUILD)

@@ -1,3 +1,247 @@
 #include "config/colours.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 std::uint8_t ColourTable[kColourSlots] = {};
+Text<12> ColourFileName;
+std::int16_t GraphMode = 0;
+std::int16_t MaxX = 0;
+std::int16_t MaxY = 0;
+
+namespace {
+
+constexpr std::uint8_t kDefaultColours[kColourSlots] = {1,  11, 5,  14, 1,           // line 1
+                                                        15, 1,  1,                   // line 2
+                                                        15, 1,  1,                   // line 3
+                                                        4,  1,  14, 15,              // line 4
+                                                        7,  1,  1,  14,              // line 5
+                                                        7,  1,  1,  14,              // line 6
+                                                        15, 1,  1,                   // line 7
+                                                        9,  7,                       // line 8
+                                                        15, 7,  1,  4,  1, 4, 9, 5,  // line 9
+                                                        14,                          // line 10
+                                                        10, 1,  4};                  // line 11
+
+constexpr int kLines = 11;
+constexpr int kValuesOnLine[kLines] = {5, 3, 3, 4, 4, 4, 3, 2, 8, 1, 3};
+
+constexpr int kCtrlZ = 26;
+constexpr int kLineEnd = '\n';  // what Next returns for CR, CR LF and LF
+constexpr int kNothing = -2;
+// How much of a bad token the message shows.
+constexpr std::size_t kShownTokenChars = 20;
+
+std::FILE* ColourFile = nullptr;
+
+struct ColourReader {
+  std::FILE* file = nullptr;
+  int line = 1;  // the line of the file the next character is on
+  bool ended = false;
+  bool failed = false;  // a read error, not the end of the file
+  int pushedBack = kNothing;
+};
+
+// One character, with every line end folded into kLineEnd; EOF once the file
+// or a Ctrl-Z has ended the reading.
+int Next(ColourReader& r) {
+  if (r.pushedBack != kNothing) {
+    const int c = r.pushedBack;
+    r.pushedBack = kNothing;
+    return c;
+  }
+  if (r.ended) return EOF;
+  int c = std::fgetc(r.file);
+  if (c == EOF) {
+    r.failed = std::ferror(r.file) != 0;
+    r.ended = true;
+    return EOF;
+  }
+  if (c == kCtrlZ) {
+    r.ended = true;
+    return EOF;
+  }
+  if (c == '\r') {
+    int after = std::fgetc(r.file);
+    if (after != '\n' && after != EOF) std::ungetc(after, r.file);
+    c = kLineEnd;
+  }
+  if (c == kLineEnd) ++r.line;
+  return c;
+}
+
+enum class ValueRead { kValue, kEnded, kNotANumber, kReadError };
+
+int HexDigit(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Skips everything up to the next character above the blank, then takes the
+// token up to the next character at or below it. The number is kept modulo
+// 256 as it is read, so a token of any length needs no storage; only the
+// start of a bad one is kept for the message.
+ValueRead ReadValue(ColourReader& r, std::uint8_t& value, std::string& token, int& tokenLine) {
+  int c = Next(r);
+  while (c != EOF && c <= ' ') c = Next(r);
+  if (c == EOF) return r.failed ? ValueRead::kReadError : ValueRead::kEnded;
+
+  tokenLine = r.line;
+  token.clear();
+  unsigned number = 0;
+  int digits = 0;
+  bool negative = false;
+  bool hex = false;
+  bool valid = true;
+  bool first = true;
+  for (; c != EOF && c > ' '; c = Next(r), first = false) {
+    if (token.size() < kShownTokenChars) {
+      token.push_back(static_cast<char>(c));
+    } else if (token.size() == kShownTokenChars) {
+      token += "...";
+    }
+    if (!valid) continue;
+    if (first && c == '$') {
+      hex = true;
+    } else if (first && (c == '+' || c == '-')) {
+      negative = c == '-';
+    } else if (hex && HexDigit(c) >= 0) {
+      number = (number * 16 + static_cast<unsigned>(HexDigit(c))) & 0xFF;
+      ++digits;
+    } else if (!hex && c >= '0' && c <= '9') {
+      number = (number * 10 + static_cast<unsigned>(c - '0')) & 0xFF;
+      ++digits;
+    } else {
+      valid = false;
+    }
+  }
+  r.pushedBack = c;  // the character that ended the token is the next one read
+  if (r.failed) return ValueRead::kReadError;
+  if (!valid || digits == 0) return ValueRead::kNotANumber;
+  value = static_cast<std::uint8_t>(negative ? (256 - number) & 0xFF : number);
+  return ValueRead::kValue;
+}
+
+// Up to and including the line end the reader stands on.
+void SkipRestOfLine(ColourReader& r) {
+  int c = 0;
+  do {
+    c = Next(r);
+  } while (c != EOF && c != kLineEnd);
+}
+
+void WriteOut(std::string_view s) {
+  std::fwrite(s.data(), 1, s.size(), stdout);
+  std::fflush(stdout);
+}
+
+void UseDefaultsFrom(int slot) {
+  for (int i = slot; i < kColourSlots; ++i) ColourTable[i] = kDefaultColours[i];
+}
+
+void ReportBadLine(int line, std::string_view what) {
+  WriteOut(std::string(ColourFileName.View()) + " line " + std::to_string(line) + ": " +
+           std::string(what) + ", using defaults for the rest\n");
+}
+
+}  // namespace
+
+std::uint8_t DefaultColour(int slot) { return kDefaultColours[slot - 1]; }
+
+bool OpenColourFile() {
+  const std::string name = ColourFileName.Str();
+  std::error_code error;
+  if (name.empty() || std::filesystem::is_directory(name, error)) return false;
+  ColourFile = std::fopen(name.c_str(), "rb");
+  return ColourFile != nullptr;
+}
+
+void ReadColourFile() {
+  if (ColourFile == nullptr) return;
+  ColourReader r;
+  r.file = ColourFile;
+  std::string token;
+  int slot = 0;
+  for (int line = 0; line < kLines && slot < kColourSlots; ++line) {
+    for (int k = 0; k < kValuesOnLine[line] && slot < kColourSlots; ++k) {
+      std::uint8_t value = 0;
+      int tokenLine = r.line;
+      const ValueRead got = ReadValue(r, value, token, tokenLine);
+      if (got == ValueRead::kValue) {
+        ColourTable[slot++] = value;
+        continue;
+      }
+      if (got == ValueRead::kEnded) {
+        while (slot < kColourSlots) ColourTable[slot++] = 0;
+        break;
+      }
+      if (got == ValueRead::kNotANumber) {
+        ReportBadLine(tokenLine, "\"" + token + "\" is not a number");
+      } else {
+        ReportBadLine(r.line, "read error");
+      }
+      UseDefaultsFrom(slot);
+      slot = kColourSlots;
+    }
+    SkipRestOfLine(r);
+  }
+  std::fclose(ColourFile);
+  ColourFile = nullptr;
+}
+
+void SetDefaultColours() {
+  WriteOut("NO (" + ColourFileName.Str() + ") file found !\n");
+  WriteOut("Using D E F A U L T  Values !\n");
+  UseDefaultsFrom(0);
+}
+
+void LoadColourFile() {
+  if (OpenColourFile()) {
+    ReadColourFile();
+  } else {
+    SetDefaultColours();
+  }
+}
+
+void ReportMouse() {
+  WriteOut(MouseInstalled() ? "Microsoft Mouse INSTALLERAD !" : "Microsoft Mouse EJ installerad !");
+}
+
+void ReportGraphError(std::string_view item, std::string_view reason) {
+  WriteOut(std::string(item) + ": " + std::string(reason) + "\n");
+  PlatformQuit(1);
+}
+
+// Ctrl+C stays with the terminal while the screen opens: there is no break
+// check to switch off, and nothing to register, the driver and the six fonts
+// being part of the program.
+void StartGraphics() {
+  std::string reason;
+  if (!PlatformOpenGraphics(reason)) ReportGraphError("Graphics init error", reason);
+  GraphMode = static_cast<std::int16_t>(GetGraphMode());
+  MaxX = static_cast<std::int16_t>(GetMaxX());
+  MaxY = static_cast<std::int16_t>(GetMaxY());
+}
+
+void GraphicsStartup() {
+  LoadColourFile();
+  ReportMouse();
+  StartGraphics();
+  SetMouseXRange(1, static_cast<std::int16_t>(GetMaxX() - 5));
+  SetMouseYRange(1, static_cast<std::int16_t>(GetMaxY() - 5));
+  SetColor(15);
+  SetBkColor(0);
+  ClearDevice();
+}
+
+void BindScreenValues() {
+  BindInt16("GraphMode", &GraphMode);
+  BindInt16("MaxX", &MaxX);
+  BindInt16("MaxY", &MaxY);
+}
+
+void BindColourTableValue() { BindByteArray("ColourTable", ColourTable, kColourSlots); }

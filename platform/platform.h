@@ -85,3 +85,5 @@ void FeedPointerPosition(int x, int y);
 void FeedPointerButtons(int mask);  // a press is latched until the next tick
 void FeedKey(std::uint8_t code);
 std::uint64_t TickCount();
+// True between DrawingBegin and DrawingEnd.
+bool PlatformDrawing();

@@ -1,0 +1,163 @@
+// The text catalogue: every text the program shows in the user's language.
+//
+// One program-wide Text<N> per key, N being the key's room; code page 437.
+// Read them anywhere by name (OutTextXY(x, y, TxtPressReturn)); only
+// FillEnglishTexts and FillSwedishTexts write them, and exactly one of the two
+// runs, once, at start-up before anything reads a text. Leading and trailing
+// blanks are part of the texts (they line up readouts, lists and the report).
+// Texts that read the same in both languages and belong to one screen (unit
+// texts, "PAUSE", "ZOOM" and the like) are not here: their modules hold them.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "ui/services.h"
+
+enum class TextLanguage : std::uint8_t { kEnglish, kSwedish };
+// Which of the two fillers ran; English until one has.
+extern TextLanguage Language;
+
+void FillEnglishTexts();
+void FillSwedishTexts();
+// The first command-line parameter alone chooses: exactly "/S" or "/s" gives
+// Swedish, anything else (a longer one starting "/S" included) or none gives
+// English. Runs one of the two fillers.
+void SelectTexts(int argc, char** argv);
+
+// State file: Language, "English" or "Swedish".
+void BindLanguageValue();
+
+// UTF-8 to code page 437 for the letters the texts are written with (ASCII
+// and the accented Latin letters of code page 437, å ä ö Å Ä Ö among them);
+// any other character becomes "?".
+std::string CatalogueCp437(std::string_view utf8);
+
+// One key as the fillers see it: its name and room, both texts as written in
+// the source (UTF-8), and access to the program-wide variable.
+struct CatalogueKey {
+  const char* name;
+  int room;
+  const char* english;
+  const char* swedish;
+  void (*assign)(std::string_view cp437);
+  std::string_view (*text)();
+};
+std::span<const CatalogueKey> TextCatalogueKeys();
+
+// Title and farewell screens, about box
+extern Text<20> TxtProductSpaced;
+extern Text<20> TxtProductSubtitle;
+extern Text<11> TxtMakerSpaced;
+extern Text<10> TxtMakerSuffix;
+extern Text<20> TxtPresents;
+extern Text<30> TxtFarewell;
+extern Text<35> TxtLeaving;
+extern Text<11> TxtDesignerCredit;
+extern Text<30> TxtVersionLine;
+
+// Title bar, help box, status box and popup, disturbance panel
+extern Text<6> TxtHelpButton;
+extern Text<6> TxtAboutButton;
+extern Text<20> TxtHelpTitle;
+extern Text<50> TxtHelpLine1;
+extern Text<50> TxtHelpLine2;
+extern Text<50> TxtHelpLine3;
+extern Text<8> TxtStatusTitle;
+extern Text<8> TxtRunning;
+extern Text<12> TxtDisturbTitle;
+extern Text<8> TxtLevelButton;
+extern Text<8> TxtStepButton;
+
+// Menu bar of the process screen, entries 1 to 8
+extern Text<10> TxtMenuExit;
+extern Text<10> TxtMenuController;
+extern Text<10> TxtMenuRunStop;
+extern Text<10> TxtMenuProject;
+extern Text<10> TxtMenuSystem;
+extern Text<10> TxtMenuLogger1;
+extern Text<10> TxtMenuStatus1;
+extern Text<10> TxtMenuGraph;
+
+// Menu bar of the logger screen, entries 1 to 8
+extern Text<10> TxtMenuClean;
+extern Text<10> TxtMenuDraw;
+extern Text<10> TxtMenuPlotter;
+extern Text<10> TxtMenuArchive;
+extern Text<10> TxtMenuPrint;
+extern Text<10> TxtMenuLogger2;
+extern Text<10> TxtMenuStatus2;
+extern Text<10> TxtMenuProcess;
+
+// Process readouts
+extern Text<5> TxtReadoutInflow;
+extern Text<5> TxtReadoutOutflow;
+extern Text<5> TxtReadoutLevel;
+extern Text<5> TxtReadoutError;
+extern Text<5> TxtReadoutGauge;
+extern Text<1> TxtReadoutOutletValve;
+extern Text<1> TxtReadoutInletValve;
+
+// Panel titles
+extern Text<15> TxtControllerTitle;
+extern Text<20> TxtSystemTitle;
+extern Text<15> TxtTapePanelTitle;
+extern Text<15> TxtPlotterTitle;
+
+// System-constants panel buttons
+extern Text<10> TxtSysTank;
+extern Text<10> TxtSysValve;
+extern Text<10> TxtSysController;
+extern Text<10> TxtSysGauge;
+extern Text<10> TxtSysSpeed;
+extern Text<10> TxtSysSample;
+extern Text<10> TxtSysLinear;
+extern Text<10> TxtSysEqualPercent;
+extern Text<10> TxtSysQuick;
+extern Text<10> TxtSysOk;
+extern Text<10> TxtSysReset;
+
+// Plotter
+extern Text<35> TxtPlotterHeading;
+extern Text<20> TxtChannel1;
+extern Text<20> TxtChannel2;
+extern Text<20> TxtChannel3;
+extern Text<20> TxtChannel4;
+extern Text<20> TxtChannel5;
+extern Text<20> TxtChannel6;
+extern Text<20> TxtChannel7;
+extern Text<20> TxtChannel8;
+extern Text<25> TxtTooFewPoints;
+
+// File archive and project dialogs
+extern Text<15> TxtArchiveTitle;
+extern Text<10> TxtArchiveProject;
+extern Text<10> TxtArchiveGet;
+extern Text<10> TxtArchiveSave;
+extern Text<10> TxtArchiveErase;
+extern Text<10> TxtArchiveOk;
+extern Text<11> TxtCurrent;
+extern Text<25> TxtEnterFilename;
+extern Text<37> TxtNoSuchFile;
+extern Text<39> TxtFileExists;
+extern Text<23> TxtAreYouSure;
+extern Text<35> TxtNewProject;
+extern Text<20> TxtCreateDirectory;
+extern Text<20> TxtProjectLabel;
+
+// Experiment report
+extern Text<30> TxtReportHeading;
+extern Text<30> TxtReportTankVolume;
+extern Text<30> TxtReportControllerTc;
+extern Text<30> TxtReportGaugeTc;
+extern Text<30> TxtReportValveTc;
+extern Text<30> TxtReportSampleTime;
+extern Text<30> TxtReportBias;
+extern Text<30> TxtReportSetpoint;
+extern Text<30> TxtReportXp;
+extern Text<30> TxtReportReset;
+extern Text<30> TxtReportRate;
+extern Text<30> TxtCurvesFor;
+extern Text<50> TxtPressReturn;

@@ -1,0 +1,72 @@
+#include "control/startup.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "config/colours.h"
+#include "config/texts.h"
+#include "ui/title_screens.h"
+
+Text<255> ProjectName;
+Text<255> StartDirectory;
+
+namespace {
+
+// The title and farewell screens go on at a left click alone; the button may
+// already be down, no release is waited for.
+void WaitForLeftClick() {
+  do {
+    NextTick();
+    PollMouse();
+  } while (Mouse.buttons != 1);
+}
+
+void ShowTitleScreen() {
+  InterruptsOff();
+  ClearViewPort();
+  InterruptsOn();
+  TitleLines[kTitleProduct].Assign(TxtProductSpaced);
+  TitleLines[kTitleProduct].Append(TxtProductSubtitle);
+  TitleLines[kTitleCredit].Assign(TxtDesignerCredit);
+  TitleLines[kTitleVersion].Assign(TxtVersionLine);
+  TitleLines[kTitleMaker].Assign(TxtMakerSpaced);
+  TitleLines[kTitleMakerSuffix].Assign(TxtMakerSuffix);
+  TitleScreen();
+  WaitForRelease();
+  ShowMouse();
+  WaitForLeftClick();
+  HideMouse();
+}
+
+}  // namespace
+
+void StartUp(int argc, char** argv, const PlatformOptions& options) {
+  PlatformStart(options);
+  SelectTexts(argc, argv);
+  ProjectName = "NOBODY";
+  ColourFileName = "korvidaz.cfg";
+  GraphicsStartup();
+  ShowTitleScreen();
+}
+
+void ReadStartDirectory() { StartDirectory = PlatformStartDirectory(); }
+
+void Shutdown() {
+  HideMouse();
+  FarewellScreen();
+  ShowMouse();
+  WaitForLeftClick();
+  PlatformCloseGraphics();
+  PlatformQuit(0);
+}
+
+void BindStartupValues() {
+  BindText("StartDirectory", [] { return StartDirectory.Str(); });
+  BindText("CurrentDirectory", [] {
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+    return error ? std::string() : current.string();
+  });
+  BindText("ProjectName", [] { return ProjectName.Str(); });
+}

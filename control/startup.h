@@ -1,0 +1,34 @@
+// Start-up up to the title screen's click, and shutdown after the main loop.
+//
+// Owned here: ProjectName (the current project, a directory; "NOBODY" until
+// one is chosen) and StartDirectory (the directory current at start, for the
+// state file and the screens; going back to it at exit uses the platform's
+// own copy, which a long path does not cut).
+//
+// main: options = ParsePlatformOptions(argc, argv); StartUp(argc, argv,
+// options); the initial state (ReadStartDirectory first) and the process
+// screen; the project selection; the main loop; Shutdown().
+#pragma once
+
+#include "ui/services.h"
+
+extern Text<255> ProjectName;
+extern Text<255> StartDirectory;
+
+// In this order: PlatformStart(options); the texts chosen by the first
+// parameter; ProjectName "NOBODY" and the colour file name; GraphicsStartup;
+// the title screen, then a release and a left click. Returns with the title
+// on the screen and the mouse hidden. A graphics failure ends the program
+// here with exit code 1.
+void StartUp(int argc, char** argv, const PlatformOptions& options);
+
+// The first step of the initial state.
+void ReadStartDirectory();
+
+// The farewell screen and a left click, graphics closed, the start directory
+// current again, exit code 0.
+[[noreturn]] void Shutdown();
+
+// State file: StartDirectory, CurrentDirectory, ProjectName, bound in that
+// order between StepPassCounter and ProjectFileName.
+void BindStartupValues();

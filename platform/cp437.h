@@ -1,0 +1,18 @@
+// Code page 437, the program's single-byte character set, and UTF-8, which it
+// meets only at the edges (window, terminal, script, JSON, PDF).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The Unicode code point of a code page 437 byte (0 is U+0000; 1..31 and 127
+// are the PC's graphic symbols).
+char32_t Cp437ToUnicode(std::uint8_t byte);
+// The byte for a code point; false when code page 437 has none.
+bool UnicodeToCp437(char32_t code, std::uint8_t& byte);
+
+std::string Cp437ToUtf8(std::string_view bytes);
+// False (out unchanged past the point reached) on bad UTF-8 or a character
+// code page 437 lacks. Control characters below 32 map to themselves.
+bool Utf8ToCp437(std::string_view utf8, std::string& out);

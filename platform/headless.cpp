@@ -1,0 +1,176 @@
+// The headless display backend: the script stands in for the mouse, the
+// keyboard and the clock, and `shot`, `state`, `log` and `set` look into the
+// program through the screen memory and the state table.
+
+#include "platform/headless.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "platform/graphics.h"
+#include "platform/palette.h"
+#include "platform/script.h"
+#include "platform/state_table.h"
+#include "platform/write_file.h"
+
+namespace {
+
+std::vector<ScriptCommand> commands;
+std::size_t nextCommand = 0;
+int ticksToWait = 0;  // after the tick a wait began in
+bool clockSet = false;
+TimeOfDay scriptClock;
+
+// Mirrors of the platform's own values, refreshed before each state file.
+std::uint64_t ticksValue = 0;
+bool mouseVisibleValue = false;
+std::int16_t mouseXValue = 0, mouseYValue = 0;
+
+[[noreturn]] void Fail(const ScriptCommand& c, const std::string& what) {
+  std::fprintf(stderr, "script line %d: %s\n", c.line, what.c_str());
+  PlatformQuit(2);
+}
+
+// Relative paths belong to the start directory, not to whichever project
+// directory is current when the command runs.
+std::string Resolve(const std::string& file) {
+  const std::string& start = PlatformStartDirectory();
+  if (start.empty()) return file;
+  return (std::filesystem::path(start) / file).string();
+}
+
+std::int16_t ToInt16(int v) {
+  return static_cast<std::int16_t>(std::clamp<int>(v, std::numeric_limits<std::int16_t>::min(),
+                                                   std::numeric_limits<std::int16_t>::max()));
+}
+
+void RefreshPlatformValues() {
+  ticksValue = TickCount();
+  mouseVisibleValue = PointerVisible();
+  int buttons = 0, x = 0, y = 0;
+  PointerRead(buttons, x, y);
+  mouseXValue = ToInt16(x);
+  mouseYValue = ToInt16(y);
+}
+
+cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// The screen memory as an RGB PNG; the pointer is never in it.
+bool ScreenPng(std::string& png, std::string& error) {
+  const std::uint8_t* pixels = ScreenPixels();
+  const int height = ScreenHeight();
+  if (pixels == nullptr || height <= 0) {
+    error = "the screen is not open yet";
+    return false;
+  }
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, height);
+  bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  if (ok) {
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = PaletteRgb(source[x]);
+    }
+    cairo_surface_mark_dirty(surface);
+    ok = cairo_surface_write_to_png_stream(surface, AppendPng, &png) == CAIRO_STATUS_SUCCESS;
+  }
+  if (!ok) error = cairo_status_to_string(cairo_surface_status(surface));
+  cairo_surface_destroy(surface);
+  return ok;
+}
+
+void RunCommand(const ScriptCommand& c) {
+  std::string error;
+  switch (c.op) {
+    case ScriptOp::kMouse:
+      FeedPointerPosition(c.x, c.y);
+      return;
+    case ScriptOp::kPress:
+      FeedPointerButtons(c.buttons);
+      return;
+    case ScriptOp::kRelease:
+      FeedPointerButtons(0);
+      return;
+    case ScriptOp::kKeys:
+      for (char k : c.keys) FeedKey(static_cast<std::uint8_t>(k));
+      return;
+    case ScriptOp::kClock:
+      scriptClock = TimeOfDay{c.hour, c.minute, 0, 0};
+      clockSet = true;
+      return;
+    case ScriptOp::kShot: {
+      std::string png;
+      if (!ScreenPng(png, error) || !WriteBytesToFile(Resolve(c.file), png, error))
+        Fail(c, "cannot write " + c.file + ": " + error);
+      return;
+    }
+    case ScriptOp::kState:
+      RefreshPlatformValues();
+      if (!WriteStateFile(Resolve(c.file), error)) Fail(c, "cannot write " + c.file + ": " + error);
+      return;
+    case ScriptOp::kLog:
+      if (!WriteLogBlock(Resolve(c.file), error)) Fail(c, "cannot write " + c.file + ": " + error);
+      return;
+    case ScriptOp::kSet:
+      if (!SetStateValue(c.name, c.value, error)) Fail(c, error);
+      return;
+    case ScriptOp::kQuit:
+      PlatformQuit(0);
+    case ScriptOp::kWait:
+      return;  // HeadlessTick counts the ticks
+  }
+}
+
+}  // namespace
+
+void HeadlessLoad(const std::string& path) {
+  std::string error;
+  if (!LoadScript(path, commands, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::exit(2);
+  }
+  nextCommand = 0;
+  ticksToWait = 0;
+  clockSet = false;
+}
+
+void HeadlessTick() {
+  if (ticksToWait > 0) {
+    --ticksToWait;
+    return;
+  }
+  while (nextCommand < commands.size()) {
+    const ScriptCommand& c = commands[nextCommand++];
+    if (c.op == ScriptOp::kWait) {
+      ticksToWait = c.ticks - 1;  // this tick is the first of the wait
+      return;
+    }
+    RunCommand(c);
+  }
+  PlatformQuit(0);
+}
+
+bool HeadlessClock(TimeOfDay& time) {
+  if (clockSet) time = scriptClock;
+  return clockSet;
+}
+
+void BindPlatformValues() {
+  BindFlag("MouseVisible", &mouseVisibleValue);
+  BindInt16("MouseX", &mouseXValue);
+  BindInt16("MouseY", &mouseYValue);
+  BindUInt64("Ticks", &ticksValue);
+}

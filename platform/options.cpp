@@ -1,0 +1,131 @@
+#include "platform/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+PlatformOptions current;
+
+bool ParseWhole(std::string_view text, int& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParsePositiveReal(std::string_view text, double& value) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end && std::isfinite(value) && value > 0;
+}
+
+bool IsOption(std::string_view arg) { return !arg.empty() && arg[0] == '-'; }
+
+}  // namespace
+
+OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOptions& options,
+                                   std::string& error) {
+  options = PlatformOptions{};
+  bool help = false, version = false;
+  bool scriptGiven = false;
+  // The first argument belongs to the program unless it is an option.
+  int i = (argc > 1 && !IsOption(argv[1])) ? 2 : 1;
+  for (; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    // The value of an option that takes one; false when it is missing.
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+        error = std::string(arg) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--script") {
+      if (!value(v)) return OptionsOutcome::kBad;
+      options.scriptPath = std::string(v);
+      scriptGiven = true;
+    } else if (arg == "--ega") {
+      options.ega = true;
+    } else if (arg == "--scale") {
+      if (!value(v)) return OptionsOutcome::kBad;
+      if (!ParseWhole(v, options.scale) || options.scale < 1) {
+        error = "--scale needs a whole number of at least 1, not \"" + std::string(v) + "\"";
+        return OptionsOutcome::kBad;
+      }
+    } else if (arg == "--pass-rate") {
+      if (!value(v)) return OptionsOutcome::kBad;
+      if (!ParsePositiveReal(v, options.passRate)) {
+        error = "--pass-rate needs a positive number of ticks per second, not \"" + std::string(v) +
+                "\"";
+        return OptionsOutcome::kBad;
+      }
+    } else if (arg == "--printer") {
+      if (!value(v)) return OptionsOutcome::kBad;
+      options.printerPath = std::string(v);
+    } else if (arg == "--help") {
+      help = true;
+    } else if (arg == "--version") {
+      version = true;
+    } else if (IsOption(arg)) {
+      error = "unknown option " + std::string(arg);
+      return OptionsOutcome::kBad;
+    } else {
+      error = "unexpected argument \"" + std::string(arg) + "\"";
+      return OptionsOutcome::kBad;
+    }
+  }
+  if (help) return OptionsOutcome::kHelp;
+  if (version) return OptionsOutcome::kVersion;
+  if (options.headless && !scriptGiven) {
+    error = "--headless needs --script FILE";
+    return OptionsOutcome::kBad;
+  }
+  if (scriptGiven && !options.headless) {
+    error = "--script is for --headless only";
+    return OptionsOutcome::kBad;
+  }
+  return OptionsOutcome::kRun;
+}
+
+PlatformOptions ParsePlatformOptions(int argc, char** argv) {
+  std::string error;
+  switch (ReadPlatformOptions(argc, argv, current, error)) {
+    case OptionsOutcome::kRun:
+      return current;
+    case OptionsOutcome::kHelp:
+      PrintUsage(true);
+      std::exit(0);
+    case OptionsOutcome::kVersion:
+      std::printf("korvidaz %s\n", KORVIDAZ_VERSION);
+      std::exit(0);
+    case OptionsOutcome::kBad:
+      break;
+  }
+  std::fprintf(stderr, "korvidaz: %s\n", error.c_str());
+  PrintUsage(false);
+  std::exit(2);
+}
+
+const PlatformOptions& Options() { return current; }
+
+void PrintUsage(bool toStdout) {
+  std::fputs(
+      "usage: korvidaz [/S | /s] [options]\n"
+      "  /S, /s          Swedish texts (only as the first parameter)\n"
+      "  --headless      no window, no audio; the screen in memory; needs --script\n"
+      "  --script FILE   the input script (headless only)\n"
+      "  --ega           the 640 x 350 screen (default 640 x 480)\n"
+      "  --scale N       window scale, a whole number >= 1 (default: the largest that fits)\n"
+      "  --pass-rate HZ  loop ticks per second (default 33.3)\n"
+      "  --printer FILE  also append the raw printer byte stream to FILE\n"
+      "  --help          this text\n"
+      "  --version       the version\n",
+      toStdout ? stdout : stderr);
+}

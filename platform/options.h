@@ -1,0 +1,15 @@
+// The command line read without leaving the program, so that each case can be
+// tested; ParsePlatformOptions (platform.h) acts on the outcome.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+enum class OptionsOutcome { kRun, kHelp, kVersion, kBad };
+
+// Reads argv[1..] into options. The first argument may be the language switch
+// (or any other word, which also means English); it is skipped unless it
+// looks like an option. kBad comes with one line naming the fault in error.
+OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOptions& options,
+                                   std::string& error);

@@ -1,0 +1,47 @@
+// Runs the real program headless on a script and reads back what it wrote:
+// exit code, standard output and error, state files and shots.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// A fresh empty directory under the test temp dir, removed by the caller
+// (or left behind for a look when a test fails).
+std::string MakeTempDir(const std::string& tag);
+
+// Runs korvidaz with args in directory dir (the start directory), feeding it
+// script as the file dir/script.kzs via --headless --script (unless
+// withScript is false, then args are passed as they are).
+RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
+                      const std::string& script, bool withScript = true);
+
+// A state file: each key's raw JSON text (numbers, true/false, "strings"
+// unescaped, arrays as their raw text).
+struct StateFile {
+  std::map<std::string, std::string> values;
+  bool Has(const std::string& key) const { return values.count(key) != 0; }
+  double Number(const std::string& key) const;
+  bool Flag(const std::string& key) const;
+  std::string Text(const std::string& key) const;
+  std::vector<double> Array(const std::string& key) const;
+};
+StateFile ReadState(const std::string& path);
+
+// A shot as palette indices, 640 per row; empty when unreadable. A colour
+// outside the palette reads as 255.
+struct Shot {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  int At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+Shot ReadShot(const std::string& path);
+
+std::string ReadFile(const std::string& path);

@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/options.h"
+
+namespace {
+
+struct Read {
+  OptionsOutcome outcome;
+  PlatformOptions options;
+  std::string error;
+};
+
+Read ReadArgs(std::vector<const char*> args) {
+  args.insert(args.begin(), "korvidaz");
+  Read r;
+  r.outcome = ReadPlatformOptions(static_cast<int>(args.size()), args.data(), r.options, r.error);
+  return r;
+}
+
+}  // namespace
+
+TEST(Options, DefaultsAndEveryOptionAnywhere) {
+  Read r = ReadArgs({});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun);
+  EXPECT_FALSE(r.options.headless);
+  EXPECT_FALSE(r.options.ega);
+  EXPECT_EQ(r.options.scale, 0);
+  EXPECT_DOUBLE_EQ(r.options.passRate, 100.0 / 3.0);
+  EXPECT_TRUE(r.options.printerPath.empty());
+
+  r = ReadArgs({"/S", "--ega", "--scale", "3", "--pass-rate", "12.5", "--printer", "lpt.txt"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_TRUE(r.options.ega);
+  EXPECT_EQ(r.options.scale, 3);
+  EXPECT_DOUBLE_EQ(r.options.passRate, 12.5);
+  EXPECT_EQ(r.options.printerPath, "lpt.txt");
+
+  r = ReadArgs({"--script", "a.kzs", "/s", "--headless"});  // /s here is no language switch
+  EXPECT_EQ(r.outcome, OptionsOutcome::kBad);
+  EXPECT_EQ(r.error, "unexpected argument \"/s\"");
+
+  r = ReadArgs({"--script", "a.kzs", "--headless"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.scriptPath, "a.kzs");
+}
+
+TEST(Options, AnyFirstWordIsLeftToTheProgram) {
+  for (const char* first : {"/S", "/s", "/X", "english", "S"}) {
+    const Read r = ReadArgs({first, "--ega"});
+    EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << first << ": " << r.error;
+    EXPECT_TRUE(r.options.ega);
+  }
+}
+
+TEST(Options, HelpAndVersionWin) {
+  EXPECT_EQ(ReadArgs({"--help"}).outcome, OptionsOutcome::kHelp);
+  EXPECT_EQ(ReadArgs({"/S", "--headless", "--help"}).outcome, OptionsOutcome::kHelp);
+  EXPECT_EQ(ReadArgs({"--version"}).outcome, OptionsOutcome::kVersion);
+  // A bad option is still bad, even next to --help.
+  EXPECT_EQ(ReadArgs({"--help", "--bogus"}).outcome, OptionsOutcome::kBad);
+}
+
+TEST(Options, BadOptionsAreNamed) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "unknown option --bogus"},
+      {{"-h"}, "unknown option -h"},
+      {{"--ega", "extra"}, "unexpected argument \"extra\""},
+      {{"--scale"}, "--scale needs a value"},
+      {{"--scale", ""}, "--scale needs a value"},
+      {{"--scale", "0"}, "--scale needs a whole number of at least 1, not \"0\""},
+      {{"--scale", "2.5"}, "--scale needs a whole number of at least 1, not \"2.5\""},
+      {{"--scale", "x"}, "--scale needs a whole number of at least 1, not \"x\""},
+      {{"--scale", "99999999999"},
+       "--scale needs a whole number of at least 1, not \"99999999999\""},
+      {{"--pass-rate", "0"}, "--pass-rate needs a positive number of ticks per second, not \"0\""},
+      {{"--pass-rate", "-5"},
+       "--pass-rate needs a positive number of ticks per second, not \"-5\""},
+      {{"--pass-rate", "inf"},
+       "--pass-rate needs a positive number of ticks per second, not \"inf\""},
+      {{"--pass-rate", "nan"},
+       "--pass-rate needs a positive number of ticks per second, not \"nan\""},
+      {{"--pass-rate", "30hz"},
+       "--pass-rate needs a positive number of ticks per second, not \"30hz\""},
+      {{"--printer"}, "--printer needs a value"},
+      {{"--script"}, "--script needs a value"},
+      {{"--headless"}, "--headless needs --script FILE"},
+      {{"--script", "a.kzs"}, "--script is for --headless only"},
+  };
+  for (const Case& k : cases) {
+    const Read r = ReadArgs(k.args);
+    EXPECT_EQ(r.outcome, OptionsOutcome::kBad) << k.error;
+    EXPECT_EQ(r.error, k.error);
+  }
+}
+
+TEST(OptionsDeathTest, ABadOptionExitsTwoWithTheLineAndTheUsage) {
+  const char* args[] = {"korvidaz", "--scale", "0", nullptr};
+  EXPECT_EXIT(ParsePlatformOptions(3, const_cast<char**>(args)), ::testing::ExitedWithCode(2),
+              "^korvidaz: --scale needs a whole number of at least 1, not \"0\"\n"
+              "usage: korvidaz \\[/S \\| /s\\] \\[options\\]\n");
+  const char* help[] = {"korvidaz", "--help", nullptr};
+  EXPECT_EXIT(ParsePlatformOptions(2, const_cast<char**>(help)), ::testing::ExitedWithCode(0),
+              "^$");
+}

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/script.h"
+
+namespace {
+
+std::vector<ScriptCommand> Parse(const std::string& text) {
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  EXPECT_TRUE(ParseScript(text, commands, error)) << error;
+  return commands;
+}
+
+std::string ParseError(const std::string& text) {
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  EXPECT_FALSE(ParseScript(text, commands, error)) << text;
+  return error;
+}
+
+}  // namespace
+
+TEST(Script, ReadsEveryCommandSkippingCommentsAndBlankLines) {
+  const auto c = Parse(
+      "# a scenario\n"
+      "\n"
+      "mouse 10 -20\n"
+      "   \t\n"
+      "  press left\r\n"
+      "press right\n"
+      "\tpress  both\n"
+      "release\n"
+      "   # indented comment\n"
+      "wait 25\n"
+      "clock 9:05\n"
+      "clock 23:59\n"
+      "shot out/a.png\n"
+      "state s.json\n"
+      "log tape.bin\n"
+      "set Setpoint -12.5e1\n"
+      "set Running true\n"
+      "quit\n");
+  ASSERT_EQ(c.size(), 14u);
+  EXPECT_EQ(c[0].op, ScriptOp::kMouse);
+  EXPECT_EQ(c[0].x, 10);
+  EXPECT_EQ(c[0].y, -20);
+  EXPECT_EQ(c[0].line, 3);
+  EXPECT_EQ(c[1].op, ScriptOp::kPress);
+  EXPECT_EQ(c[1].buttons, 1);
+  EXPECT_EQ(c[1].line, 5);
+  EXPECT_EQ(c[2].buttons, 2);
+  EXPECT_EQ(c[3].buttons, 3);
+  EXPECT_EQ(c[4].op, ScriptOp::kRelease);
+  EXPECT_EQ(c[5].op, ScriptOp::kWait);
+  EXPECT_EQ(c[5].ticks, 25);
+  EXPECT_EQ(c[5].line, 10);
+  EXPECT_EQ(c[6].op, ScriptOp::kClock);
+  EXPECT_EQ(c[6].hour, 9);
+  EXPECT_EQ(c[6].minute, 5);
+  EXPECT_EQ(c[7].hour, 23);
+  EXPECT_EQ(c[7].minute, 59);
+  EXPECT_EQ(c[8].op, ScriptOp::kShot);
+  EXPECT_EQ(c[8].file, "out/a.png");
+  EXPECT_EQ(c[9].op, ScriptOp::kState);
+  EXPECT_EQ(c[9].file, "s.json");
+  EXPECT_EQ(c[10].op, ScriptOp::kLog);
+  EXPECT_EQ(c[10].file, "tape.bin");
+  EXPECT_EQ(c[11].op, ScriptOp::kSet);
+  EXPECT_EQ(c[11].name, "Setpoint");
+  EXPECT_EQ(c[11].value, "-12.5e1");
+  EXPECT_EQ(c[12].value, "true");
+  EXPECT_EQ(c[13].op, ScriptOp::kQuit);
+  EXPECT_EQ(c[13].line, 18);
+}
+
+TEST(Script, EmptyScriptAndByteOrderMark) {
+  EXPECT_TRUE(Parse("").empty());
+  EXPECT_TRUE(Parse("# nothing\n\n").empty());
+  const auto c = Parse("\xEF\xBB\xBFquit");  // no final line end either
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0].op, ScriptOp::kQuit);
+}
+
+TEST(Script, ClickIsMousePressWaitReleaseWait) {
+  const auto c = Parse("click 100 200\nclick -1 32767 right\n");
+  ASSERT_EQ(c.size(), 10u);
+  const ScriptOp expected[] = {ScriptOp::kMouse, ScriptOp::kPress, ScriptOp::kWait,
+                               ScriptOp::kRelease, ScriptOp::kWait};
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(c[i].op, expected[i % 5]) << i;
+    EXPECT_EQ(c[i].line, i < 5 ? 1 : 2);
+  }
+  EXPECT_EQ(c[0].x, 100);
+  EXPECT_EQ(c[0].y, 200);
+  EXPECT_EQ(c[1].buttons, 1);
+  EXPECT_EQ(c[2].ticks, 1);
+  EXPECT_EQ(c[4].ticks, 1);
+  EXPECT_EQ(c[5].x, -1);
+  EXPECT_EQ(c[5].y, 32767);
+  EXPECT_EQ(c[6].buttons, 2);
+}
+
+TEST(Script, TypeKeepsTheRestOfTheLineInCodePage437) {
+  const auto c = Parse(
+      "type hello world\n"
+      "type  two  \n"        // the blank after "type" separates; the rest is kept
+      "type\tå-Ä-ö ½ ≥\r\n"  // a tab separates too; CR of CR LF is not text
+      "type a\tb\n"
+      "  type #not a comment\n");
+  ASSERT_EQ(c.size(), 5u);
+  for (const auto& command : c) EXPECT_EQ(command.op, ScriptOp::kKeys);
+  EXPECT_EQ(c[0].keys, "hello world");
+  EXPECT_EQ(c[1].keys, " two  ");
+  EXPECT_EQ(c[2].keys, "\x86-\x8E-\x94 \xAB \xF2");
+  EXPECT_EQ(c[3].keys, "a\tb");
+  EXPECT_EQ(c[4].keys, "#not a comment");
+}
+
+TEST(Script, KeyNamesGiveTheirCodes) {
+  struct Case {
+    const char* name;
+    std::string keys;
+  };
+  const Case cases[] = {
+      {"enter", "\r"},      {"backspace", "\b"},  {"escape", "\x1B"},   {"tab", "\t"},
+      {"up", {'\0', 72}},   {"down", {'\0', 80}}, {"left", {'\0', 75}}, {"right", {'\0', 77}},
+      {"home", {'\0', 71}}, {"end", {'\0', 79}},  {"f1", {'\0', 59}},   {"f5", {'\0', 63}},
+      {"f10", {'\0', 68}},
+  };
+  for (const Case& k : cases) {
+    const auto c = Parse(std::string("key ") + k.name + "\n");
+    ASSERT_EQ(c.size(), 1u) << k.name;
+    EXPECT_EQ(c[0].op, ScriptOp::kKeys);
+    EXPECT_EQ(c[0].keys, k.keys) << k.name;
+  }
+}
+
+TEST(Script, BadLinesAreNamedWithTheirNumberAndFault) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"jump 1 2", "unknown command \"jump\""},
+      {"Mouse 1 2", "unknown command \"Mouse\""},
+      {"mouse 1", "mouse takes X Y"},
+      {"mouse 1 2 3", "mouse takes X Y"},
+      {"mouse 1 2 # comment", "mouse takes X Y"},
+      {"mouse x 2", "\"x\" is not a coordinate (a whole number from -32768 to 32767)"},
+      {"mouse 1 32768", "\"32768\" is not a coordinate (a whole number from -32768 to 32767)"},
+      {"mouse 1.5 2", "\"1.5\" is not a coordinate (a whole number from -32768 to 32767)"},
+      {"press", "press takes left, right or both"},
+      {"press middle", "\"middle\" is not a button (left, right or both)"},
+      {"release left", "release takes no arguments"},
+      {"click 1", "click takes X Y, or X Y right"},
+      {"click 1 2 left", "click takes X Y, or X Y right"},
+      {"click 1 y", "\"y\" is not a coordinate (a whole number from -32768 to 32767)"},
+      {"wait", "wait takes N, a number of ticks"},
+      {"wait 0", "\"0\" is not a number of ticks (a whole number from 1 to 2147483647)"},
+      {"wait -3", "\"-3\" is not a number of ticks (a whole number from 1 to 2147483647)"},
+      {"wait 2.5", "\"2.5\" is not a number of ticks (a whole number from 1 to 2147483647)"},
+      {"wait 99999999999",
+       "\"99999999999\" is not a number of ticks (a whole number from 1 to 2147483647)"},
+      {"type", "type takes a text"},
+      {"type ", "type takes a text"},
+      {"type price 5€", "\"€\" has no code page 437 form"},
+      {"type bad \xC3(", "the text is not valid UTF-8"},
+      {"type bad \xFF", "the text is not valid UTF-8"},
+      {"type cut \xE2\x89", "the text is not valid UTF-8"},
+      {"key",
+       "key takes NAME: enter, backspace, escape, tab, up, down, left, right, home, end, f1 ... "
+       "f10"},
+      {"key f11", "unknown key \"f11\""},
+      {"key Enter", "unknown key \"Enter\""},
+      {"clock", "clock takes HH:MM"},
+      {"clock 24:00", "\"24:00\" is not a time of day (HH:MM, 00:00 to 23:59)"},
+      {"clock 12:60", "\"12:60\" is not a time of day (HH:MM, 00:00 to 23:59)"},
+      {"clock 12:5", "\"12:5\" is not a time of day (HH:MM, 00:00 to 23:59)"},
+      {"clock 1230", "\"1230\" is not a time of day (HH:MM, 00:00 to 23:59)"},
+      {"clock :30", "\":30\" is not a time of day (HH:MM, 00:00 to 23:59)"},
+      {"shot", "shot takes FILE (one word)"},
+      {"shot my shot.png", "shot takes FILE (one word)"},
+      {"state", "state takes FILE (one word)"},
+      {"log a b", "log takes FILE (one word)"},
+      {"set Setpoint", "set takes NAME VALUE"},
+      {"set TankCapacity 5", "\"TankCapacity\" is not a value set may write"},
+      {"set Ticks 5", "\"Ticks\" is not a value set may write"},
+      {"set setpoint 5", "\"setpoint\" is not a value set may write"},
+      {"set Setpoint high", "\"high\" is not a number, true or false"},
+      {"set Setpoint inf", "\"inf\" is not a number, true or false"},
+      {"set Setpoint nan", "\"nan\" is not a number, true or false"},
+      {"set Running TRUE", "\"TRUE\" is not a number, true or false"},
+      {"quit now", "quit takes no arguments"},
+  };
+  for (const Case& k : cases) {
+    // Two good lines first, so the number is that of the bad line.
+    const std::string error = ParseError(std::string("mouse 1 1\n# c\n") + k.line + "\nquit\n");
+    EXPECT_EQ(error, std::string("script line 3: ") + k.message) << k.line;
+  }
+}
+
+TEST(Script, LoadReadsTheFileOrSaysWhyNot) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("korvidaz-test-script-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "s.kzs").string();
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("wait 2\nkey enter\n", f);
+  std::fclose(f);
+
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(LoadScript(path, commands, error)) << error;
+  EXPECT_EQ(commands.size(), 2u);
+
+  EXPECT_FALSE(LoadScript((dir / "missing.kzs").string(), commands, error));
+  EXPECT_EQ(error,
+            "cannot read script " + (dir / "missing.kzs").string() + ": No such file or directory");
+  EXPECT_FALSE(LoadScript(dir.string(), commands, error));
+  EXPECT_EQ(error, "cannot read script " + dir.string() + ": Is a directory");
+  std::filesystem::remove_all(dir);
+}
