@@ -8,10 +8,7 @@
 #include "ui/services.h"
 
 inline void UseDefaultColours() {
-  static constexpr std::uint8_t kDefaults[kColourSlots] = {
-      1, 11, 5,  14, 1, 15, 1, 1, 15, 1, 1, 4, 1, 14, 15, 7, 1,  1,  14, 7,
-      1, 1,  14, 15, 1, 1,  9, 7, 15, 7, 1, 4, 1, 4,  9,  5, 14, 10, 1,  4};
-  for (int i = 0; i < kColourSlots; ++i) ColourTable[i] = kDefaults[i];
+  for (int slot = 1; slot <= kColourSlots; ++slot) ColourTable[slot - 1] = DefaultColour(slot);
 }
 
 inline void ResetInput() {
