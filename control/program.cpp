@@ -1,0 +1,168 @@
+#include "control/program.h"
+
+#include <cmath>
+
+#include "config/texts.h"
+#include "control/startup.h"
+#include "logging/logger.h"
+#include "panels/faceplate.h"
+#include "simulation/controller.h"
+#include "simulation/plant.h"
+
+bool QuitRequested = false;
+std::int16_t CurrentScreen = kProcessScreen;
+std::int16_t MenuSelection = 0;
+std::int16_t LogPassCounter = 0;
+std::int16_t StepPassCounter = 0;
+
+std::uint64_t Passes = 0;
+std::uint64_t Steps = 0;
+std::uint64_t LoggingTicks = 0;
+
+SimulationState Simulation;
+SystemConstants Constants;
+ValveCharacteristic Characteristic;
+
+void SelectValveCharacteristic(ValveCurve curve) {
+  Characteristic.CharLinear = curve == ValveCurve::kLinear;
+  Characteristic.CharEqualPercent = curve == ValveCurve::kEqualPercent;
+  Characteristic.CharQuickOpening = curve == ValveCurve::kQuickOpening;
+}
+
+double StepDividerFor(double simSpeed) { return std::round(100.0 / AtLeastOne(simSpeed)); }
+
+void RecomputeStepDivider() { Constants.StepDivider = StepDividerFor(Constants.SimSpeed); }
+
+void SanitiseSystemConstants() {
+  for (double* constant : {&Constants.TankVolume, &Constants.ControllerTimeConstant,
+                           &Constants.GaugeTimeConstant, &Constants.ValveTimeConstant,
+                           &Constants.SampleTime, &Constants.SimSpeed, &Constants.StepDivider}) {
+    *constant = AtLeastOne(*constant);
+  }
+  const int flags = int{Characteristic.CharLinear} + int{Characteristic.CharEqualPercent} +
+                    int{Characteristic.CharQuickOpening};
+  if (flags != 1) SelectValveCharacteristic(ValveCurve::kLinear);
+}
+
+void InitialState() {
+  ReadStartDirectory();
+  // The project file name is emptied here.
+  QuitRequested = false;
+  Simulation.Running = false;
+  RecordingOn = false;
+  MenuSelection = 0;
+  CurrentScreen = kProcessScreen;
+  ControllerPanelOpen = false;
+  // The tape, status and plotter panel flags are cleared here; then the
+  // readouts, the system panel, the tank gauge and the menu bars are filled.
+
+  InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
+  // The tape and plotter panel records are filled here.
+
+  InitLogger();
+
+  SimulationState& s = Simulation;
+  SelectValveCharacteristic(ValveCurve::kLinear);
+  s.InflowRate = 0.0;
+  s.OutflowRate = 0.0;
+  s.TankLevel = 1.0;
+  s.ControllerOutput = 0.0;
+  s.ControlError = 0.0;
+  s.OutletValveOpening = 50.0;
+  s.InletValveOpening = 100.0;
+  Constants.TankVolume = 15.0;
+  Constants.ControllerTimeConstant = 25.0;
+  Constants.GaugeTimeConstant = 25.0;
+  Constants.ValveTimeConstant = 25.0;
+  s.GaugeOutput = 0.0;
+  s.DerivativeSum = 0.0;
+
+  Constants.SimSpeed = 100.0;
+  Constants.StepDivider = 1.0;
+  Constants.SampleTime = 1.0;
+  // The process-screen widgets are filled and the process screen drawn here.
+}
+
+void CountPass() {
+  ++LogPassCounter;
+  if (static_cast<double>(LogPassCounter) > Constants.SampleTime * Constants.StepDivider) {
+    LoggingTick();  // before the step: a sample holds the values from before this pass's step
+    ++LoggingTicks;
+    LogPassCounter = 0;
+  }
+  ++StepPassCounter;
+  if (static_cast<double>(StepPassCounter) > Constants.StepDivider) {
+    PlantStep();
+    ControllerStep(Faceplate, Simulation.ControllerOutput, Simulation.GaugeOutput);
+    // The live readouts are refreshed here.
+    ++Steps;
+    StepPassCounter = 0;
+  }
+}
+
+bool MainLoopPass() {
+  ++Passes;
+  PollMouse();
+  // The menu hit test runs here, then the faceplate, tape panel and plotter
+  // panel handlers, the process-screen handler and the chosen menu command.
+  CountPass();
+  return !QuitRequested;
+}
+
+void MainLoop() {
+  do {
+    NextTick();
+  } while (MainLoopPass());
+}
+
+void BindProgramControlValues() {
+  BindInt16("CurrentScreen", &CurrentScreen);
+  BindInt16("MenuSelection", &MenuSelection);
+  BindFlag("QuitRequested", &QuitRequested);
+  BindInt16("LogPassCounter", &LogPassCounter);
+  BindInt16("StepPassCounter", &StepPassCounter);
+}
+
+void BindCountValues() {
+  BindUInt64("Passes", &Passes);
+  BindUInt64("Steps", &Steps);
+  BindUInt64("LoggingTicks", &LoggingTicks);
+}
+
+void BindSimulationValues() {
+  SimulationState& s = Simulation;
+  BindReal("TankLevel", &s.TankLevel, true);
+  BindReal("InflowRate", &s.InflowRate);
+  BindReal("OutflowRate", &s.OutflowRate);
+  BindReal("InletValveOpening", &s.InletValveOpening, true);
+  BindReal("OutletValveOpening", &s.OutletValveOpening, true);
+  BindReal("ValvePosition", &s.ValvePosition, true);
+  BindReal("GaugeOutput", &s.GaugeOutput, true);
+  BindReal("ControllerOutput", &s.ControllerOutput, true);
+  BindReal("ControlError", &s.ControlError);
+  BindReal("DerivativeSum", &s.DerivativeSum, true);
+  BindReal("TankCapacity", &s.TankCapacity);
+  BindFlag("Running", &s.Running, true);
+}
+
+void BindSystemConstantValues() {
+  SystemConstants& c = Constants;
+  BindReal("TankVolume", &c.TankVolume, true);
+  BindReal("ControllerTimeConstant", &c.ControllerTimeConstant, true);
+  BindReal("GaugeTimeConstant", &c.GaugeTimeConstant, true);
+  BindReal("ValveTimeConstant", &c.ValveTimeConstant, true);
+  BindReal("SampleTime", &c.SampleTime, true);
+  BindReal("SimSpeed", &c.SimSpeed, true, RecomputeStepDivider);
+  BindReal("StepDivider", &c.StepDivider, true);
+  // `set CharX true` selects that curve; `set CharX false` clears just that flag
+  // (the plant then runs linear when none is left).
+  BindFlag("CharLinear", &Characteristic.CharLinear, true, [] {
+    if (Characteristic.CharLinear) SelectValveCharacteristic(ValveCurve::kLinear);
+  });
+  BindFlag("CharEqualPercent", &Characteristic.CharEqualPercent, true, [] {
+    if (Characteristic.CharEqualPercent) SelectValveCharacteristic(ValveCurve::kEqualPercent);
+  });
+  BindFlag("CharQuickOpening", &Characteristic.CharQuickOpening, true, [] {
+    if (Characteristic.CharQuickOpening) SelectValveCharacteristic(ValveCurve::kQuickOpening);
+  });
+}

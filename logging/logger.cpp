@@ -1,0 +1,161 @@
+#include "logging/logger.h"
+
+#include <cmath>
+
+#include "config/texts.h"
+#include "control/program.h"
+#include "panels/faceplate.h"
+
+std::int16_t LogBuffer[kChannels][kTapeLength];
+std::int16_t TapePosition = 1;
+bool RecordingOn = false;
+bool TapeAtEnd = false;
+std::int16_t ZoomFactor = 1;
+std::int16_t StartPosition = 2;
+ChannelSetupTable ChannelSetup;
+TapeIndications TapeIndication;
+
+namespace {
+
+constexpr double kCountsPerUnit = 3.0;  // 300 counts are 100 %, one plot pixel each
+
+struct ChannelDefault {
+  std::int16_t zero;
+  std::int16_t span;
+  int colourSlot;
+};
+// The error channel's zero line lies at 50 % so negative errors show.
+constexpr ChannelDefault kChannelDefaults[kChannels] = {
+    {0, 100, 33}, {0, 100, 34}, {0, 100, 35}, {150, 100, 36},
+    {0, 100, 33}, {0, 100, 34}, {0, 100, 35}, {0, 100, 36},
+};
+
+bool PanelOpen() { return TapeIndication.panelOpen != nullptr && TapeIndication.panelOpen(); }
+void ShowRunLamp(bool lit) {
+  if (TapeIndication.runLamp != nullptr) TapeIndication.runLamp(lit);
+}
+void ShowEndLamp(bool lit) {
+  if (TapeIndication.endLamp != nullptr) TapeIndication.endLamp(lit);
+}
+void ShowPosition(int position) {
+  if (TapeIndication.position != nullptr) TapeIndication.position(position);
+}
+
+}  // namespace
+
+void InitLogger() {
+  const std::string_view captions[kChannels] = {TxtChannel1, TxtChannel2, TxtChannel3, TxtChannel4,
+                                                TxtChannel5, TxtChannel6, TxtChannel7, TxtChannel8};
+  RecordingOn = false;
+  TapeAtEnd = false;
+  for (auto& channel : LogBuffer) {
+    for (std::int16_t& sample : channel) sample = 0;
+  }
+  TapePosition = 1;
+  for (int c = 0; c < kChannels; ++c) {
+    std::string caption(captions[c]);
+    if (caption.size() < kCaptionWidth) caption.resize(kCaptionWidth, ' ');
+    ChannelSetup.caption[c] = caption;
+    ChannelSetup.zero[c] = kChannelDefaults[c].zero;
+    ChannelSetup.span[c] = kChannelDefaults[c].span;
+    ChannelSetup.colour[c] = static_cast<std::int16_t>(Slot(kChannelDefaults[c].colourSlot));
+    ChannelSetup.enabled[c] = true;
+  }
+  StartPosition = 2;
+  ZoomFactor = 1;
+}
+
+std::int16_t SampleFor(double value) {
+  const double counts = value * kCountsPerUnit;
+  if (std::isnan(counts)) return 0;
+  if (counts >= 32766.5) return 32767;
+  if (counts <= -32767.5) return -32768;
+  // Halves away from zero as std::round does, without its library call on
+  // every channel of every tick: in this range counts minus its whole part is
+  // exact.
+  int whole = static_cast<int>(counts);
+  const double fraction = counts - whole;
+  if (fraction >= 0.5) ++whole;
+  if (fraction <= -0.5) --whole;
+  return static_cast<std::int16_t>(whole);
+}
+
+void RecordSample(double setpoint, double level, double gaugeOutput, double controlError,
+                  double controllerOutput, double inflow, double outletValveOpening,
+                  double outflow) {
+  if (TapePosition < 1 || TapePosition > kTapeLength) return;
+  const double values[kChannels] = {setpoint,         level,  gaugeOutput,        controlError,
+                                    controllerOutput, inflow, outletValveOpening, outflow};
+  const int k = TapePosition - 1;
+  for (int c = 0; c < kChannels; ++c) LogBuffer[c][k] = SampleFor(values[c]);
+  ++TapePosition;
+  if (PanelOpen()) ShowPosition(TapePosition);
+}
+
+void LoggingTick() {
+  if (RecordingOn && !TapeAtEnd) {
+    const SimulationState& s = Simulation;
+    RecordSample(Faceplate.Setpoint, s.TankLevel, s.GaugeOutput, s.ControlError, s.ControllerOutput,
+                 s.InflowRate, s.OutletValveOpening, s.OutflowRate);
+  }
+  // On every tick, recording or not.
+  if (TapePosition >= kTapeLength && !TapeAtEnd) {
+    TapeAtEnd = true;
+    RecordingOn = false;
+    if (PanelOpen()) {
+      ShowEndLamp(true);
+      ShowRunLamp(false);
+    }
+  }
+}
+
+void TapePause() {
+  RecordingOn = false;
+  ShowRunLamp(false);
+}
+
+void TapeRun() {
+  if (TapeAtEnd) return;
+  RecordingOn = true;
+  ShowRunLamp(true);
+}
+
+void TapeReset() {
+  ShowEndLamp(false);
+  TapeAtEnd = false;
+  TapePosition = 1;
+  ShowPosition(1);
+}
+
+void TapeForward() {
+  if (TapeAtEnd) return;
+  // From 3000 (after a load) the readout shows 3001 before the tape ends at 3000.
+  const int next = TapePosition + 1;
+  TapePosition = static_cast<std::int16_t>(next < kTapeLength ? next : kTapeLength);
+  ShowPosition(next);
+  if (next >= kTapeLength) {
+    TapeAtEnd = true;
+    RecordingOn = false;
+    ShowEndLamp(true);
+    ShowRunLamp(false);
+  }
+}
+
+void TapeRewind() {
+  TapePosition = static_cast<std::int16_t>(TapePosition > 1 ? TapePosition - 1 : 1);
+  ShowPosition(TapePosition);
+  if (TapeAtEnd) {
+    ShowEndLamp(false);
+    TapeAtEnd = false;
+  }
+}
+
+void BindLoggerValues() {
+  BindInt16("TapePosition", &TapePosition, true);
+  BindFlag("RecordingOn", &RecordingOn, true);
+  BindFlag("TapeAtEnd", &TapeAtEnd, true);
+  BindInt16("ZoomFactor", &ZoomFactor, true);
+  BindInt16("StartPosition", &StartPosition, true);
+  BindFlagArray("ChannelEnabled", ChannelSetup.enabled, kChannels);
+  BindLogBlock(LogBuffer, sizeof(LogBuffer));
+}

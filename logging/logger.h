@@ -1,0 +1,89 @@
+// The data logger: eight channels of 3000 samples, handled like a tape.
+//
+// Owned here: LogBuffer, TapePosition, RecordingOn, TapeAtEnd, ChannelSetup,
+// and the plotter's ZoomFactor and StartPosition (set with the logger at
+// start-up). The main loop calls LoggingTick; the tape transport panel calls
+// the five transport operations and fills TapeIndication; the plotter and the
+// report read the samples; the project file copies LogBuffer whole.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "ui/services.h"
+
+constexpr int kChannels = 8;
+constexpr int kTapeLength = 3000;
+constexpr int kCaptionWidth = 19;  // captions are padded to line up the numbers behind them
+
+// Channel-major, 1-based in use: channel c's sample k is LogBuffer[c - 1][k - 1],
+// at byte offset 6000 (c - 1) + 2 (k - 1), low byte first. That is the block a
+// project file and the `log` command hold, byte for byte.
+extern std::int16_t LogBuffer[kChannels][kTapeLength];
+static_assert(sizeof(LogBuffer) == 48000, "the block of a project file");
+static_assert(std::endian::native == std::endian::little,
+              "LogBuffer is the file block itself, low byte first");
+
+inline std::int16_t& LogSample(int channel, int index) { return LogBuffer[channel - 1][index - 1]; }
+
+// Index of the next sample, 1..3000 in use; 3001 only after the last index
+// was written following a project load. Signed 16 bits so `set` can reach it.
+extern std::int16_t TapePosition;
+extern bool RecordingOn;
+extern bool TapeAtEnd;
+
+// The plotter's settings: sample step per pixel column (1..5) and the first
+// sample drawn (1..2999).
+extern std::int16_t ZoomFactor;
+extern std::int16_t StartPosition;
+
+// One column per field, channel c at [c - 1]. Only enabled changes after start-up
+// (the plotter's channel buttons); the enabled flags lie side by side so the
+// state file can show them as one array.
+struct ChannelSetupTable {
+  Text<255> caption[kChannels];
+  std::int16_t zero[kChannels];  // plot pixels of the zero line above the bottom
+  std::int16_t span[kChannels];  // shown only
+  std::int16_t colour[kChannels];
+  bool enabled[kChannels];
+};
+extern ChannelSetupTable ChannelSetup;
+
+// What the tape transport panel shows, carried out by the panel. Any hook
+// left empty is skipped. Ticks give their indications only while panelOpen()
+// says so; the transport operations (reached from the open panel) always do.
+struct TapeIndications {
+  bool (*panelOpen)() = nullptr;
+  void (*runLamp)(bool lit) = nullptr;
+  void (*endLamp)(bool lit) = nullptr;
+  void (*position)(int tapePosition) = nullptr;  // the POS readout
+};
+extern TapeIndications TapeIndication;
+
+// Once at start-up, after the text catalogue (the captions) and the colour
+// table: stopped at position 1 with every sample 0, the channel defaults,
+// StartPosition 2 and ZoomFactor 1.
+void InitLogger();
+
+// The main loop's logging action: records one sample while recording, then
+// ends the tape once TapePosition has reached 3000.
+void LoggingTick();
+// Stores the eight values (channel order) × 3 at TapePosition and moves on.
+// A position outside 1..3000 (only `set` can make one) records nothing.
+void RecordSample(double setpoint, double level, double gaugeOutput, double controlError,
+                  double controllerOutput, double inflow, double outletValveOpening,
+                  double outflow);
+// A value × 3 rounded half away from zero; beyond the 16-bit range it is
+// clamped, never wrapped, and NaN is stored as 0.
+std::int16_t SampleFor(double value);
+
+// The transport commands of the tape panel.
+void TapePause();
+void TapeRun();      // refused at the end of the tape
+void TapeReset();    // back to 1; keeps recording and the old samples
+void TapeForward();  // refused at the end of the tape
+void TapeRewind();
+
+// TapePosition, RecordingOn, TapeAtEnd, ZoomFactor, StartPosition,
+// ChannelEnabled, and the block for `log`.
+void BindLoggerValues();

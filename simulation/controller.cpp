@@ -1,0 +1,69 @@
+#include "simulation/controller.h"
+
+#include <cmath>
+
+#include "control/program.h"
+
+namespace {
+
+constexpr double kGainNumerator = 100.0;
+constexpr double kDerivativeThreshold = 1.0;
+constexpr double kDerivativeGain = 0.1, kDerivativeDecay = 0.6;
+constexpr double kIntegralGain = 0.006;
+constexpr double kIntegralLimit = 1000.0;
+constexpr double kIntegralOff = 200.0;
+constexpr double kOutputHigh = 100.0, kOutputLow = 0.0;
+
+}  // namespace
+
+void ControllerStep(ControllerFaceplate& f, double& output, double measurement) {
+  double d = 0.0;
+  if (f.AutoMode) {
+    const double e = f.Setpoint - measurement;
+    Simulation.ControlError = e;
+    const double k = kGainNumerator / AtLeastOne(f.XpValue);
+    const double p = k * e;
+
+    if (f.RateTime >= kDerivativeThreshold) {
+      double sum = Simulation.DerivativeSum;
+      d = ((e - f.PreviousError) * kDerivativeGain) * f.XpValue;  // Xp itself, not the gain
+      f.PreviousError = e;
+      sum = sum + d;
+      sum = sum - (sum / f.RateTime) * kDerivativeDecay;
+      Simulation.DerivativeSum = sum;
+      d = d + sum;
+    }
+
+    double sum = f.IntegralSum + std::fabs(p) * ((kIntegralGain * e) / AtLeastOne(f.ResetTime));
+    // The limits and the switch-off act on the stored sum from the next step on.
+    const double i = sum;
+    if (sum > kIntegralLimit) sum = kIntegralLimit;
+    if (sum < -kIntegralLimit) sum = -kIntegralLimit;
+    if (f.ResetTime >= kIntegralOff) sum = 0.0;
+    f.IntegralSum = sum;
+
+    const double u = ((f.ControllerBias + p) + i) + d;
+    double lagged = output + (u - output) / AtLeastOne(Constants.ControllerTimeConstant);
+    if (lagged > kOutputHigh) lagged = kOutputHigh;
+    if (lagged < kOutputLow) lagged = kOutputLow;
+    output = lagged;
+    f.ManualOutput = lagged;  // a switch to manual does not jump
+  }
+  if (Simulation.Running && !f.AutoMode) {
+    output = f.ManualOutput;
+    f.IntegralSum = 0.0;
+  }
+}
+
+void BindControllerValues() {
+  ControllerFaceplate& f = Faceplate;
+  BindReal("Setpoint", &f.Setpoint, true);
+  BindReal("XpValue", &f.XpValue, true);
+  BindReal("ResetTime", &f.ResetTime, true);
+  BindReal("RateTime", &f.RateTime, true);
+  BindReal("ControllerBias", &f.ControllerBias, true);
+  BindReal("ManualOutput", &f.ManualOutput, true);
+  BindReal("PreviousError", &f.PreviousError, true);
+  BindReal("IntegralSum", &f.IntegralSum, true);
+  BindFlag("AutoMode", &f.AutoMode, true);
+}

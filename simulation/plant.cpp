@@ -1,0 +1,77 @@
+#include "simulation/plant.h"
+
+#include <cmath>
+
+#include "control/program.h"
+
+namespace {
+
+constexpr double kCapacityPerVolume = 10.0;
+constexpr double kQuickA = 2.237, kQuickB = 0.0123, kQuickC = 1.809;
+constexpr double kQuickCutOff = 92.0, kQuickFull = 100.0;
+constexpr double kEqualExponent = 0.0406, kEqualFactor = 1.74;
+constexpr double kInflowCoefficient = 0.02;
+constexpr double kInflowLimit = 200.0;
+constexpr double kOutflowCoefficient = 0.0002;
+constexpr double kLevelLimit = 100.0;
+constexpr double kLevelAfterEmpty = 1.0;  // the initial level, not 0
+constexpr double kNudge = 0.1;
+constexpr double kOutletStepUp = 1.5, kOutletStepDown = 0.5;
+
+}  // namespace
+
+double ValveTarget(double u) {
+  double v = u;
+  if (Characteristic.CharLinear) v = u;
+  if (Characteristic.CharQuickOpening) {
+    v = (kQuickA * u - (u * u) * kQuickB) - kQuickC;
+    if (u > kQuickCutOff) v = kQuickFull;
+  }
+  if (Characteristic.CharEqualPercent) v = std::exp(kEqualExponent * u) * kEqualFactor;
+  return v;
+}
+
+void PlantStep() {
+  SimulationState& s = Simulation;
+  s.TankCapacity = AtLeastOne(Constants.TankVolume) * kCapacityPerVolume;
+  if (s.Running) {
+    const double v = ValveTarget(s.ControllerOutput);
+    s.ValvePosition =
+        s.ValvePosition + (v - s.ValvePosition) / AtLeastOne(Constants.ValveTimeConstant);
+
+    s.InflowRate = (kInflowCoefficient * s.InletValveOpening) * s.ValvePosition;
+    if (s.InflowRate > kInflowLimit) s.InflowRate = kInflowLimit;
+    if (s.InflowRate < 0.0) s.InflowRate = 0.0;
+
+    // The level before this step's update.
+    s.OutflowRate = (s.OutletValveOpening * kOutflowCoefficient) * (s.TankLevel * s.TankLevel);
+
+    s.TankLevel = s.TankLevel + (s.InflowRate - s.OutflowRate) / s.TankCapacity;
+    if (s.TankLevel > kLevelLimit) s.TankLevel = kLevelLimit;
+    if (s.TankLevel < 0.0) s.TankLevel = kLevelAfterEmpty;
+  }
+  s.GaugeOutput =
+      s.GaugeOutput + (s.TankLevel - s.GaugeOutput) / AtLeastOne(Constants.GaugeTimeConstant);
+}
+
+void NudgeUp(double& value) {
+  value = value + kNudge;
+  if (value > 100.0) value = 100.0;
+}
+
+void NudgeDown(double& value) {
+  value = value - kNudge;
+  if (value < 0.0) value = 0.0;
+}
+
+void OutletStepUp() {
+  double& opening = Simulation.OutletValveOpening;
+  opening = opening * kOutletStepUp;
+  if (opening > 100.0) opening = 100.0;
+}
+
+void OutletStepDown() {
+  double& opening = Simulation.OutletValveOpening;
+  opening = opening * kOutletStepDown;
+  if (opening < 0.0) opening = 0.0;
+}

@@ -1,0 +1,25 @@
+// The plant: one open tank with an inlet hand valve, a control valve driven by
+// the controller, an outlet valve and a lagging level gauge.
+//
+// Reads and writes Simulation and reads Constants and Characteristic
+// (control/program.h). The main loop calls PlantStep once per simulation step,
+// just before ControllerStep; the process screen applies the nudges and steps
+// to the operator inputs whether the plant runs or not.
+#pragma once
+
+// One step: the valve lags towards its target, the flows and the level follow
+// while Running; the gauge lags behind the level on every call.
+void PlantStep();
+
+// The control valve's target for a controller output u, by the selected
+// characteristic. With no flag set (a damaged project) the valve is linear.
+double ValveTarget(double u);
+
+// value + 0.1, at most 100.0: one pass of a held left button on an input.
+void NudgeUp(double& value);
+// value - 0.1, at least 0: one pass of a held right button.
+void NudgeDown(double& value);
+// OutletValveOpening × 1.5, at most 100.0: one click on STEP +/-.
+void OutletStepUp();
+// OutletValveOpening × 0.5: one right click on STEP +/-.
+void OutletStepDown();

@@ -1,0 +1,189 @@
+#include "ui/controls.h"
+
+#include <cmath>
+
+#include "ui/format.h"
+
+namespace {
+
+// Half away from zero, saturated to 16 bits so that a level out of range
+// draws clipped instead of overflowing.
+int RoundToInt16(double value) {
+  if (!(value == value)) return 0;
+  const double rounded = std::round(value);
+  if (rounded > 32767.0) return 32767;
+  if (rounded < -32768.0) return -32768;
+  return static_cast<int>(rounded);
+}
+
+}  // namespace
+
+void DrawButton(const Button& b) {
+  InterruptsOff();
+  const int cx = b.x + b.width / 2;
+  const int cy = b.y + b.height / 2;
+  SetColor(Slot(10));
+  SetTextJustify(kCenterText, kCenterText);
+  SetFillStyle(1, Slot(9));
+  Bar3D(b.x, b.y, b.x + b.width, b.y + b.height, 2, true);
+  SetColor(Slot(10));
+  OutTextXY(cx, cy, b.caption);
+  SetTextJustify(kLeftText, kBottomText);
+  SetColor(Slot(1));
+  InterruptsOn();
+}
+
+bool ButtonHit(const Button& b) {
+  // Both sides promoted to int: the mouse's 0..65535 against the button's
+  // -32768..32767, with no wrap-around.
+  const int mx = Mouse.x;
+  const int my = Mouse.y;
+  return b.x < mx && mx < b.x + b.width && b.y < my && my < b.y + b.height;
+}
+
+void InitReadout(NumericReadout& r, std::int16_t x, std::int16_t y, std::string_view label,
+                 std::string_view unit) {
+  r.x = x;
+  r.y = y;
+  r.label = label;
+  r.unit = unit;
+}
+
+void DrawReadoutFrame(const NumericReadout& r, std::int16_t width, std::int16_t decimals) {
+  const Text<10> number = FormatFixed(0.0, width, decimals).View();
+  Text<15> t = r.label.View();
+  t.Append(":");
+  t.Append(number);
+  t.Append(" ");
+  t.Append(r.unit);
+  const int w = TextWidth(t);
+  SetFillStyle(1, Slot(38));
+  InterruptsOff();
+  Bar(r.x, r.y, r.x + w, r.y - 10);
+  SetColor(Slot(40));
+  Rectangle(r.x - 1, r.y - 11, r.x + w + 1, r.y + 1);
+  SetColor(Slot(39));
+  OutTextXY(r.x, r.y, t);
+  InterruptsOn();
+}
+
+void ShowReadoutValue(const NumericReadout& r, double value, std::int16_t width,
+                      std::int16_t decimals) {
+  const int px = r.x + TextWidth(r.label) + 8;  // the 8 pixels are the colon
+  const Text<15> s = FormatFixed(value, width, decimals).View();
+  const int w = TextWidth(s) + 8;
+  SetFillStyle(1, Slot(38));
+  InterruptsOff();
+  Bar(px, r.y, px + w, r.y - 10);
+  OutTextXY(px, r.y, s);
+  InterruptsOn();
+}
+
+void DrawLamp(const Lamp& l) {
+  InterruptsOff();
+  SetColor(Slot(1));
+  SetFillStyle(1, Slot(2));
+  FillEllipse(l.x, l.y, 6, 6);
+  OutTextXY(l.x + 12, l.y + 4, l.caption);
+  InterruptsOn();
+}
+
+void LampOn(const Lamp& l) {
+  SetFillStyle(1, l.onColour);
+  InterruptsOff();
+  FillEllipse(l.x, l.y, 6, 6);
+  InterruptsOn();
+}
+
+void LampOff(const Lamp& l) {
+  SetFillStyle(1, Slot(2));
+  InterruptsOff();
+  FillEllipse(l.x, l.y, 6, 6);
+  InterruptsOn();
+}
+
+void InitTankGauge(TankGauge& g, std::int16_t x, std::int16_t y, std::int16_t width,
+                   std::int16_t height, std::int16_t liquidColour, std::int16_t emptyColour) {
+  g.x = x;
+  g.y = y;
+  g.width = width;
+  g.height = height;
+  g.liquidColour = liquidColour;
+  g.emptyColour = emptyColour;
+}
+
+void DrawTankGauge(const TankGauge& g) {
+  const int xL = g.x, xR = g.x + g.width;
+  const int yT = g.y, yB = g.y + g.height;
+  const int rx = g.width / 2;
+  const int cx = g.x + rx;
+  constexpr int ry = 10;
+  InterruptsOff();
+  // Shadow, 2 pixels right and down.
+  SetColor(Slot(3));
+  SetFillStyle(1, Slot(3));
+  FillEllipse(cx + 2, yT + 2, rx, ry);
+  FillEllipse(cx + 2, yB + 2, rx, ry);
+  Bar(xL + 2, yB + 2, xR + 2, yT + 2);
+  // The rims, outlined in the shadow colour.
+  SetFillStyle(1, g.emptyColour);
+  FillEllipse(cx, yT, rx, ry);
+  SetFillStyle(1, g.liquidColour);
+  FillEllipse(cx, yB, rx, ry);
+  SetColor(Slot(1));
+  Line(xL, yT, xL, yB);
+  Line(xR, yT, xR, yB);
+  Ellipse(cx, yT, 0, 180, rx, ry);
+  Ellipse(cx, yB, 180, 360, rx, ry);
+  ShowTankLevel(g, 0.0);
+  SetColor(Slot(1));
+  InterruptsOn();
+}
+
+void ShowTankLevel(const TankGauge& g, double level) {
+  const int x1 = g.x + 1, x2 = g.x + g.width - 1;
+  const int yT = g.y, yB = g.y + g.height;
+  const int yL = yB - RoundToInt16(level);
+  InterruptsOff();
+  // Both bars take row yL; the liquid comes second and keeps it.
+  SetFillStyle(1, g.emptyColour);
+  Bar(x1, yL, x2, yT);
+  SetFillStyle(1, g.liquidColour);
+  Bar(x1, yL, x2, yB);
+  InterruptsOn();
+  SetColor(Slot(1));
+}
+
+void InitMenuBar(std::string_view caption1, std::string_view caption2, std::string_view caption3,
+                 std::string_view caption4, std::string_view caption5, std::string_view caption6,
+                 std::string_view caption7, std::string_view caption8, MenuBar& bar) {
+  const std::string_view captions[kMenuEntries] = {caption1, caption2, caption3, caption4,
+                                                   caption5, caption6, caption7, caption8};
+  for (int i = 0; i < kMenuEntries; ++i) bar.captions[i] = captions[i];
+}
+
+void DrawMenuBar(const MenuBar& bar) {
+  SetFillStyle(1, Slot(6));
+  Bar(1, 11, 639, 26);
+  SetColor(Slot(7));
+  Rectangle(0, 10, 640, 26);  // the right edge lies off the screen and is clipped
+  SetColor(Slot(8));
+  SetTextJustify(kCenterText, kTopText);
+  for (int i = 0; i < kMenuEntries; ++i) OutTextXY(40 + 80 * i, 15, bar.captions[i]);
+  SetTextJustify(kLeftText, kBottomText);
+  SetColor(Slot(1));
+}
+
+const Button MenuHitZones[kMenuEntries] = {
+    {"", 4, 11, 75, 15},   {"", 83, 11, 75, 15},  {"", 162, 11, 75, 15}, {"", 241, 11, 75, 15},
+    {"", 320, 11, 75, 15}, {"", 399, 11, 75, 15}, {"", 478, 11, 75, 15}, {"", 555, 11, 75, 15},
+};
+
+void MenuHitTest(std::int16_t& selection) {
+  PollMouse();
+  for (int k = 1; k <= kMenuEntries; ++k) {
+    if (Mouse.buttons == 1 && ButtonHit(MenuHitZones[k - 1])) {
+      selection = static_cast<std::int16_t>(k);
+    }
+  }
+}

@@ -1,0 +1,100 @@
+// The small controls every screen, panel and dialog is built from: Button,
+// NumericReadout, Lamp, TankGauge and MenuBar.
+//
+// Plain records and free operations. A control does not remember whether it
+// is shown, does not poll the mouse (MenuHitTest excepted) and never hides or
+// shows the pointer: its owner decides when to draw and when to test it.
+// Colours are read from the colour slots when drawing; the colour fields of a
+// record hold a slot's value copied when the record was filled. Every drawing
+// operation except DrawMenuBar brackets itself with InterruptsOff and
+// InterruptsOn, and ends in left/bottom justification.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "ui/services.h"
+
+// ---- Button: a raised face with a caption, hit-tested against the mouse ----
+struct Button {
+  Text<10> caption;                    // may be empty: several hit zones have none
+  std::int16_t x = 0, y = 0;           // top-left corner of the face
+  std::int16_t width = 0, height = 0;  // the face spans x..x+width, y..y+height
+};
+
+void DrawButton(const Button& button);
+// True when the last poll's mouse position lies strictly inside the face; the
+// border rows and columns do not count. Mouse coordinates are unsigned, the
+// button's signed, so a negative x or y lies below every mouse position. Looks
+// at neither the buttons nor the driver: callers poll and check the mask.
+bool ButtonHit(const Button& button);
+
+// ---- NumericReadout: "label:number unit" in a frame, the number rewritable ----
+struct NumericReadout {
+  std::int16_t x = 0, y = 0;  // left end of the text and its baseline row
+  Text<5> label;
+  Text<5> unit;
+};
+
+void InitReadout(NumericReadout& readout, std::int16_t x, std::int16_t y, std::string_view label,
+                 std::string_view unit);
+// Background, frame and the whole text with the value 0. Leaves colour slot 39
+// as the drawing colour, which ShowReadoutValue's number then uses.
+void DrawReadoutFrame(const NumericReadout& readout, std::int16_t width, std::int16_t decimals);
+// Rewrites the number alone, in the current drawing colour, after erasing it
+// and 8 pixels past it; the unit is not redrawn, so a number wider than the
+// frame's eats into it until the frame is drawn again. Callers pass the width
+// and decimals they drew the frame with.
+void ShowReadoutValue(const NumericReadout& readout, double value, std::int16_t width,
+                      std::int16_t decimals);
+
+// ---- Lamp: a small on/off disc with a caption; owners fill the fields ----
+struct Lamp {
+  std::int16_t x = 0, y = 0;  // centre of the disc
+  std::int16_t onColour = 0;
+  Text<5> caption;
+};
+
+// The disc off and the caption.
+void DrawLamp(const Lamp& lamp);
+void LampOn(const Lamp& lamp);
+// Always colour slot 2, whatever onColour is.
+void LampOff(const Lamp& lamp);
+
+// ---- TankGauge: a cylinder filled up to a level ----
+struct TankGauge {
+  std::int16_t x = 0, y = 0, width = 0, height = 0;  // the body spans x..x+width, y..y+height
+  std::int16_t liquidColour = 0;                     // below the level and the bottom rim
+  std::int16_t emptyColour = 0;                      // above the level and the top rim
+};
+
+void InitTankGauge(TankGauge& gauge, std::int16_t x, std::int16_t y, std::int16_t width,
+                   std::int16_t height, std::int16_t liquidColour, std::int16_t emptyColour);
+// The whole cylinder, empty.
+void DrawTankGauge(const TankGauge& gauge);
+// level: height of the liquid column in pixels above the bottom row, rounded
+// halves away from zero. Repaints the inside only, never the side walls. Not
+// clamped: callers keep level within 0..height.
+void ShowTankLevel(const TankGauge& gauge, double level);
+
+// ---- MenuBar: the strip of eight captions under the title line ----
+constexpr int kMenuEntries = 8;
+
+struct MenuBar {
+  std::array<Text<10>, kMenuEntries> captions;  // entry 1 first
+};
+
+void InitMenuBar(std::string_view caption1, std::string_view caption2, std::string_view caption3,
+                 std::string_view caption4, std::string_view caption5, std::string_view caption6,
+                 std::string_view caption7, std::string_view caption8, MenuBar& bar);
+// Does not bracket itself: the screen drawing that calls it does.
+void DrawMenuBar(const MenuBar& bar);
+
+// The fixed hit zones of menu entries 1..8 (index 0..7), shared by both menu
+// bars. They advance by 79 pixels where the captions advance by 80.
+extern const Button MenuHitZones[kMenuEntries];
+
+// Polls the mouse; with the left button alone down on zone k, sets selection
+// to k (1..8). Otherwise selection keeps its value.
+void MenuHitTest(std::int16_t& selection);

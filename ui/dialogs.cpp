@@ -1,0 +1,184 @@
+#include "ui/dialogs.h"
+
+#include <algorithm>
+
+DialogGeometry Dialog;
+Button DialogOkButton{"OK", 0, 0, 50, 20};
+Button DialogCancelButton{"CANCEL", 0, 0, 50, 20};
+TextEntryState TextEntry;
+
+namespace {
+
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kBackspace = 8;
+constexpr char kBlock = static_cast<char>(219);  // a full cell, to blot a character out
+
+std::int16_t Int16(int value) { return static_cast<std::int16_t>(value); }
+
+// Left button alone, on the button.
+bool Clicked(const Button& button) { return Mouse.buttons == 1 && ButtonHit(button); }
+
+}  // namespace
+
+void LayoutDialog(std::string_view text, DialogKind kind) {
+  const Text<kDialogTextCapacity> shown = text;
+  int width = std::max(TextWidth(shown), 100);
+  if (kind == DialogKind::TextEntry) width = 300;
+  Dialog.width = static_cast<std::uint16_t>(width);
+  Dialog.centreX = Int16(GetMaxX() / 2);
+  Dialog.x1 = Int16(Dialog.centreX - width / 2 - 15);
+  Dialog.y1 = Int16(GetMaxY() / 2 - 15);
+  Dialog.x2 = Int16(Dialog.x1 + width + 35);
+  Dialog.y2 = Int16(Dialog.y1 + 50);
+  if (kind == DialogKind::TextEntry) {
+    Dialog.y1 = Int16(Dialog.y1 - 15);
+    Dialog.y2 = Int16(Dialog.y2 + 15);
+  }
+  DialogOkButton.caption = "OK";
+  DialogCancelButton.caption = "CANCEL";
+  DialogOkButton.width = DialogCancelButton.width = 50;
+  DialogOkButton.height = DialogCancelButton.height = 20;
+  const int buttonY = Dialog.y2 - 25;
+  if (kind == DialogKind::Message) {
+    // CANCEL keeps its old place: it is neither drawn nor tested.
+    DialogOkButton.x = Int16(Dialog.x1 + width / 2 - 5);
+    DialogOkButton.y = Int16(buttonY);
+  } else {
+    DialogOkButton.x = Int16(Dialog.x1 + width / 2 - 40);
+    DialogOkButton.y = Int16(buttonY);
+    DialogCancelButton.x = Int16(Dialog.x1 + width / 2 + 40);
+    DialogCancelButton.y = Int16(buttonY);
+  }
+}
+
+void OpenDialog(std::string_view text, DialogKind kind) {
+  const Text<kDialogTextCapacity> shown = text;
+  const DialogGeometry& d = Dialog;
+  HideMouse();
+  InterruptsOff();
+  TakeSaveUnder(Dialog.save, d.x1, d.y1, d.x2 + 5, d.y2 + 5);
+  SetFillStyle(1, Slot(3));
+  Bar(d.x1 + 5, d.y1 + 5, d.x2 + 5, d.y2 + 5);
+  SetFillStyle(1, Slot(12));
+  Bar(d.x1, d.y1, d.x2, d.y2);
+  SetColor(Slot(14));
+  Rectangle(d.x1 + 1, d.y1 + 1, d.x2 - 1, d.y2 - 1);
+  SetTextJustify(kCenterText, kBottomText);
+  SetColor(Slot(3));
+  OutTextXY(d.centreX + 1, d.y1 + 16, shown);
+  SetColor(Slot(15));
+  OutTextXY(d.centreX, d.y1 + 15, shown);
+  SetTextJustify(kLeftText, kBottomText);
+  DrawButton(DialogOkButton);
+  if (kind != DialogKind::Message) DrawButton(DialogCancelButton);
+  // Stays in force while the dialog is open: typed characters use it.
+  SetColor(Slot(15));
+  InterruptsOn();
+  ShowMouse();
+}
+
+void CloseDialog() {
+  HideMouse();
+  RestoreSaveUnder(Dialog.save);  // puts the screen back and frees the block
+  SetMousePos(320, 200);
+  SetColor(Slot(1));
+  ShowMouse();
+  SetMouseXRange(0, Int16(GetMaxX()));
+  SetMouseYRange(0, Int16(GetMaxY()));
+  MenuSelection = 0;
+}
+
+void MessageBox(std::string_view text) {
+  LayoutDialog(text, DialogKind::Message);
+  OpenDialog(text, DialogKind::Message);
+  do {
+    NextTick();
+    PollMouse();
+  } while (!Clicked(DialogOkButton));
+  CloseDialog();
+}
+
+bool ConfirmBox(std::string_view text) {
+  LayoutDialog(text, DialogKind::Confirm);
+  OpenDialog(text, DialogKind::Confirm);
+  bool answer = false;
+  for (;;) {
+    NextTick();
+    PollMouse();
+    if (Clicked(DialogOkButton)) {
+      answer = true;
+      break;
+    }
+    if (Clicked(DialogCancelButton)) {
+      answer = false;
+      break;
+    }
+  }
+  CloseDialog();
+  return answer;
+}
+
+void TextEntryOpen(std::string_view current, std::string_view prefix, std::string_view title) {
+  TextEntry.count = 0;
+  TextEntry.done = false;
+  TextEntry.accepted = false;
+  LayoutDialog(title, DialogKind::TextEntry);
+  OpenDialog(title, DialogKind::TextEntry);
+  TextEntry.promptLine = prefix;
+  TextEntry.promptLine.Append(" < ");
+  TextEntry.promptLine.Append(current);
+  TextEntry.promptLine.Append(">:");
+  InterruptsOff();
+  SetColor(Slot(15));
+  OutTextXY(Dialog.x1 + 15, Dialog.y1 + 35, TextEntry.promptLine);
+  InterruptsOn();
+  Dialog.typeX = Int16(Dialog.x1 + 15 + TextWidth(TextEntry.promptLine));
+  TextEntry.typed = "";
+  TextEntry.promptLine = "";
+  TextEntry.lastKey = "";
+}
+
+void TextEntryPass(std::int16_t maxLength) {
+  // The typed text holds 255 characters; more could not be taken back.
+  const int limit = std::min<int>(maxLength, Text<255>::kCapacity);
+  if (KeyWaiting()) {
+    const char key = static_cast<char>(KeyRead());
+    TextEntry.lastKey = std::string_view(&key, 1);
+    const auto code = static_cast<std::uint8_t>(key);
+    if (code != kEnter && code != kBackspace && TextEntry.count < limit) {
+      TextEntry.typed.Append(std::string_view(&key, 1));
+      InterruptsOff();
+      OutTextXY(Dialog.typeX, Dialog.y1 + 35, std::string_view(&key, 1));
+      InterruptsOn();
+      Dialog.typeX = Int16(Dialog.typeX + 8);
+      TextEntry.lastKey = "";
+      ++TextEntry.count;
+    } else if (code == kBackspace && !TextEntry.typed.Empty()) {
+      TextEntry.typed.PopBack();
+      Dialog.typeX = Int16(Dialog.typeX - 8);
+      InterruptsOff();
+      SetColor(Slot(12));
+      OutTextXY(Dialog.typeX, Dialog.y1 + 35, std::string_view(&kBlock, 1));
+      SetColor(Slot(15));
+      InterruptsOn();
+      TextEntry.lastKey = "";
+      --TextEntry.count;
+    }
+  }
+  if (!TextEntry.lastKey.Empty() && static_cast<std::uint8_t>(TextEntry.lastKey[0]) == kEnter) {
+    TextEntry.accepted = true;
+    TextEntry.done = true;
+  }
+  if (TextEntry.typed.Empty()) TextEntry.accepted = false;
+  PollMouse();
+  if (Clicked(DialogOkButton)) {
+    TextEntry.accepted = true;
+    TextEntry.done = true;
+  }
+  if (Clicked(DialogCancelButton)) {
+    TextEntry.accepted = false;
+    TextEntry.done = true;
+  }
+}
+
+void TextEntryClose() { CloseDialog(); }
