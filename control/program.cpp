@@ -3,11 +3,13 @@
 #include <cmath>
 
 #include "config/texts.h"
+#include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
 #include "panels/faceplate.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
+#include "simulation/readout_refresh.h"
 
 bool QuitRequested = false;
 std::int16_t CurrentScreen = kProcessScreen;
@@ -53,8 +55,13 @@ void InitialState() {
   MenuSelection = 0;
   CurrentScreen = kProcessScreen;
   ControllerPanelOpen = false;
-  // The tape, status and plotter panel flags are cleared here; then the
-  // readouts, the system panel, the tank gauge and the menu bars are filled.
+  // The tape panel flag is cleared here.
+  StatusPanelOpen = false;
+  // The plotter panel flag is cleared here.
+  InitProcessReadouts();
+  // The system panel is filled here.
+  InitProcessTank();
+  InitMenus();
 
   InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
   // The tape and plotter panel records are filled here.
@@ -80,7 +87,10 @@ void InitialState() {
   Constants.SimSpeed = 100.0;
   Constants.StepDivider = 1.0;
   Constants.SampleTime = 1.0;
-  // The process-screen widgets are filled and the process screen drawn here.
+  InitProcessWidgets();
+  DrawProcessScreen();
+  InterruptsOn();
+  ShowMouse();
 }
 
 void CountPass() {
@@ -94,7 +104,7 @@ void CountPass() {
   if (static_cast<double>(StepPassCounter) > Constants.StepDivider) {
     PlantStep();
     ControllerStep(Faceplate, Simulation.ControllerOutput, Simulation.GaugeOutput);
-    // The live readouts are refreshed here.
+    ReadoutRefresh();
     ++Steps;
     StepPassCounter = 0;
   }
@@ -103,8 +113,10 @@ void CountPass() {
 bool MainLoopPass() {
   ++Passes;
   PollMouse();
-  // The menu hit test runs here, then the faceplate, tape panel and plotter
-  // panel handlers, the process-screen handler and the chosen menu command.
+  MenuHitTest(MenuSelection);
+  // The faceplate, tape panel and plotter panel handlers run here.
+  ProcessScreenHandler();
+  if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();
   CountPass();
   return !QuitRequested;
 }

@@ -89,7 +89,8 @@ void SanitiseSystemConstants();
 // ---- start-up and the loop ----
 // The initial state, in its order. Called once at start-up, after the text
 // catalogue and the colour table are filled. Leaves ValvePosition and the two
-// pass counters alone: they start at 0 with the program only.
+// pass counters alone: they start at 0 with the program only. Ends with the
+// process screen drawn and the pointer shown.
 void InitialState();
 
 // One pass of the main loop without its NextTick: the mouse poll, the
