@@ -1,0 +1,50 @@
+// Costs of the screens: a whole-screen redraw (GRAPH, PROCESS), the empty
+// plot grid (CLEAN), and the refresh after a step when nothing visible
+// changed, which is what most steps cost.
+
+#include <benchmark/benchmark.h>
+
+#include "config/colours.h"
+#include "config/texts.h"
+#include "control/program.h"
+#include "control/screens.h"
+#include "logging/plotter.h"
+#include "simulation/readout_refresh.h"
+
+namespace {
+
+void Screen() {
+  InitScreen(kScreenHeightVga);
+  for (int slot = 1; slot <= kColourSlots; ++slot) ColourTable[slot - 1] = DefaultColour(slot);
+  FillEnglishTexts();
+  InitProcessReadouts();
+  InitProcessTank();
+  InitMenus();
+  InitProcessWidgets();
+}
+
+void BM_DrawProcessScreen(benchmark::State& state) {
+  Screen();
+  for (auto _ : state) DrawProcessScreen();
+  benchmark::DoNotOptimize(ScreenPixels()[300 * kScreenWidth + 400]);
+}
+BENCHMARK(BM_DrawProcessScreen);
+
+void BM_DrawLoggerGrid(benchmark::State& state) {
+  Screen();
+  for (auto _ : state) DrawLoggerGrid();
+  benchmark::DoNotOptimize(ScreenPixels()[100 * kScreenWidth + 100]);
+}
+BENCHMARK(BM_DrawLoggerGrid);
+
+void BM_ReadoutRefreshUnchanged(benchmark::State& state) {
+  Screen();
+  CurrentScreen = kProcessScreen;
+  OpenStatusPanel();
+  ReadoutRefresh();
+  for (auto _ : state) ReadoutRefresh();
+  CloseStatusPanel();
+}
+BENCHMARK(BM_ReadoutRefreshUnchanged);
+
+}  // namespace
