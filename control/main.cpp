@@ -1,17 +1,39 @@
 // korvidaz: the simulator's entry point.
 
-#include <cstdio>
-#include <string>
-
+#include "config/colours.h"
+#include "config/texts.h"
+#include "control/program.h"
+#include "control/startup.h"
+#include "logging/logger.h"
+#include "panels/faceplate.h"
+#include "simulation/controller.h"
 #include "ui/services.h"
+
+namespace {
+
+// The state file lists its keys in this order.
+void BindStateValues() {
+  BindProgramControlValues();
+  BindStartupValues();
+  BindLanguageValue();
+  BindScreenValues();
+  BindPlatformValues();
+  BindCountValues();
+  BindSimulationValues();
+  BindSystemConstantValues();
+  BindControllerValues();
+  BindLoggerValues();
+  BindFaceplateValues();
+  BindColourTableValue();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const PlatformOptions options = ParsePlatformOptions(argc, argv);
-  PlatformStart(options);
-  std::string reason;
-  if (!PlatformOpenGraphics(reason)) {
-    std::printf("Graphics init error: %s\n", reason.c_str());
-    return 1;
-  }
-  for (;;) NextTick();
+  BindStateValues();
+  StartUp(argc, argv, options);
+  InitialState();
+  MainLoop();
+  Shutdown();
 }

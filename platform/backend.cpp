@@ -55,7 +55,6 @@ void PlatformStart(const PlatformOptions& options) {
   pointer.y = pointer.tickY = (pointer.yHigh + 1) / 2;
   if (headless) {
     HeadlessLoad(options.scriptPath);
-    BindPlatformValues();
   }
 }
 

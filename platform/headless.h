@@ -14,5 +14,3 @@ void HeadlessLoad(const std::string& path);
 void HeadlessTick();
 // True, with the time, once the script has set the clock.
 bool HeadlessClock(TimeOfDay& time);
-// Binds the platform's own values (Ticks, MouseVisible, MouseX, MouseY).
-void BindPlatformValues();

@@ -79,6 +79,10 @@ void PlatformDelay(int milliseconds);
 void DrawingBegin();
 void DrawingEnd();
 
+// Binds the platform's own state-file values (MouseVisible, MouseX, MouseY,
+// Ticks), in the program's order of bindings.
+void BindPlatformValues();
+
 // ---- backend side: what the two display backends feed in ----
 // (Not for the program; window.cpp and headless.cpp call these.)
 void FeedPointerPosition(int x, int y);

@@ -54,6 +54,7 @@ class Headless : public ::testing::Test {
     std::vector<const char*> args{"korvidaz", "--headless", "--script", "script.kzs"};
     if (ega) args.push_back("--ega");
     args.push_back(nullptr);
+    BindPlatformValues();
     PlatformStart(
         ParsePlatformOptions(static_cast<int>(args.size()) - 1, const_cast<char**>(args.data())));
   }
