@@ -3,6 +3,7 @@
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/program.h"
+#include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
 #include "panels/faceplate.h"
@@ -24,6 +25,7 @@ void BindStateValues() {
   BindControllerValues();
   BindLoggerValues();
   BindFaceplateValues();
+  BindStatusPanelValue();
   BindColourTableValue();
 }
 
