@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ui/controls.h"
 #include "ui/services.h"
 
 // Fields in the record's fixed order.
@@ -24,17 +25,29 @@ struct ControllerFaceplate {
   bool AutoMode = false;  // true AUTO, false manual
   std::int16_t x = 0;
   std::int16_t y = 0;
-  // The buttons, lamp and readouts follow here in their order: autoButton,
-  // setpButton, outButton, biasButton, gainButton, resetButton, rateButton,
-  // autoLamp, setReadout, outReadout, biasReadout, xpReadout, tiReadout,
-  // tdReadout.
+  Button autoButton;
+  Button setpButton;
+  Button outButton;
+  Button biasButton;
+  Button gainButton;
+  Button resetButton;
+  Button rateButton;
+  Lamp autoLamp;
+  NumericReadout setReadout;
+  NumericReadout outReadout;
+  NumericReadout biasReadout;
+  NumericReadout xpReadout;
+  NumericReadout tiReadout;
+  NumericReadout tdReadout;
 };
 
 extern ControllerFaceplate Faceplate;
 extern bool ControllerPanelOpen;
 
 // Once at start-up with (20, 100) and the catalogue's "LEVELCONTROLLER":
-// the initial settings, position and title (cut to 30 characters).
+// the initial settings, position, title (cut to 30 characters) and every
+// control's caption and place relative to (x, y). The lamp takes colour slot
+// 23's value, so the colour table must be filled first.
 void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_view title);
 
 // ControllerPanelOpen.

@@ -185,3 +185,56 @@ TEST(ControllerStep, DivisorsBelowOneActAsOne) {
     EXPECT_TRUE(std::isfinite(withBad));
   }
 }
+
+TEST(InitFaceplate, FillsTheSettingsAndTheLayoutFromItsCorner) {
+  FreshStart();
+  ControllerFaceplate f;
+  f.AutoMode = true;
+  InitFaceplate(f, 20, 100, "A TITLE OF MORE THAN THIRTY CHARACTERS");
+  EXPECT_EQ(f.title.View(), "A TITLE OF MORE THAN THIRTY CH");
+  const double settings[] = {f.ControllerBias, f.Setpoint,  f.ManualOutput, f.PreviousError,
+                             f.XpValue,        f.ResetTime, f.RateTime,     f.IntegralSum};
+  const double expect[] = {40.0, 55.0, 0.0, 0.0, 100.0, 200.0, 0.0, 1.0};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(settings[i], expect[i]) << i;
+  EXPECT_FALSE(f.AutoMode);
+
+  struct ButtonRow {
+    const Button& button;
+    const char* caption;
+    int y;
+  };
+  const ButtonRow buttons[] = {
+      {f.autoButton, "AUTO  ", 120},     {f.setpButton, "SETP  \xF1", 140},
+      {f.outButton, "OUT   \xF1", 160},  {f.biasButton, "BIAS  \xF1", 180},
+      {f.gainButton, "GAIN  \xF1", 200}, {f.resetButton, "RESET \xF1", 220},
+      {f.rateButton, "RATE  \xF1", 240},
+  };
+  for (const ButtonRow& b : buttons) {
+    EXPECT_EQ(b.button.caption.View(), b.caption);
+    EXPECT_EQ(b.button.x, 35);
+    EXPECT_EQ(b.button.y, b.y);
+    EXPECT_EQ(b.button.width, 65);
+    EXPECT_EQ(b.button.height, 17);
+  }
+  EXPECT_EQ(f.autoLamp.x, 130);
+  EXPECT_EQ(f.autoLamp.y, 130);
+  EXPECT_EQ(f.autoLamp.onColour, ColourTable[23 - 1]);
+  EXPECT_EQ(f.autoLamp.caption.View(), "AUTO");
+
+  struct ReadoutRow {
+    const NumericReadout& readout;
+    const char *label, *unit;
+    int y;
+  };
+  const ReadoutRow readouts[] = {
+      {f.setReadout, "SET ", " % ", 155},  {f.outReadout, "OUT ", " % ", 175},
+      {f.biasReadout, "BIAS", " % ", 195}, {f.xpReadout, " Xp ", " % ", 215},
+      {f.tiReadout, " Ti ", " s ", 235},   {f.tdReadout, " Td ", " s ", 255},
+  };
+  for (const ReadoutRow& r : readouts) {
+    EXPECT_EQ(r.readout.label.View(), r.label);
+    EXPECT_EQ(r.readout.unit.View(), r.unit);
+    EXPECT_EQ(r.readout.x, 110);
+    EXPECT_EQ(r.readout.y, r.y);
+  }
+}
