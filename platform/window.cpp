@@ -5,6 +5,8 @@
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +29,7 @@ SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
 SDL_AudioDeviceID audio = 0;
+bool audioFailed = false;
 int screenHeight = kScreenHeightVga;
 std::uint64_t presentedVersion = ~0ull;
 bool cursorShown = true;
@@ -67,11 +70,9 @@ void PresentIfChanged() {
   if (exposed || ScreenVersion() != presentedVersion) Present();
 }
 
-void FeedMouse(int windowX, int windowY) {
-  float lx = 0, ly = 0;
-  SDL_RenderWindowToLogical(renderer, windowX, windowY, &lx, &ly);
-  FeedPointerPosition(static_cast<int>(lx), static_cast<int>(ly));
-}
+// The renderer has already turned the event's position into screen pixels
+// (it has a logical size).
+void FeedMouse(int x, int y) { FeedPointerPosition(x, y); }
 
 int ButtonBit(std::uint8_t sdlButton) {
   if (sdlButton == SDL_BUTTON_LEFT) return 1;
@@ -264,14 +265,29 @@ void WindowWarpPointer(int x, int y) {
 
 void WindowBeep() {
   if (audio == 0) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
-    SDL_AudioSpec want{};
-    want.freq = 22050;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 512;
-    audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (audio == 0) return;  // no audio device: silence
+    if (audioFailed) return;
+    // Sound libraries complain on standard error when there is no sound card;
+    // no device means silence, not an error.
+    const int savedErr = dup(2);
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull >= 0) dup2(devNull, 2);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = 22050;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 512;
+      audio = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    }
+    if (savedErr >= 0) {
+      dup2(savedErr, 2);
+      close(savedErr);
+    }
+    if (devNull >= 0) close(devNull);
+    if (audio == 0) {
+      audioFailed = true;
+      return;
+    }
     SDL_PauseAudioDevice(audio, 0);
   }
   std::vector<std::int16_t> wave;

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The real window under a virtual display, driven by synthetic clicks at
+# twice the screen's scale: the title's click, EXIT, OK, the farewell's click;
+# the program must end with exit code 0.
+set -u
+bin=$1
+command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "skipped: no xvfb-run or xdotool"; exit 0; }
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cat > "$dir/drive.sh" <<'DRIVE'
+#!/usr/bin/env bash
+set -u
+cd "$2"
+"$1" --scale 2 >out.txt 2>err.txt &
+pid=$!
+wid=$(timeout 20 xdotool search --sync --name '^KORVIDA-Z$' | head -n 1)
+[ -n "$wid" ] || { echo "no window"; kill $pid; exit 1; }
+click() { xdotool mousemove --window "$wid" $(($1 * 2)) $(($2 * 2)) click 1; sleep 0.6; }
+sleep 3        # the title's animation
+click 320 300  # the title
+click 40 18    # EXIT
+click 289 259  # OK
+sleep 1.5      # the farewell's animation
+click 320 300  # the farewell
+for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+if kill -0 $pid 2>/dev/null; then echo "still running"; kill $pid; exit 1; fi
+wait $pid
+DRIVE
+chmod +x "$dir/drive.sh"
+xvfb-run -a -s "-screen 0 1400x1100x24" "$dir/drive.sh" "$bin" "$dir"
+rc=$?
+if [ $rc -ne 0 ]; then echo "window run ended with $rc"; cat "$dir/out.txt" "$dir/err.txt" 2>/dev/null; exit 1; fi
+echo "window run ended cleanly"
