@@ -2,6 +2,8 @@
 // changed screen in the window (skipped where no display is available).
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -48,5 +50,29 @@ void BM_PresentChangedScreen(benchmark::State& state) {
   WindowClose();
 }
 BENCHMARK(BM_PresentChangedScreen)->Unit(benchmark::kMillisecond);
+
+// The whole program headless: the title, then 100 000 main-loop passes with
+// the simulation running and the recorder on.
+void BM_Headless100000Passes(benchmark::State& state) {
+  const auto dir = std::filesystem::temp_directory_path() / "korvidaz-bench-run";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "run.kzs") << "wait 2\nclick 320 300\nset Running true\n"
+                                    "set AutoMode true\nset RecordingOn true\nwait 100000\nquit\n";
+  for (auto _ : state) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.c_str()) != 0 || !freopen("/dev/null", "w", stdout)) _exit(127);
+      execl(KORVIDAZ_BINARY, KORVIDAZ_BINARY, "--headless", "--script", "run.kzs", nullptr);
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the run failed");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_Headless100000Passes)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
