@@ -59,6 +59,16 @@ void PlatformStart(const PlatformOptions& options) {
 }
 
 bool PlatformHeadless() { return headless; }
+
+void PlatformReset() {
+  if (graphicsOpen && !headless) WindowClose();
+  headless = false;
+  graphicsOpen = false;
+  started = PlatformOptions{};
+  pointer = Pointer{};
+  keyHead = keyCount = 0;
+  drawingDepth = 0;
+}
 const std::string& PlatformStartDirectory() { return startDirectory; }
 
 bool PlatformOpenGraphics(std::string& reason) {

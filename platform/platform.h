@@ -27,6 +27,9 @@ void PrintUsage(bool toStdout);
 // whole script (a bad one exits 2 before anything is drawn or written).
 void PlatformStart(const PlatformOptions& options);
 bool PlatformHeadless();
+// Back to how things stood before PlatformStart: no backend, the pointer and
+// keyboard as new (tests that start the platform in their own process).
+void PlatformReset();
 // The directory that was current when the program started.
 const std::string& PlatformStartDirectory();
 

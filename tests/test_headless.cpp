@@ -44,6 +44,7 @@ class Headless : public ::testing::Test {
     while (KeyWaiting()) KeyRead();
   }
   void TearDown() override {
+    PlatformReset();
     fs::current_path(previous);
     ClearStateTable();
     fs::remove_all(dir);
