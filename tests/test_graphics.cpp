@@ -99,8 +99,8 @@ TEST_F(Graphics, BarFillsBetweenCornersInEitherOrderWithBothEdges) {
   struct Case {
     int x1, y1, x2, y2;
   };
-  for (Case c : {Case{10, 30, 20, 40}, Case{20, 40, 10, 30}, Case{10, 40, 20, 30},
-                 Case{20, 30, 10, 40}}) {
+  for (Case c :
+       {Case{10, 30, 20, 40}, Case{20, 40, 10, 30}, Case{10, 40, 20, 30}, Case{20, 30, 10, 40}}) {
     InitScreen(kScreenHeightVga);
     SetColor(1);
     SetFillStyle(1, 4);
@@ -201,12 +201,14 @@ TEST_F(Graphics, ClippedLinesKeepThePixelsOfTheWholeLine) {
       ReferenceLine(x1, y1, x2, y2, dotted, 0, 0, 639, 479, expected);
     }
     Line(x1, y1, x2, y2);
-    ASSERT_EQ(Difference(expected), "") << (dotted ? "dotted " : "") << x1 << "," << y1 << " " << x2 << "," << y2;
+    ASSERT_EQ(Difference(expected), "")
+        << (dotted ? "dotted " : "") << x1 << "," << y1 << " " << x2 << "," << y2;
     if (!dotted) {
       InitScreen(kScreenHeightVga);
       if (viewport) SetViewPort(31, 40, 630, 339, true);
       Line(x2, y2, x1, y1);
- ASSERT_EQ(Difference(expected), "") << "reversed " << x1 << "," << y1 << " " << x2 << "," << y2;
+      ASSERT_EQ(Difference(expected), "")
+          << "reversed " << x1 << "," << y1 << " " << x2 << "," << y2;
     }
   }
 }
@@ -294,8 +296,7 @@ TEST_F(Graphics, ImagesAreClippedAtTheScreenEdgeAndUseViewportCoordinates) {
     EXPECT_EQ(lit, (Bounds{std::max(c.x, 0), std::max(c.y, 0), std::min(c.x + 19, 639),
                            std::min(c.y + 19, 479), lit.count}));
     EXPECT_EQ(lit.count, (lit.x2 - lit.x1 + 1) * (lit.y2 - lit.y1 + 1));
-    for (int y = lit.y1; y <= lit.y2; ++y)
-      EXPECT_EQ(Px(lit.x1, y), 1 + (y - c.y) % 7);
+    for (int y = lit.y1; y <= lit.y2; ++y) EXPECT_EQ(Px(lit.x1, y), 1 + (y - c.y) % 7);
   }
 
   // Relative to the viewport, not clipped to it; outside the screen reads 0.
@@ -370,7 +371,7 @@ TEST_F(Graphics, EllipseArcsRunCounterClockwiseFromThreeOClock) {
     int x1, y1, x2, y2;  // bounds of the arc
   };
   const Case cases[] = {
-      {0, 180, cx - rx, cy - ry, cx + rx, cy},   // upper half, both ends of the axis
+      {0, 180, cx - rx, cy - ry, cx + rx, cy},    // upper half, both ends of the axis
       {180, 360, cx - rx, cy, cx + rx, cy + ry},  // lower half
       {0, 90, cx, cy - ry, cx + rx, cy},          // upper right
       {90, 180, cx - rx, cy - ry, cx, cy},        // upper left
