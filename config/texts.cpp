@@ -242,54 +242,14 @@ constexpr CatalogueKey kCatalogue[] = {
                         "Tryck på return eller vänster musknapp tack !"),
 };
 
-// Code page 437 codes 128..165 hold the accented Latin letters, in this
-// order; the rest of its upper half is never written in a text.
-constexpr char32_t kCp437Letters[] = {U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë',
-                                      U'è', U'ï', U'î', U'ì', U'Ä', U'Å', U'É', U'æ', U'Æ', U'ô',
-                                      U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥',
-                                      U'₧', U'ƒ', U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ'};
-constexpr int kFirstLetterCode = 128;
-
-char Cp437Letter(char32_t c) {
-  if (c < 0x80) return static_cast<char>(c);
-  for (int i = 0; i < static_cast<int>(std::size(kCp437Letters)); ++i) {
-    if (kCp437Letters[i] == c) return static_cast<char>(kFirstLetterCode + i);
-  }
-  return '?';
-}
-
 void Fill(bool swedish) {
   for (const CatalogueKey& key : kCatalogue) {
-    key.assign(CatalogueCp437(swedish ? key.swedish : key.english));
+    key.assign(Utf8ToCp437Lossy(swedish ? key.swedish : key.english));
   }
   Language = swedish ? TextLanguage::kSwedish : TextLanguage::kEnglish;
 }
 
 }  // namespace
-
-std::string CatalogueCp437(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t extra = lead < 0x80             ? 0
-                              : (lead & 0xE0) == 0xC0 ? 1
-                              : (lead & 0xF0) == 0xE0 ? 2
-                              : (lead & 0xF8) == 0xF0 ? 3
-                                                      : 4;  // not a lead byte
-    bool valid = extra < 4 && i + extra < utf8.size();
-    char32_t c = extra == 0 ? lead : lead & (0x3Fu >> extra);
-    for (std::size_t k = 1; valid && k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(utf8[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3Fu);
-    }
-    out.push_back(valid ? Cp437Letter(c) : '?');
-    i += valid ? extra + 1 : 1;
-  }
-  return out;
-}
 
 void FillEnglishTexts() { Fill(false); }
 void FillSwedishTexts() { Fill(true); }

@@ -30,11 +30,6 @@ void SelectTexts(int argc, char** argv);
 // State file: Language, "English" or "Swedish".
 void BindLanguageValue();
 
-// UTF-8 to code page 437 for the letters the texts are written with (ASCII
-// and the accented Latin letters of code page 437, å ä ö Å Ä Ö among them);
-// any other character becomes "?".
-std::string CatalogueCp437(std::string_view utf8);
-
 // One key as the fillers see it: its name and room, both texts as written in
 // the source (UTF-8), and access to the program-wide variable.
 struct CatalogueKey {

@@ -16,3 +16,6 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // False (out unchanged past the point reached) on bad UTF-8 or a character
 // code page 437 lacks. Control characters below 32 map to themselves.
 bool Utf8ToCp437(std::string_view utf8, std::string& out);
+// The same, with '?' for each character code page 437 lacks and each byte
+// that is not UTF-8.
+std::string Utf8ToCp437Lossy(std::string_view utf8);

@@ -12,7 +12,8 @@ foreach(face rowmant rowmans futural gothiceng scriptc futuram)
   list(APPEND KORVIDAZ_FONT_DATA ${KORVIDAZ_HERSHEY_DIR}/${face}.jhf)
 endforeach()
 
-add_executable(korvidaz_fontgen platform/fontgen/fontgen.cpp)
+add_executable(korvidaz_fontgen platform/fontgen/fontgen.cpp platform/cp437.cpp)
+target_include_directories(korvidaz_fontgen PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(korvidaz_fontgen PRIVATE ${KORVIDAZ_WARNINGS})
 
 # Missing data would otherwise surface as make's "no rule to make target".

@@ -15,17 +15,11 @@
 #include "platform/palette.h"
 #include "platform/platform.h"
 #include "platform/state_table.h"
+#include "tests/harness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A fresh start directory holding the script; the test runs with it current
 // and the previous directory comes back at the end.
@@ -147,12 +141,12 @@ TEST_F(HeadlessDeathTest, FilesGoToTheStartDirectoryWhateverIsCurrent) {
   Tick();
   EXPECT_EQ(setpoint, 42.5);
   EXPECT_EQ(hooks, 1);
-  const std::string json = ReadAll(dir / "out.json");
+  const std::string json = ReadFile((dir / "out.json").string());
   EXPECT_NE(json.find("\"Setpoint\": 42.5"), std::string::npos) << json;
   EXPECT_NE(json.find("\"MouseX\": 12,\n  \"MouseY\": 34"), std::string::npos) << json;
   EXPECT_NE(json.find("\"MouseVisible\": false"), std::string::npos) << json;
   EXPECT_NE(json.find("\"Ticks\": " + std::to_string(TickCount())), std::string::npos) << json;
-  EXPECT_EQ(ReadAll(dir / "tape.bin"), std::string("\1\2\3\4\5\6"));
+  EXPECT_EQ(ReadFile((dir / "tape.bin").string()), std::string("\1\2\3\4\5\6"));
 
   cairo_surface_t* png = cairo_image_surface_create_from_png((dir / "screen.png").c_str());
   ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);

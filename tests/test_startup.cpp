@@ -16,18 +16,12 @@
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/startup.h"
+#include "tests/harness.h"
 #include "ui/services.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The palette colour of one pixel of a shot, as 0xRRGGBB; -1 when unreadable.
 long ShotPixel(const fs::path& png, int x, int y) {
@@ -114,8 +108,8 @@ TEST_F(StartupTest, StartsWithTitleAndClickAndEndsWithFarewellAndClick) {
                                  "click 100 100\n";
   EXPECT_EXIT(RunProgram("/s"), ::testing::ExitedWithCode(0), "");
 
-  EXPECT_EQ(ReadAll("started"), "yes");
-  const std::string out = ReadAll("stdout.txt");
+  EXPECT_EQ(ReadFile("started"), "yes");
+  const std::string out = ReadFile("stdout.txt");
   EXPECT_EQ(out.rfind("korvidaz.cfg line 11: \"one\" is not a number, using defaults for the rest\n"
                       "Microsoft Mouse ",
                       0),
@@ -123,7 +117,7 @@ TEST_F(StartupTest, StartsWithTitleAndClickAndEndsWithFarewellAndClick) {
       << out;
   EXPECT_TRUE(out.ends_with(" !")) << "the mouse line has no line end: " << out;
 
-  const std::string state = ReadAll("title.json");
+  const std::string state = ReadFile("title.json");
   EXPECT_NE(state.find("\"Language\": \"Swedish\""), std::string::npos) << state;
   EXPECT_NE(state.find("\"ProjectName\": \"NOBODY\""), std::string::npos) << state;
   EXPECT_NE(state.find("\"ColourTable\": [1, 13, 5, 14, 1, 15,"), std::string::npos) << state;
@@ -136,7 +130,7 @@ TEST_F(StartupTest, StartsWithTitleAndClickAndEndsWithFarewellAndClick) {
       << state;
 
   EXPECT_NE(
-      ReadAll("farewell.json").find("\"StartDirectory\": \"" + fs::current_path().string() + "\""),
+      ReadFile("farewell.json").find("\"StartDirectory\": \"" + fs::current_path().string() + "\""),
       std::string::npos);
 
   // Row 0 in the background read from the file, the blue frame from row 1.
@@ -166,7 +160,7 @@ TEST_F(StartupTest, WithoutAScreenItSaysWhyAndEndsWithCodeOne) {
     std::exit(5);
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "");
-  const std::string out = ReadAll("stdout.txt");
+  const std::string out = ReadFile("stdout.txt");
   EXPECT_EQ(out.rfind("NO (korvidaz.cfg) file found !\n"
                       "Using D E F A U L T  Values !\n"
                       "Microsoft Mouse ",

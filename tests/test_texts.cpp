@@ -16,7 +16,7 @@ TEST(TextCatalogue, EveryTextFitsItsRoomAndKeepsEveryLetter) {
     EXPECT_TRUE(names.insert(key.name).second) << "twice in the catalogue";
     EXPECT_EQ(std::string(key.name).rfind("Txt", 0), 0u);
     for (const char* written : {key.english, key.swedish}) {
-      const std::string cp437 = CatalogueCp437(written);
+      const std::string cp437 = Utf8ToCp437Lossy(written);
       EXPECT_LE(static_cast<int>(cp437.size()), key.room) << written;
       EXPECT_EQ(std::count(cp437.begin(), cp437.end(), '?'),
                 std::count(written, written + std::char_traits<char>::length(written), '?'))
@@ -25,11 +25,11 @@ TEST(TextCatalogue, EveryTextFitsItsRoomAndKeepsEveryLetter) {
   }
   FillEnglishTexts();
   for (const CatalogueKey& key : TextCatalogueKeys()) {
-    EXPECT_EQ(key.text(), CatalogueCp437(key.english)) << key.name;
+    EXPECT_EQ(key.text(), Utf8ToCp437Lossy(key.english)) << key.name;
   }
   FillSwedishTexts();
   for (const CatalogueKey& key : TextCatalogueKeys()) {
-    EXPECT_EQ(key.text(), CatalogueCp437(key.swedish)) << key.name;
+    EXPECT_EQ(key.text(), Utf8ToCp437Lossy(key.swedish)) << key.name;
   }
 }
 
@@ -97,17 +97,17 @@ TEST(TextCatalogue, OnlyExactlySlashSOrSlashSmallSAsFirstParameterGivesSwedish) 
 }
 
 TEST(TextCatalogue, ConvertsTheLettersToCodePage437) {
-  EXPECT_EQ(CatalogueCp437("\xC3\xA5\xC3\xA4\xC3\xB6\xC3\x85\xC3\x84\xC3\x96"),
+  EXPECT_EQ(Utf8ToCp437Lossy("\xC3\xA5\xC3\xA4\xC3\xB6\xC3\x85\xC3\x84\xC3\x96"),
             "\x86\x84\x94\x8F\x8E\x99");  // å ä ö Å Ä Ö
-  EXPECT_EQ(CatalogueCp437("caf\xC3\xA9 \xC3\xBC"), "caf\x82 \x81");
-  EXPECT_EQ(CatalogueCp437("a\xE2\x82\xAC"
+  EXPECT_EQ(Utf8ToCp437Lossy("caf\xC3\xA9 \xC3\xBC"), "caf\x82 \x81");
+  EXPECT_EQ(Utf8ToCp437Lossy("a\xE2\x82\xAC"
                            "b"),
             "a?b");  // the euro sign has none
-  EXPECT_EQ(CatalogueCp437("a\xFF"
+  EXPECT_EQ(Utf8ToCp437Lossy("a\xFF"
                            "b"),
             "a?b");                          // not UTF-8
-  EXPECT_EQ(CatalogueCp437("a\xC3"), "a?");  // cut short
-  EXPECT_EQ(CatalogueCp437("\xC3(x"), "?(x");
+  EXPECT_EQ(Utf8ToCp437Lossy("a\xC3"), "a?");  // cut short
+  EXPECT_EQ(Utf8ToCp437Lossy("\xC3(x"), "?(x");
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // This is the only header outside platform/ that includes a platform/
 // header. Everything above it reaches the screen, the mouse, the keyboard,
 // the clock and the state table through what it declares or re-exports here:
-// the drawing operations (platform/graphics.h), NextTick and the keyboard
+// the drawing operations (platform/graphics.h), the code page 437
+// conversions (platform/cp437.h), NextTick and the keyboard
 // and clock (platform/platform.h), the state-table bindings
 // (platform/state_table.h).
 #pragma once
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/state_table.h"
