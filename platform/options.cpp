@@ -8,8 +8,6 @@
 
 namespace {
 
-PlatformOptions current;
-
 bool ParseWhole(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
@@ -96,9 +94,10 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
 
 PlatformOptions ParsePlatformOptions(int argc, char** argv) {
   std::string error;
-  switch (ReadPlatformOptions(argc, argv, current, error)) {
+  PlatformOptions options;
+  switch (ReadPlatformOptions(argc, argv, options, error)) {
     case OptionsOutcome::kRun:
-      return current;
+      return options;
     case OptionsOutcome::kHelp:
       PrintUsage(true);
       std::exit(0);
@@ -112,8 +111,6 @@ PlatformOptions ParsePlatformOptions(int argc, char** argv) {
   PrintUsage(false);
   std::exit(2);
 }
-
-const PlatformOptions& Options() { return current; }
 
 void PrintUsage(bool toStdout) {
   std::fputs(

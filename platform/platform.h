@@ -20,7 +20,6 @@ struct PlatformOptions {
 // usage on standard error and exits 2; --help and --version exit 0. The first
 // argument is left to the program (the language switch).
 PlatformOptions ParsePlatformOptions(int argc, char** argv);
-const PlatformOptions& Options();
 void PrintUsage(bool toStdout);
 
 // Step one of start-up: remembers the start directory, reads and checks the

@@ -45,7 +45,7 @@ class Headless : public ::testing::Test {
   }
   void Start(const std::string& script, bool ega = false) {
     std::ofstream(dir / "script.kzs", std::ios::binary) << script;
-    // Through the command line, as the program does: graphics read Options().
+    // Through the command line, as the program does.
     std::vector<const char*> args{"korvidaz", "--headless", "--script", "script.kzs"};
     if (ega) args.push_back("--ega");
     args.push_back(nullptr);
