@@ -29,15 +29,16 @@ void PlaceReadout(NumericReadout& readout, int x, int y, std::string_view label,
 
 void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_view title) {
   faceplate.title = title;
-  faceplate.ControllerBias = 40.0;
-  faceplate.Setpoint = 55.0;
-  faceplate.ManualOutput = 0.0;
-  faceplate.PreviousError = 0.0;
-  faceplate.XpValue = 100.0;
-  faceplate.ResetTime = 200.0;
-  faceplate.RateTime = 0.0;
-  faceplate.IntegralSum = 1.0;
-  faceplate.AutoMode = false;
+  ControllerSettings& c = *faceplate.settings;
+  c.ControllerBias = 40.0;
+  c.Setpoint = 55.0;
+  c.ManualOutput = 0.0;
+  c.PreviousError = 0.0;
+  c.XpValue = 100.0;
+  c.ResetTime = 200.0;
+  c.RateTime = 0.0;
+  c.IntegralSum = 1.0;
+  c.AutoMode = false;
   faceplate.x = static_cast<std::int16_t>(x);
   faceplate.y = static_cast<std::int16_t>(y);
 

@@ -1,28 +1,22 @@
 // The controller faceplate: the level controller's settings and memory.
 //
 // Owned here: the program-wide Faceplate record and ControllerPanelOpen. The
-// record exists for the whole run, on screen or not: the controller step reads
-// and writes it, the logger records its Setpoint, the report prints it.
+// settings it shows and edits are the model's (Controller, simulation/model.h),
+// which the controller step reads and writes whether the panel is open or not.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "simulation/model.h"
 #include "ui/controls.h"
 #include "ui/services.h"
 
-// Fields in the record's fixed order.
+// Fields in the record's fixed order; the settings stand where the record
+// holds them.
 struct ControllerFaceplate {
   Text<30> title;
-  double ControllerBias = 0.0;  // %, added to the output
-  double Setpoint = 0.0;        // % of tank level
-  double ManualOutput = 0.0;    // %; in AUTO it follows the output
-  double PreviousError = 0.0;   // error of the last step with the derivative active
-  double XpValue = 0.0;         // proportional band %; gain 100 / XpValue
-  double ResetTime = 0.0;       // integral time; 200 and above switch it off
-  double RateTime = 0.0;        // derivative time; below 1.0 switches it off
-  double IntegralSum = 0.0;
-  bool AutoMode = false;  // true AUTO, false manual
+  ControllerSettings* settings = &Controller;  // the program-wide settings it shows
   std::int16_t x = 0;
   std::int16_t y = 0;
   Button autoButton;

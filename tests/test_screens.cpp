@@ -21,9 +21,7 @@ struct Height {
 const Height kHeights[] = {{"vga", {}, 479}, {"ega", {"--ega"}, 349}};
 void PrintTo(const Height& h, std::ostream* out) { *out << h.name; }
 
-// The title screen waits for its own release first, then for a left click;
-// after it the process screen is up and the main loop runs.
-constexpr const char* kPastTitle = "clock 09:05\nwait 2\nclick 320 200\nwait 2\n";
+const char* const kPastTitle = kToProcessScreen;
 
 std::string Num(int v) { return std::to_string(v); }
 std::string Mouse(int x, int y) { return "mouse " + Num(x) + " " + Num(y) + "\n"; }

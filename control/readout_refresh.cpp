@@ -1,4 +1,4 @@
-#include "simulation/readout_refresh.h"
+#include "control/readout_refresh.h"
 
 #include <cmath>
 
