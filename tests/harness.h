@@ -15,8 +15,10 @@ struct RunResult {
 
 // Script lines from the title screen to the running main loop on the process
 // screen, with the clock set to 09:05. The title waits for its own release
-// first, then for a left click. Every scenario that starts on the process
-// screen begins with this, so a new start-up step is added here once.
+// first, then for a left click; then the project selection keeps NOBODY and
+// answers OK to creating it, so the run goes on in the new directory NOBODY
+// of the start directory. Every scenario that starts on the process screen
+// begins with this, so a new start-up step is added here once.
 extern const char* const kToProcessScreen;
 
 // A fresh empty directory under the test temp dir, removed by the caller
