@@ -85,24 +85,25 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME korvidaz)
 set(CPACK_PACKAGE_VENDOR "KORVIDA-Z developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "teaching simulator of a closed level-control loop")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  " A tank fills and empties, a PID level controller drives the control valve,\n"
-  " and students change the setpoint, the controller settings, the valve\n"
-  " characteristic and the time constants, disturb the process, record eight\n"
-  " channels on a data logger, plot the curves, save experiments as project\n"
-  " files and print a report. English and Swedish.\n"
-  " .\n"
-  " A headless mode runs the same program from a script, for tests,\n"
-  " demonstrations and screenshots for course material.")
-string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+# CPack indents the lines and turns the empty one into " .".
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "A tank fills and empties, a PID level controller drives the control valve,"
+  "and students change the setpoint, the controller settings, the valve"
+  "characteristic and the time constants, disturb the process, record eight"
+  "channels on a data logger, plot the curves, save experiments as project"
+  "files and print a report. English and Swedish."
+  ""
+  "A headless mode runs the same program from a script, for tests,"
+  "demonstrations and screenshots for course material.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KORVIDA-Z developers <korvidaz@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-# Staged through DESTDIR, so that the desktop entry names /usr/bin/korvidaz.
+# Staged through DESTDIR with the real prefix, so that the desktop entry
+# names /usr/bin/korvidaz.
 set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/deb)
 include(CPack)
