@@ -41,7 +41,7 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 uninstall:
-	DESTDIR="$(DESTDIR)" cmake --build $(BUILD) --target uninstall
+	cmake --build $(BUILD) --target uninstall
 
 deb: build
 	cd $(BUILD) && cpack -G DEB

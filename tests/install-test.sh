@@ -5,6 +5,7 @@
 # - the installed program, started headless from elsewhere, draws the same
 #   title screens as the build folder's, names neither the source nor the
 #   build folder, and writes nothing outside the directory it started in;
+# - the example colour file gives the default colours;
 # - the desktop entry validates, and both its actions start the program in
 #   the home directory, the second in Swedish;
 # - the man page renders without warnings; the icons have their sizes;
@@ -63,6 +64,17 @@ done
 (cd "$root" && find . | sort) >"$work/root-after"
 cmp -s "$work/root-before" "$work/root-after" || fail "running the program changed the installed tree"
 [ -z "$(ls -A "$work/home")" ] || fail "running the program wrote into HOME: $(ls -A "$work/home")"
+
+# The example colour file is read without a complaint, as the defaults.
+mkdir -p "$work/colours" "$work/defaults"
+cp "$root/usr/share/doc/korvidaz/examples/korvidaz.cfg" "$work/colours/"
+printf 'state state.json\nquit\n' >"$work/state-now.kzs"
+for dir in colours defaults; do
+  (cd "$work/$dir" && "$program" --headless --script "$work/state-now.kzs" >out.txt)
+  grep -o '"ColourTable": *\[[^]]*\]' "$work/$dir/state.json" >"$work/$dir.table"
+done
+grep -q "korvidaz.cfg" "$work/colours/out.txt" && fail "the example colour file: $(cat "$work/colours/out.txt")"
+cmp -s "$work/colours.table" "$work/defaults.table" || fail "the example colour file is not the defaults"
 
 # 3. The desktop entry: valid, and each Exec line starts the program in HOME.
 desktop=$root/usr/share/applications/korvidaz.desktop
