@@ -57,8 +57,10 @@ pristine=$build/deb-test-root-$suite.tar
 work=$(mktemp -d)
 root=$work/root
 cleanup() {
-  umount "$root/proc" 2>/dev/null
-  rm -rf "$work"
+  if mountpoint -q "$root/proc" 2>/dev/null && ! umount "$root/proc"; then
+    echo "left $work behind: $root/proc is still mounted"; return
+  fi
+  rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 if [ ! -f "$pristine" ]; then

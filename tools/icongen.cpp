@@ -47,6 +47,20 @@ void Box(double x1, double y1, double x2, double y2, int colour) {
   Bar(At(x1), At(y1), std::max(At(x1), At(x2) - 1), std::max(At(y1), At(y2) - 1));
 }
 
+// A filled ellipse around a design point, outline and inside in one colour.
+void Disc(double x, double y, double rx, double ry, int colour) {
+  SetColor(colour);
+  SetFillStyle(1, colour);
+  FillEllipse(At(x), At(y), At(rx), At(ry));
+}
+
+// The schematic's tank: a standing cylinder, an ellipse at either end.
+void Cylinder(double x, double top, double bottom, double rx, double ry, int colour) {
+  Disc(x, top, rx, ry, colour);
+  Disc(x, bottom, rx, ry, colour);
+  Box(x - rx, top, x + rx + 1 / scale, bottom, colour);
+}
+
 // A triangle pointing right with its tip at (x, y).
 void PointerRight(double x, double y, double length, int colour) {
   SetColor(colour);
@@ -56,26 +70,37 @@ void PointerRight(double x, double y, double length, int colour) {
   }
 }
 
+// The schematic's valve: two triangles meeting at (x, y) across a pipe.
+void Valve(double x, double y, double size, int colour) {
+  SetColor(colour);
+  const int half = std::max(1, At(size));
+  for (int d = 0; d <= half; ++d) {
+    Line(At(x) - d, At(y) - d, At(x) - d, At(y) + d);
+    Line(At(x) + d, At(y) - d, At(x) + d, At(y) + d);
+  }
+}
+
 void DrawIcon() {
   SetBkColor(kTransparent);
   ClearDevice();
   const double frame = std::max(8.0, 1.0 / scale);
-  // Inlet pipe over the top, its hand valve, and the outlet pipe at the foot.
-  Box(6, 24, 108, 24 + 20, kFrame);
-  Box(88, 24, 108, 70, kFrame);
-  Box(34, 14, 46, 54, kValve);
-  Box(188, 196, 250, 216, kFrame);
-  // Drop shadow, then the tank: frame, empty part, liquid and its surface.
-  Box(68 + 12, 60 + 12, 196 + 12, 244 + 12, kShadow);
-  Box(68, 60, 196, 244, kFrame);
-  const double level = 128;
-  Box(68 + frame, 60 + frame, 196 - frame, level, kEmpty);
-  Box(68 + frame, level, 196 - frame, 244 - frame, kLiquid);
-  Box(68 + frame, level, 196 - frame, level + frame, kSurface);
-  // The inflow falls into the tank.
-  Box(94, 60 + frame, 102, level, kLiquid);
+  const double x = 140, rx = 76, ry = 20, top = 64, bottom = 220, level = 132;
+  // Inlet pipe with its control valve, over the top and down into the tank;
+  // the outlet pipe at the foot.
+  Box(4, 22, 124, 22 + frame * 2, kFrame);
+  Box(108, 22, 124, top, kFrame);
+  Valve(52, 22 + frame, 20, kValve);
+  Box(x + rx - 8, bottom - 8, 252, bottom - 8 + frame * 2, kFrame);
+  // Drop shadow, frame, then the inside: empty above the level, liquid below
+  // it with its surface seen from above.
+  Cylinder(x + 12, top + 12, bottom + 12, rx, ry, kShadow);
+  Cylinder(x, top, bottom, rx, ry, kFrame);
+  Cylinder(x, level, bottom, rx - frame, ry - frame, kLiquid);
+  Box(x - rx + frame, top, x + rx - frame + 1 / scale, level, kEmpty);
+  Disc(x, top, rx - frame, ry - frame, kEmpty);
+  Disc(x, level, rx - frame, ry - frame, kSurface);
   // The setpoint marker at the level.
-  PointerRight(64, level, 26, kSetpoint);
+  PointerRight(x - rx - 4, level, 28, kSetpoint);
 }
 
 cairo_status_t Flush(cairo_surface_t* surface, const std::string& path) {
