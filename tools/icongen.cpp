@@ -9,12 +9,11 @@
 // ends the run with a message and exit code 1.
 #include <cairo.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
