@@ -179,8 +179,9 @@ void SelectProject() {
     return;
   }
   if (!ChangeDirectory(name, error)) {
+    const Text<255> failed = ProjectName;
     undo();
-    ReportFileFailure(TxtCannotEnterDirectory, ProjectName);
+    ReportFileFailure(TxtCannotEnterDirectory, failed);
     return;
   }
   std::string message(TxtProjectLabel.View());

@@ -60,8 +60,8 @@ void Shutdown() {
 }
 
 void BindStartupValues() {
-  BindPath("StartDirectory", [] { return PlatformStartDirectory(); });
-  BindPath("CurrentDirectory", [] {
+  BindPathText("StartDirectory", [] { return PlatformStartDirectory(); });
+  BindPathText("CurrentDirectory", [] {
     std::string path, error;
     return ReadCurrentDirectory(path, error) ? path : std::string();
   });

@@ -242,7 +242,7 @@ void BindText(const char* name, StateTextGetter get) {
   Bind({name, StateKind::kText, nullptr, get, 0, false, nullptr});
 }
 
-void BindPath(const char* name, StateTextGetter get) {
+void BindPathText(const char* name, StateTextGetter get) {
   Bind({name, StateKind::kPath, nullptr, get, 0, false, nullptr});
 }
 

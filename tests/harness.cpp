@@ -43,8 +43,10 @@ std::string MakeTempDir(const std::string& tag) {
 }
 
 RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
-                      const std::string& script, bool withScript) {
-  std::vector<std::string> argv{KORVIDAZ_BINARY};
+                      const std::string& script, bool withScript,
+                      const std::vector<std::string>& wrapper) {
+  std::vector<std::string> argv = wrapper;
+  argv.push_back(KORVIDAZ_BINARY);
   argv.insert(argv.end(), args.begin(), args.end());
   if (withScript) {
     std::ofstream(dir + "/script.kzs", std::ios::binary) << script;
@@ -60,7 +62,7 @@ RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& ar
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
-    execv(raw[0], raw.data());
+    execvp(raw[0], raw.data());
     _exit(127);
   }
   int status = 0;

@@ -27,9 +27,12 @@ std::string MakeTempDir(const std::string& tag);
 
 // Runs korvidaz with args in directory dir (the start directory), feeding it
 // script as the file dir/script.kzs via --headless --script (unless
-// withScript is false, then args are passed as they are).
+// withScript is false, then args are passed as they are). A wrapper runs
+// the program through another command (setpriv to drop root, for instance);
+// the output files are opened before it runs.
 RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
-                      const std::string& script, bool withScript = true);
+                      const std::string& script, bool withScript = true,
+                      const std::vector<std::string>& wrapper = {});
 
 // A state file: each key's raw JSON text (numbers, true/false, "strings"
 // unescaped, arrays as their raw text).
