@@ -20,16 +20,21 @@ constexpr int kExponentBias = 129;
 constexpr std::uint64_t kFractionOne = std::uint64_t{1} << 39;
 constexpr std::size_t kLogBufferOffset = 45;
 
-// The reals of the record, in file order: the one place that lays them out.
+// The reals of the record, in file order, and the system constants they hold:
+// the one place that lays them out.
 struct RealField {
   std::size_t offset;
   double ProjectRecord::*member;
+  double SystemConstants::*constant;
 };
 constexpr RealField kRealFields[] = {
-    {3, &ProjectRecord::SampleTime},         {9, &ProjectRecord::SimSpeed},
-    {15, &ProjectRecord::StepDivider},       {21, &ProjectRecord::ControllerTimeConstant},
-    {27, &ProjectRecord::GaugeTimeConstant}, {33, &ProjectRecord::ValveTimeConstant},
-    {39, &ProjectRecord::TankVolume},
+    {3, &ProjectRecord::SampleTime, &SystemConstants::SampleTime},
+    {9, &ProjectRecord::SimSpeed, &SystemConstants::SimSpeed},
+    {15, &ProjectRecord::StepDivider, &SystemConstants::StepDivider},
+    {21, &ProjectRecord::ControllerTimeConstant, &SystemConstants::ControllerTimeConstant},
+    {27, &ProjectRecord::GaugeTimeConstant, &SystemConstants::GaugeTimeConstant},
+    {33, &ProjectRecord::ValveTimeConstant, &SystemConstants::ValveTimeConstant},
+    {39, &ProjectRecord::TankVolume, &SystemConstants::TankVolume},
 };
 static_assert(kRealFields[6].offset + kReal48Size == kLogBufferOffset);
 static_assert(kLogBufferOffset + sizeof(ProjectRecord::LogBuffer) == kProjectRecordSize);
@@ -128,13 +133,7 @@ void RecordFromState(ProjectRecord& record) {
   record.CharLinear = Characteristic.CharLinear ? 1 : 0;
   record.CharEqualPercent = Characteristic.CharEqualPercent ? 1 : 0;
   record.CharQuickOpening = Characteristic.CharQuickOpening ? 1 : 0;
-  record.SampleTime = Constants.SampleTime;
-  record.SimSpeed = Constants.SimSpeed;
-  record.StepDivider = Constants.StepDivider;
-  record.ControllerTimeConstant = Constants.ControllerTimeConstant;
-  record.GaugeTimeConstant = Constants.GaugeTimeConstant;
-  record.ValveTimeConstant = Constants.ValveTimeConstant;
-  record.TankVolume = Constants.TankVolume;
+  for (const RealField& field : kRealFields) record.*field.member = Constants.*field.constant;
   std::memcpy(record.LogBuffer, LogBuffer, sizeof LogBuffer);
 }
 
@@ -143,13 +142,7 @@ void RecordToState(const ProjectRecord& record) {
   Characteristic.CharLinear = record.CharLinear != 0;
   Characteristic.CharEqualPercent = record.CharEqualPercent != 0;
   Characteristic.CharQuickOpening = record.CharQuickOpening != 0;
-  Constants.SampleTime = record.SampleTime;
-  Constants.SimSpeed = record.SimSpeed;
-  Constants.StepDivider = record.StepDivider;
-  Constants.ControllerTimeConstant = record.ControllerTimeConstant;
-  Constants.GaugeTimeConstant = record.GaugeTimeConstant;
-  Constants.ValveTimeConstant = record.ValveTimeConstant;
-  Constants.TankVolume = record.TankVolume;
+  for (const RealField& field : kRealFields) Constants.*field.constant = record.*field.member;
   SanitiseSystemConstants();
   TapePosition = kTapeLength;
 }

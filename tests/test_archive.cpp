@@ -135,6 +135,19 @@ TEST_P(Archive, AnExistingProjectBecomesCurrentAndIsNamed) {
   EXPECT_EQ(again.Number("MenuSelection"), 0);
 }
 
+TEST_P(Archive, NamesAreUtf8OnTheFileSystemAndCodePage437OnTheScreen) {
+  dir_ += "/b\xC3\xB6r";  // bör
+  fs::create_directories(dir_);
+  const StateFile s =
+      Go("clock 09:05\nwait 2\nclick 320 200\nwait 2\n" + Name("\xC3\x85sa") + ConfirmOk() +
+         OpenArchive() + Save("\xC3\xA5") + "shot list.png\n" + Press(kOk));
+  EXPECT_EQ(s.Text("ProjectName"), "\xC3\x85sa");
+  EXPECT_EQ(s.Text("ProjectFileName"), "\xC3\xA5");
+  EXPECT_EQ(s.Text("StartDirectory"), dir_);
+  EXPECT_EQ(s.Text("CurrentDirectory"), dir_ + "/\xC3\x85sa");
+  EXPECT_TRUE(fs::exists(dir_ + "/\xC3\x85sa/\xC3\xA5.KDZ"));
+}
+
 TEST_P(Archive, SaveAfterStartUpWritesTheRecordByteForByte) {
   const StateFile s = Go(std::string(kToProcessScreen) + OpenArchive() + Save("TEST") +
                          "log buffer.bin\n" + Press(kOk));
