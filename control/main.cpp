@@ -7,6 +7,7 @@
 #include "control/startup.h"
 #include "logging/logger.h"
 #include "panels/faceplate.h"
+#include "panels/system_panel.h"
 #include "simulation/controller.h"
 #include "ui/services.h"
 
@@ -25,6 +26,7 @@ void BindStateValues() {
   BindControllerValues();
   BindLoggerValues();
   BindFaceplateValues();
+  BindSystemPanelValue();
   BindStatusPanelValue();
   BindColourTableValue();
 }

@@ -10,6 +10,7 @@
 #include "control/startup.h"
 #include "logging/logger.h"
 #include "panels/faceplate.h"
+#include "panels/system_panel.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
 
@@ -36,7 +37,7 @@ void InitialState() {
   StatusPanelOpen = false;
   // The plotter panel flag is cleared here.
   InitProcessReadouts();
-  // The system panel is filled here.
+  InitSystemPanel(SystemPanel, 200, 80, TxtSystemTitle);
   InitProcessTank();
   InitMenus();
 

@@ -8,6 +8,7 @@
 #include "control/startup.h"
 #include "logging/plotter.h"
 #include "panels/faceplate.h"
+#include "panels/system_panel.h"
 #include "simulation/plant.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
@@ -324,6 +325,17 @@ void ControllerCommand() {
   ShowMouse();
 }
 
+// Modal: the main loop waits until OK.
+void SystemCommand() {
+  HideMouse();
+  OpenSystemPanel(SystemPanel);
+  ShowMouse();
+  RunSystemPanel(SystemPanel);
+  HideMouse();
+  CloseSystemPanel(SystemPanel);
+  ShowMouse();
+}
+
 void GraphCommand() {
   HideMouse();
   if (ControllerPanelOpen) CloseFaceplate(Faceplate);
@@ -379,7 +391,7 @@ const MenuEntry kMenuCommands[kMenuEntries] = {
     {{ControllerCommand, false}, {CommandNotAvailable, false}},    // CONTROLLER, DRAW
     {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // PROJECT, ARCHIVE
-    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // SYSTEM, PRINT
+    {{SystemCommand, false}, {CommandNotAvailable, false}},        // SYSTEM, PRINT
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // LOGGER, LOGGER
     {{StatusCommand, false}, {StatusCommand, false}},              // STATUS, STATUS
     {{GraphCommand, true}, {ProcessCommand, true}},                // GRAPH, PROCESS
