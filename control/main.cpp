@@ -6,6 +6,7 @@
 #include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
+#include "logging/tape_panel.h"
 #include "panels/faceplate.h"
 #include "panels/system_panel.h"
 #include "simulation/controller.h"
@@ -27,6 +28,7 @@ void BindStateValues() {
   BindLoggerValues();
   BindFaceplateValues();
   BindSystemPanelValue();
+  BindTapePanelValue();
   BindStatusPanelValue();
   BindColourTableValue();
 }

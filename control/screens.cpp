@@ -7,6 +7,7 @@
 #include "control/schematic.h"
 #include "control/startup.h"
 #include "logging/plotter.h"
+#include "logging/tape_panel.h"
 #include "panels/faceplate.h"
 #include "panels/system_panel.h"
 #include "simulation/plant.h"
@@ -173,7 +174,8 @@ void DrawLoggerScreen() {
   OutTextXY(590, GetMaxY() - 10, "PELTRA");
   DrawMenuBar(LoggerMenu);
   DrawLoggerGrid();
-  // On the 640 x 480 screen (mode 2) the tape panel is opened here.
+  // Only the 480-line screen has room for the tape panel beside the plot.
+  if (GetGraphMode() == 2) OpenTapePanel();
   ClockDisplay();
   InterruptsOn();
 }
@@ -313,16 +315,34 @@ void StatusCommand() {
   }
 }
 
+// On the 350-line screen the faceplate and the tape panel overlap. Each puts
+// back only what it covered, and the faceplate would take clicks meant for
+// the tape panel lying over it, so the one opened closes the other first.
+bool FaceplateMeetsTapePanel() {
+  const int fx = Faceplate.x, fy = Faceplate.y, tx = TapePanel.x, ty = TapePanel.y;
+  return fx <= tx + 205 && tx <= fx + 205 && fy <= ty + 115 && ty <= fy + 175;
+}
+
 void ControllerCommand() {
   HideMouse();
   InterruptsOff();
   if (ControllerPanelOpen) {
     CloseFaceplate(Faceplate);
   } else {
+    if (TapePanelOpen && FaceplateMeetsTapePanel()) CloseTapePanel();
     OpenFaceplate(Faceplate);
   }
   InterruptsOn();
   ShowMouse();
+}
+
+void LoggerCommand() {
+  if (TapePanelOpen) {
+    CloseTapePanel();
+    return;
+  }
+  if (ControllerPanelOpen && FaceplateMeetsTapePanel()) CloseFaceplate(Faceplate);
+  OpenTapePanel();
 }
 
 // Modal: the main loop waits until OK.
@@ -339,7 +359,7 @@ void SystemCommand() {
 void GraphCommand() {
   HideMouse();
   if (ControllerPanelOpen) CloseFaceplate(Faceplate);
-  // The tape panel is closed here, if open.
+  if (TapePanelOpen) CloseTapePanel();
   CloseStatusIfOpen();
   CurrentScreen = kLoggerScreen;
   DrawLoggerScreen();
@@ -350,7 +370,7 @@ void GraphCommand() {
 
 void ProcessCommand() {
   HideMouse();
-  // The tape panel is closed here, if open.
+  if (TapePanelOpen) CloseTapePanel();
   CloseStatusIfOpen();
   // The plotter panel is closed here, if open.
   CurrentScreen = kProcessScreen;
@@ -392,7 +412,7 @@ const MenuEntry kMenuCommands[kMenuEntries] = {
     {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // PROJECT, ARCHIVE
     {{SystemCommand, false}, {CommandNotAvailable, false}},        // SYSTEM, PRINT
-    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // LOGGER, LOGGER
+    {{LoggerCommand, false}, {LoggerCommand, false}},              // LOGGER, LOGGER
     {{StatusCommand, false}, {StatusCommand, false}},              // STATUS, STATUS
     {{GraphCommand, true}, {ProcessCommand, true}},                // GRAPH, PROCESS
 };
