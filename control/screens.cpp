@@ -27,6 +27,10 @@ bool StatusPanelOpen = false;
 namespace {
 
 SaveUnder StatusSaveUnder;
+// The rows below the work area, which no screen drawing clears and the
+// logger screen's time labels reach on the 350-line screen: taken on the way
+// to the logger screen and put back on the way out.
+SaveUnder BelowWorkArea;
 
 void SetButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
   b.caption = caption;
@@ -207,6 +211,15 @@ void CloseStatusPanel() {
   InterruptsOff();
   RestoreSaveUnder(StatusSaveUnder);
   StatusPanelOpen = false;
+  // The saved picture holds the RUNNING lamp as it was when the popup
+  // opened; RUN/STOP may have changed it since.
+  if (CurrentScreen == kProcessScreen) {
+    if (Simulation.Running) {
+      LampOn(RunLamp);
+    } else {
+      LampOff(RunLamp);
+    }
+  }
   InterruptsOn();
 }
 
@@ -361,6 +374,7 @@ void GraphCommand() {
   if (ControllerPanelOpen) CloseFaceplate(Faceplate);
   if (TapePanelOpen) CloseTapePanel();
   CloseStatusIfOpen();
+  TakeSaveUnder(BelowWorkArea, 0, GetMaxY() - 1, GetMaxX(), GetMaxY());
   CurrentScreen = kLoggerScreen;
   DrawLoggerScreen();
   MenuSelection = 0;
@@ -373,6 +387,9 @@ void ProcessCommand() {
   if (TapePanelOpen) CloseTapePanel();
   CloseStatusIfOpen();
   // The plotter panel is closed here, if open.
+  InterruptsOff();
+  RestoreSaveUnder(BelowWorkArea);
+  InterruptsOn();
   CurrentScreen = kProcessScreen;
   DrawProcessScreen();
   MenuSelection = 0;
