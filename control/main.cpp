@@ -7,7 +7,9 @@
 #include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
+#include "logging/tape_panel.h"
 #include "panels/faceplate.h"
+#include "panels/system_panel.h"
 #include "simulation/controller.h"
 #include "ui/services.h"
 
@@ -27,6 +29,8 @@ void BindStateValues() {
   BindControllerValues();
   BindLoggerValues();
   BindFaceplateValues();
+  BindSystemPanelValue();
+  BindTapePanelValue();
   BindStatusPanelValue();
   BindColourTableValue();
 }
