@@ -177,8 +177,17 @@ TEST_P(Archive, LoadThenSaveUnderAnotherNameGivesTheSameFile) {
   fs::create_directories(Nobody());
   const std::string bytes = EncodeProjectRecord(in);
   WriteFile(Nobody() + "/IN.KDZ", bytes + "and more behind one record");
-  const StateFile s = Go(StartIn() + OpenArchive() + Get("IN") + "state got.json\n" +
-                         "log buffer.bin\n" + Save("OUT") + Press(kOk));
+  const StateFile s =
+      Go(StartIn() + OpenArchive() + "shot before.png\n" + Get("IN") + "shot got.png\n" +
+         "state got.json\n" + "log buffer.bin\n" + Save("OUT") + Press(kOk));
+  // The tape panel, open by itself on the 480-line logger screen only, shows
+  // the new position in its POS readout (text from x 115 on row y + 73).
+  const Shot before = ShotOf("before.png"), after = ShotOf("got.png");
+  int changed = 0;
+  for (int y = MaxY() - 120 + 66; y <= MaxY() - 120 + 73; ++y) {
+    for (int x = 115; x < 115 + 9 * 8; ++x) changed += before.At(x, y) != after.At(x, y);
+  }
+  EXPECT_EQ(changed > 0, MaxY() == 479) << changed;
   EXPECT_TRUE(ReadFile(Nobody() + "/OUT.KDZ") == bytes);
   EXPECT_TRUE(ReadFile(dir_ + "/buffer.bin") == bytes.substr(45));
   const StateFile got = ReadState(dir_ + "/got.json");
