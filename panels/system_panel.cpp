@@ -10,22 +10,10 @@ bool SystemPanelOpen = false;
 namespace {
 
 SaveUnder SystemSaveUnder;
-constexpr int kFaceWidth = 200, kFaceHeight = 215, kShadow = 5;
+constexpr int kFaceWidth = 200, kFaceHeight = 215;
 
-void PlaceButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
-  b.caption = caption;
-  b.x = static_cast<std::int16_t>(x);
-  b.y = static_cast<std::int16_t>(y);
-  b.width = static_cast<std::int16_t>(width);
-  b.height = static_cast<std::int16_t>(height);
-}
-
-void PlaceLamp(Lamp& l, int x, int y) {
-  l.x = static_cast<std::int16_t>(x);
-  l.y = static_cast<std::int16_t>(y);
-  l.onColour = static_cast<std::int16_t>(Slot(37));
-  l.caption = "";
-}
+// The characteristic lamps have no caption; the buttons under them say it.
+void PlaceLamp(Lamp& l, int x, int y) { InitLamp(l, x, y, Slot(37), ""); }
 
 using P = SystemConstantsPanel;
 using C = SystemConstants;
@@ -137,17 +125,17 @@ void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view tit
   p.title = title;
   p.x = static_cast<std::int16_t>(x);
   p.y = static_cast<std::int16_t>(y);
-  PlaceButton(p.okButton, TxtSysOk, x + 15, y + 190, 65, 17);
-  PlaceButton(p.resetButton, TxtSysReset, x + 115, y + 190, 65, 17);
-  PlaceButton(p.tankButton, TxtSysTank, x + 15, y + 25, 65, 17);
-  PlaceButton(p.valveButton, TxtSysValve, x + 15, y + 45, 65, 17);
-  PlaceButton(p.controllerButton, TxtSysController, x + 15, y + 65, 65, 17);
-  PlaceButton(p.gaugeButton, TxtSysGauge, x + 15, y + 85, 65, 17);
-  PlaceButton(p.linButton, TxtSysLinear, x + 15, y + 170, 45, 12);
-  PlaceButton(p.equButton, TxtSysEqualPercent, x + 75, y + 170, 45, 12);
-  PlaceButton(p.quickButton, TxtSysQuick, x + 130, y + 170, 45, 12);
-  PlaceButton(p.simButton, TxtSysSpeed, x + 15, y + 105, 65, 17);
-  PlaceButton(p.sampleButton, TxtSysSample, x + 15, y + 125, 65, 17);
+  InitButton(p.okButton, TxtSysOk, x + 15, y + 190, 65, 17);
+  InitButton(p.resetButton, TxtSysReset, x + 115, y + 190, 65, 17);
+  InitButton(p.tankButton, TxtSysTank, x + 15, y + 25, 65, 17);
+  InitButton(p.valveButton, TxtSysValve, x + 15, y + 45, 65, 17);
+  InitButton(p.controllerButton, TxtSysController, x + 15, y + 65, 65, 17);
+  InitButton(p.gaugeButton, TxtSysGauge, x + 15, y + 85, 65, 17);
+  InitButton(p.linButton, TxtSysLinear, x + 15, y + 170, 45, 12);
+  InitButton(p.equButton, TxtSysEqualPercent, x + 75, y + 170, 45, 12);
+  InitButton(p.quickButton, TxtSysQuick, x + 130, y + 170, 45, 12);
+  InitButton(p.simButton, TxtSysSpeed, x + 15, y + 105, 65, 17);
+  InitButton(p.sampleButton, TxtSysSample, x + 15, y + 125, 65, 17);
   // The labels and units are the same in both languages.
   const auto place = [](NumericReadout& r, int rx, int ry, std::string_view label,
                         std::string_view unit) {
@@ -168,10 +156,8 @@ void OpenSystemPanel(SystemConstantsPanel& p) {
   if (SystemPanelOpen) return;
   HideMouse();
   InterruptsOff();
-  TakeSaveUnder(SystemSaveUnder, p.x, p.y, p.x + kFaceWidth + kShadow,
-                p.y + kFaceHeight + kShadow);
+  OpenPanelFace(SystemSaveUnder, p.x, p.y, kFaceWidth, kFaceHeight, 16, 17, p.title);
   SystemPanelOpen = true;
-  DrawPanelFace(p.x, p.y, kFaceWidth, kFaceHeight, 16, 17, p.title);
   for (const Button* b : {&p.okButton, &p.resetButton, &p.tankButton, &p.valveButton,
                           &p.controllerButton, &p.gaugeButton, &p.linButton, &p.equButton,
                           &p.quickButton, &p.simButton, &p.sampleButton}) {

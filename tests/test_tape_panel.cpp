@@ -27,11 +27,7 @@ class TapePanelScenario : public Scenario {
   int LampY() const { return Top() + 50; }
   // The pixels of the panel's rectangle that differ between two shots.
   int PanelDifferences(const Shot& a, const Shot& b) const {
-    int n = 0;
-    for (int y = Top(); y <= Top() + 115; ++y) {
-      for (int x = 15; x <= 220; ++x) n += a.At(x, y) != b.At(x, y);
-    }
-    return n;
+    return Differences(a, b, 15, Top(), 220, Top() + 115);
   }
   bool Vga() const { return MaxY() == 479; }
 };
@@ -44,10 +40,10 @@ TEST_P(TapePanelScenario, LoggerOpensAndClosesItOnBothScreens) {
   EXPECT_EQ(open.Number("MenuSelection"), 0);
   EXPECT_FALSE(s.Flag("TapePanelOpen"));
   const Shot shown = ShotOf("open.png");
-  EXPECT_EQ(shown.At(20, Top() + 105), Colour(16));   // face (15, y)-(215, y+110)
-  EXPECT_EQ(shown.At(15, Top() + 60), Colour(17));    // outer frame
-  EXPECT_EQ(shown.At(103, Top() + 60), Colour(17));   // the tape box at x 103
-  EXPECT_EQ(shown.At(218, Top() + 113), Colour(3));   // shadow to (220, y+115)
+  EXPECT_EQ(shown.At(20, Top() + 105), Colour(16));  // face (15, y)-(215, y+110)
+  EXPECT_EQ(shown.At(15, Top() + 60), Colour(17));   // outer frame
+  EXPECT_EQ(shown.At(103, Top() + 60), Colour(17));  // the tape box at x 103
+  EXPECT_EQ(shown.At(218, Top() + 113), Colour(3));  // shadow to (220, y+115)
   EXPECT_EQ(shown.At(kRunLampX, LampY()), Colour(2));
   EXPECT_EQ(shown.At(kEndLampX, LampY()), Colour(2));
   EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
@@ -66,12 +62,12 @@ TEST_P(TapePanelScenario, LoggerOpensAndClosesItOnBothScreens) {
 
 TEST_P(TapePanelScenario, ForwardHeldAt2998EndsTheTapeAndIgnoresFurtherPasses) {
   // Recording, with no logging tick in reach to move the tape as well.
-  const StateFile s = Run("set SampleTime 100\nset RecordingOn true\nset TapePosition 2998\n" +
-                          kToggle + Hold(kColumnX, ButtonY(kForward), "left", 1) +
-                          "state one.json\n" +
-                          Hold(kColumnX, ButtonY(kForward), "left", 1) + "state two.json\n" +
-                          "shot end.png\n" + Hold(kColumnX, ButtonY(kForward), "left", 20) +
-                          Hold(kColumnX, ButtonY(kRun), "left", 5) + "shot still.png\n");
+  const StateFile s =
+      Run("set SampleTime 100\nset RecordingOn true\nset TapePosition 2998\n" + kToggle +
+          Hold(kColumnX, ButtonY(kForward), "left", 1) + "state one.json\n" +
+          Hold(kColumnX, ButtonY(kForward), "left", 1) + "state two.json\n" + "shot end.png\n" +
+          Hold(kColumnX, ButtonY(kForward), "left", 20) + Hold(kColumnX, ButtonY(kRun), "left", 5) +
+          "shot still.png\n");
   const StateFile one = StateOf("one.json");
   EXPECT_EQ(one.Number("TapePosition"), 2999);
   EXPECT_FALSE(one.Flag("TapeAtEnd"));
@@ -107,10 +103,10 @@ TEST_P(TapePanelScenario, RewindHeldAtOneKeepsShowingOne) {
 }
 
 TEST_P(TapePanelScenario, RecordingCountsOnThePosReadoutAndResetGoesBackToOne) {
-  const StateFile s = Run(kToggle + Click(kColumnX, ButtonY(kRun)) + "wait 40\n" +
-                          Click(kColumnX, ButtonY(kPause)) + "shot paused.png\nstate paused.json\n" +
-                          "wait 20\n" + "state still.json\n" + Click(kResetX, ResetY()) +
-                          "shot reset.png\n");
+  const StateFile s =
+      Run(kToggle + Click(kColumnX, ButtonY(kRun)) + "wait 40\n" +
+          Click(kColumnX, ButtonY(kPause)) + "shot paused.png\nstate paused.json\n" + "wait 20\n" +
+          "state still.json\n" + Click(kResetX, ResetY()) + "shot reset.png\n");
   const StateFile paused = StateOf("paused.json");
   EXPECT_GT(paused.Number("TapePosition"), 15);
   EXPECT_FALSE(paused.Flag("RecordingOn"));
