@@ -1,5 +1,6 @@
 // korvidaz: the simulator's entry point.
 
+#include "archive/file_archive.h"
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/program.h"
@@ -18,6 +19,7 @@ namespace {
 void BindStateValues() {
   BindProgramControlValues();
   BindStartupValues();
+  BindArchiveValues();
   BindLanguageValue();
   BindScreenValues();
   BindPlatformValues();
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   BindStateValues();
   StartUp(argc, argv, options);
   InitialState();
+  SelectProject();
   MainLoop();
   Shutdown();
 }

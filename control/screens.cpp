@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "archive/file_archive.h"
 #include "config/texts.h"
 #include "control/program.h"
 #include "control/schematic.h"
@@ -419,7 +420,7 @@ const MenuEntry kMenuCommands[kMenuEntries] = {
     {{ExitCommand, true}, {CleanCommand, false}},                  // EXIT, CLEAN
     {{ControllerCommand, false}, {CommandNotAvailable, false}},    // CONTROLLER, DRAW
     {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
-    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // PROJECT, ARCHIVE
+    {{SelectProject, false}, {ArchiveDialog, false}},              // PROJECT, ARCHIVE
     {{SystemCommand, false}, {CommandNotAvailable, false}},        // SYSTEM, PRINT
     {{LoggerCommand, false}, {LoggerCommand, false}},              // LOGGER, LOGGER
     {{StatusCommand, false}, {StatusCommand, false}},              // STATUS, STATUS

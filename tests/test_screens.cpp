@@ -109,11 +109,11 @@ TEST_P(Screens, HeldMenuButtonActsOnceAcrossTheScreenChange) {
 }
 
 TEST_P(Screens, EachScreenRunsItsOwnMenuCommands) {
-  // The entries without their panels yet, and CLEAN on the empty grid,
-  // change nothing; RUN/STOP's cell on the logger screen is PLOTTER.
+  // The logger screen's entries without their panels yet, and CLEAN on the
+  // empty grid, change nothing; RUN/STOP's cell on the logger screen is
+  // PLOTTER. Every process-screen entry has its own tests.
   std::string process, logger;
-  for (int entry : {4}) process += Click(MenuX(entry), kMenuY);
-  for (int entry : {1, 2, 3, 4, 5}) logger += Click(MenuX(entry), kMenuY);
+  for (int entry : {1, 2, 3, 5}) logger += Click(MenuX(entry), kMenuY);
   const StateFile s =
       Run("shot process.png\n" + process + "shot process2.png\n" + Click(MenuX(kGraph), kMenuY) +
           "shot logger.png\n" + logger + "shot logger2.png\n");

@@ -63,11 +63,11 @@ TEST_P(TapePanelScenario, LoggerOpensAndClosesItOnBothScreens) {
 TEST_P(TapePanelScenario, ForwardHeldAt2998EndsTheTapeAndIgnoresFurtherPasses) {
   // Recording, with no logging tick in reach to move the tape as well.
   const StateFile s =
-      Run("set SampleTime 100\nset RecordingOn true\nset TapePosition 2998\n" + kToggle +
-          Hold(kColumnX, ButtonY(kForward), "left", 1) + "state one.json\n" +
-          Hold(kColumnX, ButtonY(kForward), "left", 1) + "state two.json\n" + "shot end.png\n" +
-          Hold(kColumnX, ButtonY(kForward), "left", 20) + Hold(kColumnX, ButtonY(kRun), "left", 5) +
-          "shot still.png\n");
+      Run(std::string("set SampleTime 100\nset RecordingOn true\nset TapePosition 2998\n") +
+          "state start.json\n" + kToggle + Hold(kColumnX, ButtonY(kForward), "left", 1) +
+          "state one.json\n" + Hold(kColumnX, ButtonY(kForward), "left", 1) + "state two.json\n" +
+          "shot end.png\n" + Hold(kColumnX, ButtonY(kForward), "left", 20) +
+          Hold(kColumnX, ButtonY(kRun), "left", 5) + "shot still.png\n");
   const StateFile one = StateOf("one.json");
   EXPECT_EQ(one.Number("TapePosition"), 2999);
   EXPECT_FALSE(one.Flag("TapeAtEnd"));
@@ -78,7 +78,7 @@ TEST_P(TapePanelScenario, ForwardHeldAt2998EndsTheTapeAndIgnoresFurtherPasses) {
   EXPECT_FALSE(two.Flag("RecordingOn"));
   EXPECT_EQ(s.Number("TapePosition"), 3000);
   EXPECT_FALSE(s.Flag("RecordingOn"));  // RUN is refused at the end
-  EXPECT_LT(s.Number("LoggingTicks"), 2);
+  EXPECT_LT(s.Number("LoggingTicks") - StateOf("start.json").Number("LoggingTicks"), 2);
   const Shot end = ShotOf("end.png");
   EXPECT_EQ(end.At(kEndLampX, LampY()), Colour(19));
   EXPECT_EQ(end.At(kRunLampX, LampY()), Colour(2));
