@@ -195,11 +195,7 @@ void LayoutArchiveDialog() {
   b.x2 = static_cast<std::int16_t>(b.x1 + 400);
   b.y2 = static_cast<std::int16_t>(b.y1 + 200);
   const auto place = [&](Button& button, std::string_view caption, int dx, int width) {
-    button.caption = caption;
-    button.x = static_cast<std::int16_t>(b.x1 + dx);
-    button.y = static_cast<std::int16_t>(b.y1 + 168);
-    button.width = static_cast<std::int16_t>(width);
-    button.height = 25;
+    InitButton(button, caption, b.x1 + dx, b.y1 + 168, width, 25);
   };
   place(ArchiveGetButton, TxtArchiveGet, 5, 75);
   place(ArchiveSaveButton, TxtArchiveSave, 85, 75);
