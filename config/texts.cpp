@@ -99,6 +99,8 @@ Text<30> TxtReportReset;
 Text<30> TxtReportRate;
 Text<30> TxtCurvesFor;
 Text<50> TxtPressReturn;
+Text<30> TxtReportNotWritten;
+Text<30> TxtPrinterNotWritten;
 
 namespace {
 
@@ -240,6 +242,11 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtCurvesFor>("TxtCurvesFor", "CURVES  for ", " KURVOR  för "),
     Key<TxtPressReturn>("TxtPressReturn", "Please press RETURN or left mousebutton !",
                         "Tryck på return eller vänster musknapp tack !"),
+    // Printer failures, each followed by the name of what was not written
+    Key<TxtReportNotWritten>("TxtReportNotWritten", "Report NOT written: ",
+                             "Rapporten skrevs INTE: "),
+    Key<TxtPrinterNotWritten>("TxtPrinterNotWritten", "Printer file NOT written: ",
+                              "Skrivarfilen skrevs INTE: "),
 };
 
 void Fill(bool swedish) {

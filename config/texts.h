@@ -156,3 +156,7 @@ extern Text<30> TxtReportReset;
 extern Text<30> TxtReportRate;
 extern Text<30> TxtCurvesFor;
 extern Text<50> TxtPressReturn;
+
+// Printer failures, each followed by the name of what was not written
+extern Text<30> TxtReportNotWritten;
+extern Text<30> TxtPrinterNotWritten;

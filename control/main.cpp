@@ -6,6 +6,7 @@
 #include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
+#include "logging/plotter.h"
 #include "panels/faceplate.h"
 #include "simulation/controller.h"
 #include "ui/services.h"
@@ -25,6 +26,7 @@ void BindStateValues() {
   BindControllerValues();
   BindLoggerValues();
   BindFaceplateValues();
+  BindPlotterPanelValue();
   BindStatusPanelValue();
   BindColourTableValue();
 }

@@ -9,6 +9,7 @@
 #include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
+#include "logging/plotter.h"
 #include "panels/faceplate.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
@@ -34,14 +35,15 @@ void InitialState() {
   ControllerPanelOpen = false;
   // The tape panel flag is cleared here.
   StatusPanelOpen = false;
-  // The plotter panel flag is cleared here.
+  PlotterPanelOpen = false;
   InitProcessReadouts();
   // The system panel is filled here.
   InitProcessTank();
   InitMenus();
 
   InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
-  // The tape and plotter panel records are filled here.
+  // The tape panel record is filled here.
+  InitPlotterPanel(70, 50, TxtPlotterTitle);
 
   InitLogger();
 
@@ -101,7 +103,8 @@ bool MainLoopPass() {
   ++Passes;
   PollMouse();
   MenuHitTest(MenuSelection);
-  // The faceplate, tape panel and plotter panel handlers run here.
+  // The faceplate and tape panel handlers run here.
+  PlotterPanelHandler();
   ProcessScreenHandler();
   if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();
   CountPass();

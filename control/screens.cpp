@@ -7,6 +7,7 @@
 #include "control/schematic.h"
 #include "control/startup.h"
 #include "logging/plotter.h"
+#include "logging/report.h"
 #include "simulation/plant.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
@@ -286,6 +287,10 @@ void CloseStatusIfOpen() {
   if (StatusPanelOpen) CloseStatusPanel();
 }
 
+void ClosePlotterIfOpen() {
+  if (PlotterPanelOpen) ClosePlotterPanel();
+}
+
 void ExitCommand() {
   if (ConfirmBox(TxtLeaving)) {
     QuitRequested = true;
@@ -326,7 +331,7 @@ void ProcessCommand() {
   HideMouse();
   // The tape panel is closed here, if open.
   CloseStatusIfOpen();
-  // The plotter panel is closed here, if open.
+  ClosePlotterIfOpen();
   CurrentScreen = kProcessScreen;
   DrawProcessScreen();
   MenuSelection = 0;
@@ -336,10 +341,56 @@ void ProcessCommand() {
 
 void CleanCommand() {
   CloseStatusIfOpen();
-  // The plotter panel is closed here, if open.
+  ClosePlotterIfOpen();
   HideMouse();
   InterruptsOff();
   DrawLoggerGrid();
+  InterruptsOn();
+  ShowMouse();
+}
+
+void DrawCommand() {
+  CloseStatusIfOpen();
+  ClosePlotterIfOpen();
+  DrawCurves();
+}
+
+void PlotterCommand() {
+  if (PlotterPanelOpen) {
+    ClosePlotterPanel();
+  } else {
+    OpenPlotterPanel();
+  }
+}
+
+// A left click (mask 1 at a poll) or Enter. Keys typed before the prompt
+// was shown do not answer it.
+void WaitForAcknowledgement() {
+  while (KeyWaiting()) KeyRead();
+  for (;;) {
+    NextTick();
+    PollMouse();
+    if (Mouse.buttons == 1) return;
+    while (KeyWaiting()) {
+      const std::uint8_t key = KeyRead();
+      if (key == 13) return;
+      if (key == 0) KeyRead();  // an extended key's scan code is no Enter
+    }
+  }
+}
+
+void PrintCommand() {
+  // The tape panel is closed here, if open.
+  CloseStatusIfOpen();
+  ClosePlotterIfOpen();
+  DrawReportGrid();
+  PrintReport(ProjectName);
+  WaitForAcknowledgement();
+  WaitForRelease();
+  HideMouse();
+  InterruptsOff();
+  DrawTitleBar(TxtProductSpaced);
+  DrawLoggerScreen();
   InterruptsOn();
   ShowMouse();
 }
@@ -362,10 +413,10 @@ struct MenuEntry {
 
 const MenuEntry kMenuCommands[kMenuEntries] = {
     {{ExitCommand, true}, {CleanCommand, false}},                  // EXIT, CLEAN
-    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // CONTROLLER, DRAW
-    {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
+    {{CommandNotAvailable, false}, {DrawCommand, false}},          // CONTROLLER, DRAW
+    {{RunStopCommand, false}, {PlotterCommand, false}},            // RUN/STOP, PLOTTER
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // PROJECT, ARCHIVE
-    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // SYSTEM, PRINT
+    {{CommandNotAvailable, false}, {PrintCommand, false}},         // SYSTEM, PRINT
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // LOGGER, LOGGER
     {{StatusCommand, false}, {StatusCommand, false}},              // STATUS, STATUS
     {{GraphCommand, true}, {ProcessCommand, true}},                // GRAPH, PROCESS

@@ -160,10 +160,11 @@ TEST_P(Screens, HeldMenuButtonActsOnceAcrossTheScreenChange) {
 
 TEST_P(Screens, EachScreenRunsItsOwnMenuCommands) {
   // The entries without their panels yet, and CLEAN on the empty grid,
-  // change nothing; RUN/STOP's cell on the logger screen is PLOTTER.
+  // change nothing; RUN/STOP's cell on the logger screen is PLOTTER (the
+  // plotter's own tests cover DRAW, PLOTTER and PRINT).
   std::string process, logger;
   for (int entry : {2, 4, 5, 6}) process += Click(MenuX(entry), kMenuY);
-  for (int entry : {1, 2, 3, 4, 5, 6}) logger += Click(MenuX(entry), kMenuY);
+  for (int entry : {1, 4, 6}) logger += Click(MenuX(entry), kMenuY);
   const StateFile s =
       Run("shot process.png\n" + process + "shot process2.png\n" + Click(MenuX(kGraph), kMenuY) +
           "shot logger.png\n" + logger + "shot logger2.png\n");

@@ -5,8 +5,8 @@
 // the clock and the state table through what it declares or re-exports here:
 // the drawing operations (platform/graphics.h), the code page 437
 // conversions (platform/cp437.h), NextTick and the keyboard
-// and clock (platform/platform.h), the state-table bindings
-// (platform/state_table.h).
+// and clock (platform/platform.h), the printer (platform/printer.h), the
+// state-table bindings (platform/state_table.h).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
+#include "platform/printer.h"
 #include "platform/state_table.h"
 #include "ui/text.h"
 
