@@ -146,9 +146,7 @@ std::string ChannelListLine(int c) {
   return line;
 }
 
-void ShowZoom() {
-  ShowReadoutValue(PlotterPanel.zoomReadout, ZoomFactor, kZoomWidth, 0);
-}
+void ShowZoom() { ShowReadoutValue(PlotterPanel.zoomReadout, ZoomFactor, kZoomWidth, 0); }
 void ShowStartPosition() {
   ShowReadoutValue(PlotterPanel.positionReadout, StartPosition, kPositionWidth, 0);
 }

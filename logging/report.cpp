@@ -23,7 +23,9 @@ constexpr std::size_t kMessageRoom = 76;
 
 const std::string kRule(52, '-');
 
-std::string Value(double v) { return std::string(FormatFixed(v, kValueWidth, kValueDecimals).View()); }
+std::string Value(double v) {
+  return std::string(FormatFixed(v, kValueWidth, kValueDecimals).View());
+}
 
 // A failed write, named, with the system's reason where it fits.
 void ShowNotWritten(std::string_view what, const std::string& name, const std::string& reason) {

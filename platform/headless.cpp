@@ -75,7 +75,8 @@ bool ScreenPng(std::string& png, std::string& error) {
   }
   cairo_surface_t* surface = ScreenImageSurface(pixels, height);
   cairo_status_t status = cairo_surface_status(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, AppendPng, &png);
+  if (status == CAIRO_STATUS_SUCCESS)
+    status = cairo_surface_write_to_png_stream(surface, AppendPng, &png);
   const bool ok = status == CAIRO_STATUS_SUCCESS;
   if (!ok) error = cairo_status_to_string(status);
   cairo_surface_destroy(surface);

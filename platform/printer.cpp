@@ -32,8 +32,8 @@ constexpr int kMaxNameTries = 999;
 
 struct Page {
   bool screen = false;
-  std::vector<std::string> lines;     // code page 437, text pages
-  std::vector<std::uint8_t> pixels;   // screen copies, 640 per row
+  std::vector<std::string> lines;    // code page 437, text pages
+  std::vector<std::uint8_t> pixels;  // screen copies, 640 per row
   int height = 0;
 };
 
@@ -46,6 +46,9 @@ struct Job {
 
 Job job;
 std::string streamPath;
+// The start-up messages leave their last line open (the mouse line has no
+// line end), so the first path of a run starts a line of its own.
+bool pathShown = false;
 
 bool Visible(const Page& page) {
   if (page.screen) return true;
@@ -248,7 +251,8 @@ void PrinterStart(const std::string& path) {
   if (path.empty()) return;
   const std::filesystem::path p(path);
   const std::string& start = PlatformStartDirectory();
-  streamPath = p.is_relative() && !start.empty() ? (std::filesystem::path(start) / p).string() : path;
+  streamPath =
+      p.is_relative() && !start.empty() ? (std::filesystem::path(start) / p).string() : path;
 }
 
 void PrinterReset() {
@@ -301,6 +305,8 @@ PrinterResult PrinterFinish(std::string_view documentName) {
     result.documentWritten = true;
     const std::string here = CurrentDirectory();
     const std::string shown = here.empty() ? name : (std::filesystem::path(here) / name).string();
+    if (!pathShown) std::fputc('\n', stdout);
+    pathShown = true;
     std::fwrite(shown.data(), 1, shown.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

@@ -40,11 +40,11 @@ TEST(CurvePoints, ColumnsFollowTheTapeAndStopAtTheEndOfTheStore) {
     int lastColumn, lastSample, points;
   };
   const Case cases[] = {
-      {1, 1, 2, 1, 2, 1},            // the first point is always moved to
-      {2, 1, 2, 1, 2, 1},            // one sample: no segment
-      {3, 1, 2, 2, 4, 2},            // the second point skips a sample
-      {600, 1, 2, 599, 601, 599},    // the last column of the plot area
-      {3000, 1, 2, 2997, 2999, 2997},  // stops after the first sample past 2998
+      {1, 1, 2, 1, 2, 1},               // the first point is always moved to
+      {2, 1, 2, 1, 2, 1},               // one sample: no segment
+      {3, 1, 2, 2, 4, 2},               // the second point skips a sample
+      {600, 1, 2, 599, 601, 599},       // the last column of the plot area
+      {3000, 1, 2, 2997, 2999, 2997},   // stops after the first sample past 2998
       {3000, 5, 2001, 199, 2996, 199},  // 3001 is never read
       {3000, 5, 2000, 200, 3000, 200},  // 3000 is drawn, then it stops
       {3001, 1, 2999, 1, 2999, 1},      // 3001 would be the second point
@@ -53,8 +53,8 @@ TEST(CurvePoints, ColumnsFollowTheTapeAndStopAtTheEndOfTheStore) {
   };
   for (const Case& c : cases) {
     const Walk w = WalkCurve(c.tapePosition, c.zoom, c.start);
-    SCOPED_TRACE(testing::Message() << "tape " << c.tapePosition << " zoom " << c.zoom
-                                    << " start " << c.start);
+    SCOPED_TRACE(testing::Message()
+                 << "tape " << c.tapePosition << " zoom " << c.zoom << " start " << c.start);
     EXPECT_EQ(w.lastColumn, c.lastColumn);
     EXPECT_EQ(w.lastSample, c.lastSample);
     EXPECT_EQ(w.points, c.points);
@@ -156,17 +156,18 @@ TEST(ReportPicture, NewestStretchOfTheTape) {
   const struct {
     int tapePosition, zoom, first;
   } cases[] = {
-      {599, 1, 0},      // too short
-      {600, 1, 2},      // 0 is raised to 2
-      {3000, 1, 2400},  // ends with sample 2999 in column 599
-      {2999, 5, 0},     // zoom 5 needs a full tape
-      {3000, 5, 2},     // samples 2 .. 2997
-      {3001, 1, 2401},  // after a load and one more sample: ends with 3000
-      {32000, 1, 2401}, // nothing lies past the store
+      {599, 1, 0},       // too short
+      {600, 1, 2},       // 0 is raised to 2
+      {3000, 1, 2400},   // ends with sample 2999 in column 599
+      {2999, 5, 0},      // zoom 5 needs a full tape
+      {3000, 5, 2},      // samples 2 .. 2997
+      {3001, 1, 2401},   // after a load and one more sample: ends with 3000
+      {32000, 1, 2401},  // nothing lies past the store
       {1, 1, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ReportFirstSample(c.tapePosition, c.zoom), c.first) << c.tapePosition << " " << c.zoom;
+    EXPECT_EQ(ReportFirstSample(c.tapePosition, c.zoom), c.first)
+        << c.tapePosition << " " << c.zoom;
     if (c.first != 0) {
       EXPECT_LE(c.first + c.zoom * (kPlotColumns - 1), kTapeLength);
     }
@@ -233,11 +234,14 @@ TEST_F(ReportLines, EveryLineInEnglish) {
 
 TEST_F(ReportLines, EveryLineInSwedishInCodePage437) {
   FillSwedishTexts();
-  const std::string project = "\x8F" "sa";  // Åsa
+  const std::string project =
+      "\x8F"
+      "sa";  // Åsa
   EXPECT_EQ(ReportText(project), Crlf({
                                      kRule,
                                      "",
-                                     "      RAPPORT FR\x8FN F\x99RS\x99K  \x8F" "sa",
+                                     "      RAPPORT FR\x8FN F\x99RS\x99K  \x8F"
+                                     "sa",
                                      "",
                                      kRule,
                                      "",
