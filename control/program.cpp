@@ -103,7 +103,8 @@ bool MainLoopPass() {
   ++Passes;
   PollMouse();
   MenuHitTest(MenuSelection);
-  // The faceplate and tape panel handlers run here.
+  HandleFaceplate(Faceplate);
+  // The tape panel handler runs here.
   PlotterPanelHandler();
   ProcessScreenHandler();
   if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();

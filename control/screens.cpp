@@ -8,6 +8,7 @@
 #include "control/startup.h"
 #include "logging/plotter.h"
 #include "logging/report.h"
+#include "panels/faceplate.h"
 #include "simulation/plant.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
@@ -316,9 +317,22 @@ void StatusCommand() {
   }
 }
 
+void ControllerCommand() {
+  HideMouse();
+  InterruptsOff();
+  if (ControllerPanelOpen) {
+    CloseFaceplate(Faceplate);
+  } else {
+    OpenFaceplate(Faceplate);
+  }
+  InterruptsOn();
+  ShowMouse();
+}
+
 void GraphCommand() {
   HideMouse();
-  // The faceplate and the tape panel are closed here, each if open.
+  if (ControllerPanelOpen) CloseFaceplate(Faceplate);
+  // The tape panel is closed here, if open.
   CloseStatusIfOpen();
   CurrentScreen = kLoggerScreen;
   DrawLoggerScreen();
@@ -413,7 +427,7 @@ struct MenuEntry {
 
 const MenuEntry kMenuCommands[kMenuEntries] = {
     {{ExitCommand, true}, {CleanCommand, false}},                  // EXIT, CLEAN
-    {{CommandNotAvailable, false}, {DrawCommand, false}},          // CONTROLLER, DRAW
+    {{ControllerCommand, false}, {DrawCommand, false}},            // CONTROLLER, DRAW
     {{RunStopCommand, false}, {PlotterCommand, false}},            // RUN/STOP, PLOTTER
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // PROJECT, ARCHIVE
     {{CommandNotAvailable, false}, {PrintCommand, false}},         // SYSTEM, PRINT

@@ -14,22 +14,12 @@
 
 #include "config/colours.h"
 #include "tests/harness.h"
+#include "tests/scenario.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Num(int v) { return std::to_string(v); }
-std::string Mouse(int x, int y) { return "mouse " + Num(x) + " " + Num(y) + "\n"; }
-std::string Click(int x, int y, const std::string& button = "left") {
-  return Mouse(x, y) + "press " + button + "\nwait 1\nrelease\nwait 2\n";
-}
-std::string Hold(int x, int y, const std::string& button, int passes) {
-  return Mouse(x, y) + "press " + button + "\nwait " + Num(passes) + "\nrelease\nwait 2\n";
-}
-
-int MenuX(int entry) { return 4 + 79 * (entry - 1) + 37; }
-constexpr int kMenuY = 18;
 enum { kClean = 1, kDraw = 2, kPlotter = 3, kPrint = 5, kGraph = 8, kProcess = 8 };
 std::string Menu(int entry) { return Click(MenuX(entry), kMenuY); }
 
@@ -44,9 +34,8 @@ constexpr int kZoomX = 292, kStartX = 115, kPanelButtonY = 258;
 int OkY(int maxY) { return maxY / 2 + 20; }
 constexpr int kOkX = 324;
 
-int Colour(int slot) { return DefaultColour(slot) % 16; }
-
-int Differences(const Shot& a, const Shot& b, int firstRow, int lastRow, int firstColumn = 0,
+// Pixels that differ inside the rectangle of rows and columns.
+int DifferencesIn(const Shot& a, const Shot& b, int firstRow, int lastRow, int firstColumn = 0,
                 int lastColumn = 639) {
   if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return -1;
   int n = 0;
@@ -92,7 +81,7 @@ const Setting kSettings[] = {{"vga_en", {}, 479, false},
 void PrintTo(const Setting& s, std::ostream* out) { *out << s.name; }
 std::string SettingName(const ::testing::TestParamInfo<Setting>& p) { return p.param.name; }
 
-class Scenario : public ::testing::TestWithParam<Setting> {
+class PlotterScenario : public ::testing::TestWithParam<Setting> {
  protected:
   RunResult Run(const std::string& body, std::vector<std::string> extra = {}) {
     dir_ = MakeTempDir(std::string(GetParam().name) + Num(++runs_));
@@ -119,7 +108,7 @@ const char* const kRecord =
     "set Running true\nset AutoMode true\nset RecordingOn true\nwait 1300\n"
     "set RecordingOn false\n";
 
-using PrintScenario = Scenario;
+using PrintScenario = PlotterScenario;
 
 TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   const RunResult r = Run(std::string(kRecord) + Menu(kGraph) + "shot logger.png\n" + Menu(kPrint) +
@@ -151,7 +140,7 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   EXPECT_GT(prompt, 50);
   // The acknowledgement brings the logger screen back as it was.
   // (The 2-pixel margin round the work area keeps the report's black.)
-  EXPECT_EQ(Differences(ShotOf("logger.png"), ShotOf("after.png"), 0, MaxY() - 2, 2, 638), 0);
+  EXPECT_EQ(DifferencesIn(ShotOf("logger.png"), ShotOf("after.png"), 0, MaxY() - 2, 2, 638), 0);
 
   // The path on standard output, the name from the project and the time.
   const std::string path = LastLine(r.out);
@@ -186,7 +175,7 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   // Page 2 holds the report picture pixel for pixel, and renders as a
   // picture between the margins: dark with the grid, the page around it white.
   Poppler("pdfimages -f 2 -l 2 -png '" + path + "' '" + dir_ + "/copy'", dir_);
-  EXPECT_EQ(Differences(ReadShot(dir_ + "/copy-000.png"), print, 0, MaxY()), 0);
+  EXPECT_EQ(DifferencesIn(ReadShot(dir_ + "/copy-000.png"), print, 0, MaxY()), 0);
   Poppler("pdftoppm -f 2 -l 2 -singlefile -png -r 72 '" + path + "' '" + dir_ + "/page2'", dir_);
   const Shot page = ReadShot(dir_ + "/page2.png");
   ASSERT_GE(page.width, 595);
@@ -203,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(BothHeightsBothLanguages, PrintScenario, ::testing::Val
 
 // ---- the plotter panel ----
 
-using PanelScenario = Scenario;
+using PanelScenario = PlotterScenario;
 
 TEST_P(PanelScenario, ChannelsZoomAndStartPosition) {
   Run(Menu(kGraph) + "shot logger.png\n" + Menu(kPlotter) + "shot open.png\nstate open.json\n" +
@@ -235,18 +224,18 @@ TEST_P(PanelScenario, ChannelsZoomAndStartPosition) {
   EXPECT_EQ(StateOf("zoom5.json").Number("ZoomFactor"), 5);
   // The time labels are redrawn at once.
   const Shot zoom5 = ShotOf("zoom5.png");
-  EXPECT_GT(Differences(open, zoom5, 341, std::min(350, MaxY())), 0);
+  EXPECT_GT(DifferencesIn(open, zoom5, 341, std::min(350, MaxY())), 0);
 
   EXPECT_EQ(StateOf("start1.json").Number("StartPosition"), 1);
   EXPECT_GT(StateOf("start2.json").Number("StartPosition"), 5);
 
   // Closing puts back exactly what the panel covered.
   EXPECT_FALSE(StateOf("closed.json").Flag("PlotterPanelOpen"));
-  EXPECT_EQ(Differences(ShotOf("logger.png"), ShotOf("closed.png"), 0, 340), 0);
+  EXPECT_EQ(DifferencesIn(ShotOf("logger.png"), ShotOf("closed.png"), 0, 340), 0);
   EXPECT_EQ(ShotOf("reopened.png").At(kLampX, LampY(3)), Colour(2));  // still off
   // DRAW closes the panel first; one sample draws no segment.
   EXPECT_FALSE(StateOf("drawn.json").Flag("PlotterPanelOpen"));
-  EXPECT_EQ(Differences(ShotOf("closed.png"), ShotOf("drawn.png"), 0, MaxY()), 0);
+  EXPECT_EQ(DifferencesIn(ShotOf("closed.png"), ShotOf("drawn.png"), 0, MaxY()), 0);
   // PROCESS closes it too.
   const StateFile end = StateOf("end.json");
   EXPECT_FALSE(end.Flag("PlotterPanelOpen"));
@@ -258,15 +247,15 @@ TEST_P(PanelScenario, DrawWithNothingRecordedShowsTheMessageAndDrawsNothing) {
       Click(kOkX, OkY(MaxY())) + "shot after.png\n");
   const Shot box = ShotOf("box.png");
   EXPECT_EQ(box.At(kOkX, MaxY() / 2 - 12), Colour(12));  // the message box body
-  EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png"), 0, MaxY()), 0);
+  EXPECT_EQ(DifferencesIn(ShotOf("before.png"), ShotOf("after.png"), 0, MaxY()), 0);
   EXPECT_EQ(StateOf("end.json").Number("MenuSelection"), 0);
 }
 
 TEST_P(PanelScenario, CleanAfterDrawGivesTheEmptyGridBack) {
   Run(std::string(kRecord) + Menu(kGraph) + "shot empty.png\n" + Menu(kDraw) + "shot drawn.png\n" +
       Menu(kClean) + "shot clean.png\n");
-  EXPECT_GT(Differences(ShotOf("empty.png"), ShotOf("drawn.png"), 40, 339), 1000);
-  EXPECT_EQ(Differences(ShotOf("empty.png"), ShotOf("clean.png"), 0, MaxY()), 0);
+  EXPECT_GT(DifferencesIn(ShotOf("empty.png"), ShotOf("drawn.png"), 40, 339), 1000);
+  EXPECT_EQ(DifferencesIn(ShotOf("empty.png"), ShotOf("clean.png"), 0, MaxY()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHeightsBothLanguages, PanelScenario, ::testing::ValuesIn(kSettings),
@@ -274,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(BothHeightsBothLanguages, PanelScenario, ::testing::Val
 
 // ---- what the report refuses and what it cannot write ----
 
-using ReportLimits = Scenario;
+using ReportLimits = PlotterScenario;
 
 TEST_P(ReportLimits, TapeTooShortPrintsNothingAndKeepsTheEmptyGrid) {
   const struct {
@@ -334,7 +323,7 @@ TEST_P(ReportLimits, FailedWritesAreNamedAndTheProgramGoesOn) {
     EXPECT_EQ(s.At(kOkX, MaxY() / 2 - 12), Colour(12)) << name;
   }
   const Shot first = ReadShot(shots + "/first.png"), second = ReadShot(shots + "/second.png");
-  EXPECT_GT(Differences(first, second, MaxY() / 2 - 15, MaxY() / 2 + 35), 0);  // two texts
+  EXPECT_GT(DifferencesIn(first, second, MaxY() / 2 - 15, MaxY() / 2 + 35), 0);  // two texts
   EXPECT_EQ(ReadShot(shots + "/picture.png").At(80, 100), 7);
   EXPECT_EQ(ReadState(shots + "/end.json").Number("CurrentScreen"), 2);
 }
