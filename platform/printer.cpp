@@ -220,9 +220,8 @@ bool AppendStream(const std::string& path, std::string_view bytes, std::string& 
       ok = false;
       code = errno;
     }
-    if (!ok && regular && ftruncate(fd, before) != 0) {
-      // The reason stays the write's.
-    }
+    // A failed cut leaves the part in place; the reason given stays the write's.
+    if (!ok && regular) (void)!ftruncate(fd, before);
     if (close(fd) != 0 && ok) {
       ok = false;
       code = errno;
