@@ -298,7 +298,8 @@ PrinterResult PrinterFinish(std::string_view documentName) {
   const std::string name = FreeName(FileSystemName(documentName));
   result.documentName = Utf8ToCp437Lossy(name);
   std::string pdf;
-  std::string title = Cp437ToUtf8(documentName);
+  // The title is the name without its extension.
+  std::string title = Cp437ToUtf8(documentName.substr(0, documentName.rfind('.')));
   if (RenderDocument(FinishedPages(), title, pdf, result.documentError) &&
       WriteBytesToFile(name, pdf, result.documentError)) {
     result.documentWritten = true;
