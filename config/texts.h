@@ -157,6 +157,15 @@ extern Text<30> TxtReportRate;
 extern Text<30> TxtCurvesFor;
 extern Text<50> TxtPressReturn;
 
+// Failing file and directory operations, followed by the name
+extern Text<35> TxtCannotEnterDirectory;
+extern Text<35> TxtCannotCreateDirectory;
+extern Text<35> TxtCannotReadDirectory;
+extern Text<35> TxtCannotReadFile;
+extern Text<35> TxtFileTooShort;
+extern Text<35> TxtCannotSaveFile;
+extern Text<35> TxtCannotEraseFile;
+
 // Printer failures, each followed by the name of what was not written
 extern Text<30> TxtReportNotWritten;
 extern Text<30> TxtPrinterNotWritten;

@@ -1,5 +1,6 @@
 // korvidaz: the simulator's entry point.
 
+#include "archive/file_archive.h"
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/program.h"
@@ -7,7 +8,9 @@
 #include "control/startup.h"
 #include "logging/logger.h"
 #include "logging/plotter.h"
+#include "logging/tape_panel.h"
 #include "panels/faceplate.h"
+#include "panels/system_panel.h"
 #include "simulation/controller.h"
 #include "ui/services.h"
 
@@ -17,6 +20,7 @@ namespace {
 void BindStateValues() {
   BindProgramControlValues();
   BindStartupValues();
+  BindArchiveValues();
   BindLanguageValue();
   BindScreenValues();
   BindPlatformValues();
@@ -26,6 +30,8 @@ void BindStateValues() {
   BindControllerValues();
   BindLoggerValues();
   BindFaceplateValues();
+  BindSystemPanelValue();
+  BindTapePanelValue();
   BindPlotterPanelValue();
   BindStatusPanelValue();
   BindColourTableValue();
@@ -38,6 +44,7 @@ int main(int argc, char** argv) {
   BindStateValues();
   StartUp(argc, argv, options);
   InitialState();
+  SelectProject();
   MainLoop();
   Shutdown();
 }

@@ -10,7 +10,9 @@
 #include "control/startup.h"
 #include "logging/logger.h"
 #include "logging/plotter.h"
+#include "logging/tape_panel.h"
 #include "panels/faceplate.h"
+#include "panels/system_panel.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
 
@@ -33,16 +35,16 @@ void InitialState() {
   MenuSelection = 0;
   CurrentScreen = kProcessScreen;
   ControllerPanelOpen = false;
-  // The tape panel flag is cleared here.
+  TapePanelOpen = false;
   StatusPanelOpen = false;
   PlotterPanelOpen = false;
   InitProcessReadouts();
-  // The system panel is filled here.
+  InitSystemPanel(SystemPanel, 200, 80, TxtSystemTitle);
   InitProcessTank();
   InitMenus();
 
   InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
-  // The tape panel record is filled here.
+  InitTapePanel(TapePanel, 15, GetMaxY() - 120, TxtTapePanelTitle);
   InitPlotterPanel(70, 50, TxtPlotterTitle);
 
   InitLogger();
@@ -104,7 +106,7 @@ bool MainLoopPass() {
   PollMouse();
   MenuHitTest(MenuSelection);
   HandleFaceplate(Faceplate);
-  // The tape panel handler runs here.
+  TapePanelHandler();
   PlotterPanelHandler();
   ProcessScreenHandler();
   if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();

@@ -36,7 +36,7 @@ constexpr int kOkX = 324;
 
 // Pixels that differ inside the rectangle of rows and columns.
 int DifferencesIn(const Shot& a, const Shot& b, int firstRow, int lastRow, int firstColumn = 0,
-                int lastColumn = 639) {
+                  int lastColumn = 639) {
   if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return -1;
   int n = 0;
   for (int y = firstRow; y <= lastRow; ++y) {
@@ -145,7 +145,7 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   // The path on standard output, the name from the project and the time.
   const std::string path = LastLine(r.out);
   EXPECT_TRUE(std::regex_match(path, std::regex(".*/NOBODY-report-[0-9]{8}-090500\\.pdf"))) << path;
-  EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir_));
+  EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir_) / "NOBODY");  // the project's directory
   ASSERT_TRUE(fs::exists(path));
 
   // The raw stream: 29 lines, a form feed, (the screen copy), a form feed.
@@ -279,7 +279,7 @@ TEST_P(ReportLimits, TapeTooShortPrintsNothingAndKeepsTheEmptyGrid) {
             {"--printer", "lpt.txt"});
     const Shot shown = ShotOf("shown.png");
     EXPECT_EQ(shown.At(kOkX, MaxY() / 2 - 12) == Colour(12), !c.printed);  // "tape to short"
-    EXPECT_EQ(Pdfs(dir_).size(), c.printed ? 1u : 0u);
+    EXPECT_EQ(Pdfs(dir_ + "/NOBODY").size(), c.printed ? 1u : 0u);
     EXPECT_EQ(fs::exists(dir_ + "/lpt.txt"), c.printed);
     EXPECT_EQ(r.out.find(".pdf") != std::string::npos, c.printed);
     if (!c.printed) {
@@ -294,38 +294,32 @@ TEST_P(ReportLimits, TapeTooShortPrintsNothingAndKeepsTheEmptyGrid) {
 
 // Root may write anywhere, so the project directory is made immutable.
 TEST_P(ReportLimits, FailedWritesAreNamedAndTheProgramGoesOn) {
-  const std::string shots = MakeTempDir(std::string(GetParam().name) + "shots");
   dir_ = MakeTempDir(std::string(GetParam().name) + "locked");
-  const std::string script = std::string(kToProcessScreen) + "set TapePosition 600\n" +
-                             Menu(kGraph) + Menu(kPrint) + "shot " + shots + "/first.png\n" +
-                             Click(kOkX, OkY(MaxY())) + "shot " + shots + "/second.png\n" +
-                             Click(kOkX, OkY(MaxY())) + "shot " + shots + "/picture.png\n" +
-                             "key enter\nwait 3\nstate " + shots + "/end.json\n";
-  for (const char* file : {"script.kzs", "stdout.txt", "stderr.txt"}) {
-    std::FILE* f = std::fopen((dir_ + "/" + file).c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs(file == std::string("script.kzs") ? script.c_str() : "", f);
-    std::fclose(f);
-  }
-  if (std::system(("chattr +i '" + dir_ + "' 2>/dev/null").c_str()) != 0)
+  const std::string project = dir_ + "/NOBODY";
+  fs::create_directory(project);
+  if (std::system(("chattr +i '" + project + "' 2>/dev/null").c_str()) != 0)
     GTEST_SKIP() << "no immutable directories here";
   std::vector<std::string> args = GetParam().args;
-  args.insert(args.end(), {"--printer", "/dev/full", "--headless", "--script", "script.kzs"});
-  const RunResult r = RunKorvidaz(dir_, args, "", false);
-  std::system(("chattr -i '" + dir_ + "'").c_str());
+  args.insert(args.end(), {"--printer", "/dev/full"});
+  const RunResult r =
+      RunKorvidaz(dir_, args,
+                  // The project exists already: the message naming it is answered too.
+                  std::string(kToProcessScreen) + Click(kOkX, OkY(MaxY())) +
+                      "set TapePosition 600\n" + Menu(kGraph) + Menu(kPrint) + "shot first.png\n" +
+                      Click(kOkX, OkY(MaxY())) + "shot second.png\n" + Click(kOkX, OkY(MaxY())) +
+                      "shot picture.png\nkey enter\nwait 3\nstate end.json\n");
+  std::system(("chattr -i '" + project + "'").c_str());
 
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out.find(".pdf"), std::string::npos);
-  EXPECT_TRUE(Pdfs(dir_).empty());
-  for (const char* name : {"first.png", "second.png"}) {
-    const Shot s = ReadShot(shots + "/" + name);
-    ASSERT_FALSE(s.pixels.empty()) << name;
-    EXPECT_EQ(s.At(kOkX, MaxY() / 2 - 12), Colour(12)) << name;
-  }
-  const Shot first = ReadShot(shots + "/first.png"), second = ReadShot(shots + "/second.png");
-  EXPECT_GT(DifferencesIn(first, second, MaxY() / 2 - 15, MaxY() / 2 + 35), 0);  // two texts
-  EXPECT_EQ(ReadShot(shots + "/picture.png").At(80, 100), 7);
-  EXPECT_EQ(ReadState(shots + "/end.json").Number("CurrentScreen"), 2);
+  EXPECT_TRUE(Pdfs(project).empty());
+  EXPECT_EQ(StateOf("end.json").Text("CurrentDirectory"), project);
+  const Shot first = ShotOf("first.png"), second = ShotOf("second.png");
+  EXPECT_EQ(first.At(kOkX, MaxY() / 2 - 12), Colour(12));   // the report's message
+  EXPECT_EQ(second.At(kOkX, MaxY() / 2 - 12), Colour(12));  // the stream's
+  EXPECT_GT(DifferencesIn(first, second, MaxY() / 2 - 15, MaxY() / 2 + 35), 0);
+  EXPECT_EQ(ShotOf("picture.png").At(80, 100), 7);
+  EXPECT_EQ(StateOf("end.json").Number("CurrentScreen"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHeights, ReportLimits, ::testing::Values(kSettings[0], kSettings[1]),
