@@ -355,12 +355,19 @@ void ControllerCommand() {
   ShowMouse();
 }
 
+// The same holds for the plotter panel and the tape panel on that screen.
+bool PlotterPanelMeetsTapePanel() {
+  const int px = PlotterPanel.x, py = PlotterPanel.y, tx = TapePanel.x, ty = TapePanel.y;
+  return px <= tx + 205 && tx <= px + 405 && py <= ty + 115 && ty <= py + 235;
+}
+
 void LoggerCommand() {
   if (TapePanelOpen) {
     CloseTapePanel();
     return;
   }
   if (ControllerPanelOpen && FaceplateMeetsTapePanel()) CloseFaceplate(Faceplate);
+  if (PlotterPanelOpen && PlotterPanelMeetsTapePanel()) ClosePlotterPanel();
   OpenTapePanel();
 }
 
@@ -423,6 +430,7 @@ void PlotterCommand() {
   if (PlotterPanelOpen) {
     ClosePlotterPanel();
   } else {
+    if (TapePanelOpen && PlotterPanelMeetsTapePanel()) CloseTapePanel();
     OpenPlotterPanel();
   }
 }
@@ -472,14 +480,14 @@ struct MenuEntry {
 };
 
 const MenuEntry kMenuCommands[kMenuEntries] = {
-    {{ExitCommand, true}, {CleanCommand, false}},                  // EXIT, CLEAN
-    {{ControllerCommand, false}, {DrawCommand, false}},            // CONTROLLER, DRAW
-    {{RunStopCommand, false}, {PlotterCommand, false}},            // RUN/STOP, PLOTTER
-    {{SelectProject, false}, {ArchiveDialog, false}},              // PROJECT, ARCHIVE
-    {{SystemCommand, false}, {PrintCommand, false}},               // SYSTEM, PRINT
-    {{LoggerCommand, false}, {LoggerCommand, false}},              // LOGGER, LOGGER
-    {{StatusCommand, false}, {StatusCommand, false}},              // STATUS, STATUS
-    {{GraphCommand, true}, {ProcessCommand, true}},                // GRAPH, PROCESS
+    {{ExitCommand, true}, {CleanCommand, false}},        // EXIT, CLEAN
+    {{ControllerCommand, false}, {DrawCommand, false}},  // CONTROLLER, DRAW
+    {{RunStopCommand, false}, {PlotterCommand, false}},  // RUN/STOP, PLOTTER
+    {{SelectProject, false}, {ArchiveDialog, false}},    // PROJECT, ARCHIVE
+    {{SystemCommand, false}, {PrintCommand, false}},     // SYSTEM, PRINT
+    {{LoggerCommand, false}, {LoggerCommand, false}},    // LOGGER, LOGGER
+    {{StatusCommand, false}, {StatusCommand, false}},    // STATUS, STATUS
+    {{GraphCommand, true}, {ProcessCommand, true}},      // GRAPH, PROCESS
 };
 
 }  // namespace

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum { kClean = 1, kDraw = 2, kPlotter = 3, kPrint = 5, kGraph = 8, kProcess = 8 };
+enum { kClean = 1, kDraw = 2, kPlotter = 3, kPrint = 5, kLogger = 6, kGraph = 8, kProcess = 8 };
 std::string Menu(int entry) { return Click(MenuX(entry), kMenuY); }
 
 // The plotter panel at (70, 50): points strictly inside its controls.
@@ -256,6 +256,24 @@ TEST_P(PanelScenario, CleanAfterDrawGivesTheEmptyGridBack) {
       Menu(kClean) + "shot clean.png\n");
   EXPECT_GT(DifferencesIn(ShotOf("empty.png"), ShotOf("drawn.png"), 40, 339), 1000);
   EXPECT_EQ(DifferencesIn(ShotOf("empty.png"), ShotOf("clean.png"), 0, MaxY()), 0);
+}
+
+// On the 350-line screen the tape panel (15, 229) and the plotter panel
+// overlap, so opening one closes the other; on the 480-line one they stand
+// side by side.
+TEST_P(PanelScenario, TapePanelAndPlotterPanelTakeTurnsWhereTheyMeet) {
+  const bool tall = MaxY() == 479;
+  // The tall logger screen opens the tape panel by itself.
+  Run(Menu(kGraph) + (tall ? "" : Menu(kLogger)) + "state tape.json\n" + Menu(kPlotter) +
+      "state plotter.json\n" + (tall ? "" : Menu(kLogger)) + "state again.json\n" +
+      "shot again.png\n");
+  EXPECT_TRUE(StateOf("tape.json").Flag("TapePanelOpen"));
+  const StateFile plotter = StateOf("plotter.json");
+  EXPECT_TRUE(plotter.Flag("PlotterPanelOpen"));
+  EXPECT_EQ(plotter.Flag("TapePanelOpen"), tall);
+  const StateFile again = StateOf("again.json");
+  EXPECT_EQ(again.Flag("PlotterPanelOpen"), tall);
+  EXPECT_TRUE(again.Flag("TapePanelOpen"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHeightsBothLanguages, PanelScenario, ::testing::ValuesIn(kSettings),
