@@ -19,14 +19,6 @@ SaveUnder PlotterSaveUnder;
 // The readouts show whole numbers.
 constexpr int kZoomWidth = 1, kPositionWidth = 4;
 
-void PlaceButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
-  b.caption = caption;
-  b.x = static_cast<std::int16_t>(x);
-  b.y = static_cast<std::int16_t>(y);
-  b.width = static_cast<std::int16_t>(width);
-  b.height = static_cast<std::int16_t>(height);
-}
-
 }  // namespace
 
 void DrawGridLines() {
@@ -118,14 +110,14 @@ void InitPlotterPanel(int x, int y, std::string_view title) {
   p.x = static_cast<std::int16_t>(x);
   p.y = static_cast<std::int16_t>(y);
   // The captions and labels are the same in both languages.
-  PlaceButton(p.zoomButton, "ZOOM", x + 200, y + 200, 45, 16);
-  PlaceButton(p.startButton, "STARTPOS", x + 10, y + 200, 70, 16);
+  InitButton(p.zoomButton, "ZOOM", x + 200, y + 200, 45, 16);
+  InitButton(p.startButton, "STARTPOS", x + 10, y + 200, 70, 16);
   InitReadout(p.zoomReadout, static_cast<std::int16_t>(x + 270), static_cast<std::int16_t>(y + 212),
               "X ", "");
   InitReadout(p.positionReadout, static_cast<std::int16_t>(x + 100),
               static_cast<std::int16_t>(y + 212), "POS", "");
   for (int i = 1; i <= kChannels; ++i) {
-    PlaceButton(ChannelButton[i - 1], std::to_string(i), x + 10, y + 15 + 20 * i, 45, 16);
+    InitButton(ChannelButton[i - 1], std::to_string(i), x + 10, y + 15 + 20 * i, 45, 16);
     Lamp& lamp = ChannelLamp[i - 1];
     lamp.x = static_cast<std::int16_t>(x + 80);
     lamp.y = static_cast<std::int16_t>(y + 20 + 20 * i);

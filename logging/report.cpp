@@ -18,8 +18,8 @@ constexpr const char* kTapeTooShort = "tape to short";  // the same in both lang
 constexpr int kValueWidth = 5, kValueDecimals = 2;
 // The time constants are held in simulation steps and shown in seconds.
 constexpr double kStepsPerSecond = 10.0;
-// What a message box shows in one line of the screen.
-constexpr std::size_t kMessageRoom = 76;
+// The most characters a message box shows with its frame on the screen.
+constexpr std::size_t kMessageRoom = 74;
 
 const std::string kRule(52, '-');
 

@@ -12,14 +12,6 @@ namespace {
 SaveUnder SystemSaveUnder;
 constexpr int kFaceWidth = 200, kFaceHeight = 215, kShadow = 5;
 
-void PlaceButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
-  b.caption = caption;
-  b.x = static_cast<std::int16_t>(x);
-  b.y = static_cast<std::int16_t>(y);
-  b.width = static_cast<std::int16_t>(width);
-  b.height = static_cast<std::int16_t>(height);
-}
-
 void PlaceLamp(Lamp& l, int x, int y) {
   l.x = static_cast<std::int16_t>(x);
   l.y = static_cast<std::int16_t>(y);
@@ -137,17 +129,17 @@ void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view tit
   p.title = title;
   p.x = static_cast<std::int16_t>(x);
   p.y = static_cast<std::int16_t>(y);
-  PlaceButton(p.okButton, TxtSysOk, x + 15, y + 190, 65, 17);
-  PlaceButton(p.resetButton, TxtSysReset, x + 115, y + 190, 65, 17);
-  PlaceButton(p.tankButton, TxtSysTank, x + 15, y + 25, 65, 17);
-  PlaceButton(p.valveButton, TxtSysValve, x + 15, y + 45, 65, 17);
-  PlaceButton(p.controllerButton, TxtSysController, x + 15, y + 65, 65, 17);
-  PlaceButton(p.gaugeButton, TxtSysGauge, x + 15, y + 85, 65, 17);
-  PlaceButton(p.linButton, TxtSysLinear, x + 15, y + 170, 45, 12);
-  PlaceButton(p.equButton, TxtSysEqualPercent, x + 75, y + 170, 45, 12);
-  PlaceButton(p.quickButton, TxtSysQuick, x + 130, y + 170, 45, 12);
-  PlaceButton(p.simButton, TxtSysSpeed, x + 15, y + 105, 65, 17);
-  PlaceButton(p.sampleButton, TxtSysSample, x + 15, y + 125, 65, 17);
+  InitButton(p.okButton, TxtSysOk, x + 15, y + 190, 65, 17);
+  InitButton(p.resetButton, TxtSysReset, x + 115, y + 190, 65, 17);
+  InitButton(p.tankButton, TxtSysTank, x + 15, y + 25, 65, 17);
+  InitButton(p.valveButton, TxtSysValve, x + 15, y + 45, 65, 17);
+  InitButton(p.controllerButton, TxtSysController, x + 15, y + 65, 65, 17);
+  InitButton(p.gaugeButton, TxtSysGauge, x + 15, y + 85, 65, 17);
+  InitButton(p.linButton, TxtSysLinear, x + 15, y + 170, 45, 12);
+  InitButton(p.equButton, TxtSysEqualPercent, x + 75, y + 170, 45, 12);
+  InitButton(p.quickButton, TxtSysQuick, x + 130, y + 170, 45, 12);
+  InitButton(p.simButton, TxtSysSpeed, x + 15, y + 105, 65, 17);
+  InitButton(p.sampleButton, TxtSysSample, x + 15, y + 125, 65, 17);
   // The labels and units are the same in both languages.
   const auto place = [](NumericReadout& r, int rx, int ry, std::string_view label,
                         std::string_view unit) {

@@ -18,6 +18,14 @@ int RoundToInt16(double value) {
 
 }  // namespace
 
+void InitButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
+  b.caption = caption;
+  b.x = static_cast<std::int16_t>(x);
+  b.y = static_cast<std::int16_t>(y);
+  b.width = static_cast<std::int16_t>(width);
+  b.height = static_cast<std::int16_t>(height);
+}
+
 void DrawButton(const Button& b) {
   InterruptsOff();
   const int cx = b.x + b.width / 2;

@@ -23,6 +23,8 @@ struct Button {
   std::int16_t width = 0, height = 0;  // the face spans x..x+width, y..y+height
 };
 
+// Fills every field; coordinates and sizes are taken as 16-bit values.
+void InitButton(Button& button, std::string_view caption, int x, int y, int width, int height);
 void DrawButton(const Button& button);
 // True when the last poll's mouse position lies strictly inside the face; the
 // border rows and columns do not count. Mouse coordinates are unsigned, the
