@@ -118,11 +118,7 @@ void InitPlotterPanel(int x, int y, std::string_view title) {
               static_cast<std::int16_t>(y + 212), "POS", "");
   for (int i = 1; i <= kChannels; ++i) {
     InitButton(ChannelButton[i - 1], std::to_string(i), x + 10, y + 15 + 20 * i, 45, 16);
-    Lamp& lamp = ChannelLamp[i - 1];
-    lamp.x = static_cast<std::int16_t>(x + 80);
-    lamp.y = static_cast<std::int16_t>(y + 20 + 20 * i);
-    lamp.onColour = static_cast<std::int16_t>(Slot(19));
-    lamp.caption = "ON";
+    InitLamp(ChannelLamp[i - 1], x + 80, y + 20 + 20 * i, Slot(19), "ON");
   }
 }
 
@@ -151,22 +147,9 @@ void OpenPlotterPanel() {
   const int x = p.x, y = p.y;
   HideMouse();
   InterruptsOff();
-  TakeSaveUnder(PlotterSaveUnder, x, y, x + 405, y + 235);
+  OpenPanelFace(PlotterSaveUnder, x, y, 400, 230, 16, 17, p.title);
   PlotterPanelOpen = true;
-  SetFillStyle(1, Slot(3));
-  Bar(x + 10, y + 10, x + 405, y + 235);
-  SetFillStyle(1, Slot(16));
-  Bar(x, y, x + 400, y + 230);
-  SetColor(Slot(17));
-  Rectangle(x, y, x + 400, y + 230);
-  Rectangle(x + 2, y + 2, x + 398, y + 228);
-
   SetTextJustify(kCenterText, kCenterText);
-  SetColor(Slot(5));
-  OutTextXY(x + 201, y + 10, p.title);
-  SetColor(Slot(4));
-  OutTextXY(x + 200, y + 9, p.title);
-  SetColor(Slot(1));
   OutTextXY(x + 180, y + 22, TxtPlotterHeading);
   SetTextJustify(kLeftText, kBottomText);
 

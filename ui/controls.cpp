@@ -89,6 +89,13 @@ void ShowReadoutValue(const NumericReadout& r, double value, std::int16_t width,
   InterruptsOn();
 }
 
+void InitLamp(Lamp& l, int x, int y, int onColour, std::string_view caption) {
+  l.x = static_cast<std::int16_t>(x);
+  l.y = static_cast<std::int16_t>(y);
+  l.onColour = static_cast<std::int16_t>(onColour);
+  l.caption = caption;
+}
+
 void DrawLamp(const Lamp& l) {
   InterruptsOff();
   SetColor(Slot(1));
@@ -112,10 +119,12 @@ void LampOff(const Lamp& l) {
   InterruptsOn();
 }
 
-void DrawPanelFace(int x, int y, int width, int height, int bodySlot, int frameSlot,
-                   std::string_view title) {
+void OpenPanelFace(SaveUnder& save, int x, int y, int width, int height, int bodySlot,
+                   int frameSlot, std::string_view title) {
+  constexpr int kShadow = 5;
+  TakeSaveUnder(save, x, y, x + width + kShadow, y + height + kShadow);
   SetFillStyle(1, Slot(3));
-  Bar(x + 10, y + 10, x + width + 5, y + height + 5);
+  Bar(x + 10, y + 10, x + width + kShadow, y + height + kShadow);
   SetFillStyle(1, Slot(bodySlot));
   Bar(x, y, x + width, y + height);
   SetColor(Slot(frameSlot));
@@ -123,9 +132,9 @@ void DrawPanelFace(int x, int y, int width, int height, int bodySlot, int frameS
   Rectangle(x + 2, y + 2, x + width - 2, y + height - 2);
   SetTextJustify(kCenterText, kCenterText);
   SetColor(Slot(5));
-  OutTextXY(x + 101, y + 10, title);
+  OutTextXY(x + width / 2 + 1, y + 10, title);
   SetColor(Slot(4));
-  OutTextXY(x + 100, y + 9, title);
+  OutTextXY(x + width / 2, y + 9, title);
   SetTextJustify(kLeftText, kBottomText);
   SetColor(Slot(1));
 }
