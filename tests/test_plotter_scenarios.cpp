@@ -34,17 +34,6 @@ constexpr int kZoomX = 292, kStartX = 115, kPanelButtonY = 258;
 int OkY(int maxY) { return maxY / 2 + 20; }
 constexpr int kOkX = 324;
 
-// Pixels that differ inside the rectangle of rows and columns.
-int DifferencesIn(const Shot& a, const Shot& b, int firstRow, int lastRow, int firstColumn = 0,
-                  int lastColumn = 639) {
-  if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return -1;
-  int n = 0;
-  for (int y = firstRow; y <= lastRow; ++y) {
-    for (int x = firstColumn; x <= lastColumn; ++x) n += a.At(x, y) != b.At(x, y);
-  }
-  return n;
-}
-
 std::string LastLine(const std::string& out) {
   std::string s = out;
   while (!s.empty() && s.back() == '\n') s.pop_back();
@@ -140,7 +129,7 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   EXPECT_GT(prompt, 50);
   // The acknowledgement brings the logger screen back as it was.
   // (The 2-pixel margin round the work area keeps the report's black.)
-  EXPECT_EQ(DifferencesIn(ShotOf("logger.png"), ShotOf("after.png"), 0, MaxY() - 2, 2, 638), 0);
+  EXPECT_EQ(Differences(ShotOf("logger.png"), ShotOf("after.png"), 2, 0, 638, MaxY() - 2), 0);
 
   // The path on standard output, the name from the project and the time.
   const std::string path = LastLine(r.out);
@@ -175,7 +164,7 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   // Page 2 holds the report picture pixel for pixel, and renders as a
   // picture between the margins: dark with the grid, the page around it white.
   Poppler("pdfimages -f 2 -l 2 -png '" + path + "' '" + dir_ + "/copy'", dir_);
-  EXPECT_EQ(DifferencesIn(ReadShot(dir_ + "/copy-000.png"), print, 0, MaxY()), 0);
+  EXPECT_EQ(Differences(ReadShot(dir_ + "/copy-000.png"), print), 0);
   Poppler("pdftoppm -f 2 -l 2 -singlefile -png -r 72 '" + path + "' '" + dir_ + "/page2'", dir_);
   const Shot page = ReadShot(dir_ + "/page2.png");
   ASSERT_GE(page.width, 595);
@@ -224,18 +213,18 @@ TEST_P(PanelScenario, ChannelsZoomAndStartPosition) {
   EXPECT_EQ(StateOf("zoom5.json").Number("ZoomFactor"), 5);
   // The time labels are redrawn at once.
   const Shot zoom5 = ShotOf("zoom5.png");
-  EXPECT_GT(DifferencesIn(open, zoom5, 341, std::min(350, MaxY())), 0);
+  EXPECT_GT(Differences(open, zoom5, 0, 341, 639, std::min(350, MaxY())), 0);
 
   EXPECT_EQ(StateOf("start1.json").Number("StartPosition"), 1);
   EXPECT_GT(StateOf("start2.json").Number("StartPosition"), 5);
 
   // Closing puts back exactly what the panel covered.
   EXPECT_FALSE(StateOf("closed.json").Flag("PlotterPanelOpen"));
-  EXPECT_EQ(DifferencesIn(ShotOf("logger.png"), ShotOf("closed.png"), 0, 340), 0);
+  EXPECT_EQ(Differences(ShotOf("logger.png"), ShotOf("closed.png"), 340), 0);
   EXPECT_EQ(ShotOf("reopened.png").At(kLampX, LampY(3)), Colour(2));  // still off
   // DRAW closes the panel first; one sample draws no segment.
   EXPECT_FALSE(StateOf("drawn.json").Flag("PlotterPanelOpen"));
-  EXPECT_EQ(DifferencesIn(ShotOf("closed.png"), ShotOf("drawn.png"), 0, MaxY()), 0);
+  EXPECT_EQ(Differences(ShotOf("closed.png"), ShotOf("drawn.png")), 0);
   // PROCESS closes it too.
   const StateFile end = StateOf("end.json");
   EXPECT_FALSE(end.Flag("PlotterPanelOpen"));
@@ -247,15 +236,15 @@ TEST_P(PanelScenario, DrawWithNothingRecordedShowsTheMessageAndDrawsNothing) {
       Click(kOkX, OkY(MaxY())) + "shot after.png\n");
   const Shot box = ShotOf("box.png");
   EXPECT_EQ(box.At(kOkX, MaxY() / 2 - 12), Colour(12));  // the message box body
-  EXPECT_EQ(DifferencesIn(ShotOf("before.png"), ShotOf("after.png"), 0, MaxY()), 0);
+  EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
   EXPECT_EQ(StateOf("end.json").Number("MenuSelection"), 0);
 }
 
 TEST_P(PanelScenario, CleanAfterDrawGivesTheEmptyGridBack) {
   Run(std::string(kRecord) + Menu(kGraph) + "shot empty.png\n" + Menu(kDraw) + "shot drawn.png\n" +
       Menu(kClean) + "shot clean.png\n");
-  EXPECT_GT(DifferencesIn(ShotOf("empty.png"), ShotOf("drawn.png"), 40, 339), 1000);
-  EXPECT_EQ(DifferencesIn(ShotOf("empty.png"), ShotOf("clean.png"), 0, MaxY()), 0);
+  EXPECT_GT(Differences(ShotOf("empty.png"), ShotOf("drawn.png"), 0, 40, 639, 339), 1000);
+  EXPECT_EQ(Differences(ShotOf("empty.png"), ShotOf("clean.png")), 0);
 }
 
 // On the 350-line screen the tape panel (15, 229) and the plotter panel
@@ -335,7 +324,7 @@ TEST_P(ReportLimits, FailedWritesAreNamedAndTheProgramGoesOn) {
   const Shot first = ShotOf("first.png"), second = ShotOf("second.png");
   EXPECT_EQ(first.At(kOkX, MaxY() / 2 - 12), Colour(12));   // the report's message
   EXPECT_EQ(second.At(kOkX, MaxY() / 2 - 12), Colour(12));  // the stream's
-  EXPECT_GT(DifferencesIn(first, second, MaxY() / 2 - 15, MaxY() / 2 + 35), 0);
+  EXPECT_GT(Differences(first, second, 0, MaxY() / 2 - 15, 639, MaxY() / 2 + 35), 0);
   EXPECT_EQ(ShotOf("picture.png").At(80, 100), 7);
   EXPECT_EQ(StateOf("end.json").Number("CurrentScreen"), 2);
 }
