@@ -15,7 +15,9 @@
 
 #include "archive/file_archive.h"
 #include "archive/project_file.h"
+#include "config/texts.h"
 #include "tests/scenario.h"
+#include "tests/ui_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -464,6 +466,35 @@ TEST(ArchiveNames, PatternsMatchTheExtensionInAnyCaseAndTheNameExactly) {
   };
   for (const auto& row : table) {
     EXPECT_EQ(NameMatches(row.pattern, row.name), row.matches) << row.pattern << " " << row.name;
+  }
+}
+
+TEST(ArchiveNames, TheDialogStandsInTheMiddleOfEitherScreen) {
+  FillEnglishTexts();
+  for (const int height : {480, 350}) {
+    FreshScreen(height);
+    LayoutArchiveDialog();
+    const int y1 = height == 480 ? 139 : 74;
+    EXPECT_EQ(ArchiveBox.x1, 109);
+    EXPECT_EQ(ArchiveBox.y1, y1);
+    EXPECT_EQ(ArchiveBox.x2, 509);
+    EXPECT_EQ(ArchiveBox.y2, y1 + 200);
+    const struct {
+      const Button& button;
+      const char* caption;
+      int x, width;
+    } buttons[] = {{ArchiveGetButton, "GET", 114, 75},
+                   {ArchiveSaveButton, "SAVE", 194, 75},
+                   {ArchiveEraseButton, "ERASE", 274, 75},
+                   {ArchiveProjectButton, "PROJECT", 354, 74},
+                   {ArchiveOkButton, "OK", 432, 70}};
+    for (const auto& b : buttons) {
+      EXPECT_EQ(b.button.caption.Str(), b.caption);
+      EXPECT_EQ(b.button.x, b.x) << b.caption;
+      EXPECT_EQ(b.button.y, height == 480 ? 307 : 242) << b.caption;
+      EXPECT_EQ(b.button.width, b.width) << b.caption;
+      EXPECT_EQ(b.button.height, 25) << b.caption;
+    }
   }
 }
 
