@@ -1,0 +1,482 @@
+#include "analysis/step_response.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A change of a channel: consecutive changes no more than kEventGap samples
+// apart make one event, so a setpoint or OUT walked by a held faceplate
+// button counts as one step.
+constexpr int kEventGap = 3;
+constexpr int kMinStepCounts = 3;  // 1 %
+constexpr int kMinSamplesAfterStep = 10;
+constexpr int kMinSamplesForFit = 20;
+constexpr double kSettlingBand = 0.02;
+constexpr double kPoorFitShare = 5.0;  // % of the change
+
+struct Event {
+  int start = 0;              // first sample with a changed value
+  int end = 0;                // last sample that changed
+  int before = 0, after = 0;  // counts
+};
+
+std::vector<Event> ChannelEvents(const SampleBlock& samples, int channel, int first, int last) {
+  std::vector<Event> events;
+  const std::int16_t* s = samples[channel - 1];
+  for (int k = first + 1; k <= last; ++k) {
+    if (s[k - 1] == s[k - 2]) continue;
+    if (!events.empty() && k - events.back().end <= kEventGap) {
+      events.back().end = k;
+    } else {
+      events.push_back({k, k, s[k - 2], 0});
+    }
+    events.back().after = s[k - 1];
+  }
+  return events;
+}
+
+bool IsStep(const Event& e) { return std::abs(e.after - e.before) >= kMinStepCounts; }
+
+// Sample position (fractional) where z crosses level between k - 1 and k.
+double Crossing(double z0, double z1, int k, double level) {
+  return z1 == z0 ? k : (k - 1) + (level - z0) / (z1 - z0);
+}
+
+void FindFigures(const SampleBlock& samples, int first, int last, double seconds, StepFigures& f) {
+  const std::vector<Event> events = ChannelEvents(samples, kSetpointChannel, first, last);
+  int chosen = -1;
+  for (int i = static_cast<int>(events.size()) - 1; i >= 0; --i) {
+    if (IsStep(events[i])) {
+      chosen = i;
+      break;
+    }
+  }
+  if (chosen < 0) {
+    f.why = events.empty() ? "The setpoint does not change in the recording."
+                           : "The setpoint never changes by 1 % or more in the recording.";
+    return;
+  }
+  const Event& e = events[chosen];
+  // The stretch ends where the setpoint moves again, if it does.
+  const int end =
+      chosen + 1 < static_cast<int>(events.size()) ? events[chosen + 1].start - 1 : last;
+  if (end - e.end < kMinSamplesAfterStep) {
+    f.why = "The recording ends too soon after the last setpoint step to judge the response.";
+    return;
+  }
+  f.stepIndex = e.start;
+  f.endIndex = end;
+  f.setpointBefore = e.before / 3.0;
+  f.setpointAfter = e.after / 3.0;
+  f.levelBefore = SampleValue(samples, kLevelChannel, e.start - 1);
+  const int length = end - e.start + 1;
+  f.finalSamples = std::clamp(length / 10, 5, 20);
+  double sum = 0.0;
+  for (int k = end - f.finalSamples + 1; k <= end; ++k)
+    sum += SampleValue(samples, kLevelChannel, k);
+  f.finalLevel = sum / f.finalSamples;
+  const double change = f.finalLevel - f.levelBefore;
+  const double setpointChange = f.setpointAfter - f.setpointBefore;
+  if (std::fabs(change) < 0.1 * std::fabs(setpointChange) || std::fabs(change) * 3.0 < 1.0) {
+    char buffer[200];
+    std::snprintf(buffer, sizeof buffer,
+                  "The level hardly moved after the setpoint step from %.1f %% to %.1f %% "
+                  "(is the controller in AUTO?).",
+                  f.setpointBefore, f.setpointAfter);
+    f.why = buffer;
+    return;
+  }
+  f.found = true;
+
+  // z: the level's way from before the step to its final value, 0 to 1.
+  auto z = [&](int k) { return (SampleValue(samples, kLevelChannel, k) - f.levelBefore) / change; };
+  double t10 = -1.0, t90 = -1.0, peak = 0.0;
+  for (int k = e.start; k <= end; ++k) {
+    const double zk = z(k), zp = z(k - 1);
+    if (t10 < 0 && zk >= 0.1) t10 = Crossing(zp, zk, k, 0.1);
+    if (t10 >= 0 && t90 < 0 && zk >= 0.9) t90 = Crossing(zp, zk, k, 0.9);
+    peak = std::max(peak, zk);
+  }
+  f.riseTime = (t90 - t10) * seconds;
+  f.overshoot = std::max(0.0, peak - 1.0) * 100.0;
+
+  // The band is 2 % of the change, but never narrower than half a count:
+  // a level standing still on one count has settled.
+  const double band = std::max(kSettlingBand, (0.5 / 3.0) / std::fabs(change));
+  int lastOutside = e.start - 1;
+  for (int k = e.start; k <= end; ++k) {
+    if (std::fabs(z(k) - 1.0) > band) lastOutside = k;
+  }
+  f.settled = lastOutside <= end - f.finalSamples;
+  if (f.settled) {
+    const double zo = z(lastOutside), zn = z(lastOutside + 1);
+    const double edge = zo > 1.0 ? 1.0 + band : 1.0 - band;
+    const double at = Crossing(zo, zn, lastOutside + 1, edge);
+    f.settlingTime = std::max(0.0, at - e.start) * seconds;
+  }
+  f.offset = f.setpointAfter - f.finalLevel;
+
+  double area = 0.0;  // |e| integrated piecewise linearly, split where e changes sign
+  for (int k = e.start + 1; k <= end; ++k) {
+    const double e0 =
+        SampleValue(samples, kSetpointChannel, k - 1) - SampleValue(samples, kLevelChannel, k - 1);
+    const double e1 =
+        SampleValue(samples, kSetpointChannel, k) - SampleValue(samples, kLevelChannel, k);
+    if ((e0 >= 0) == (e1 >= 0) || e0 == 0 || e1 == 0) {
+      area += 0.5 * (std::fabs(e0) + std::fabs(e1));
+    } else {
+      area += 0.5 * (e0 * e0 + e1 * e1) / (std::fabs(e0) + std::fabs(e1));
+    }
+  }
+  f.iae = area * seconds;
+}
+
+// ---- the open-loop fit ----
+
+struct FitData {
+  std::vector<double> v;  // OUT minus its first value
+  std::vector<double> y;  // gauge output
+  std::vector<double> x;  // scratch: the model's unit-gain response
+};
+
+struct FitResult {
+  double sse = INFINITY;
+  double offset = 0.0, gain = 0.0;
+};
+
+// The first-order lag tau behind OUT delayed by theta (both in samples), OUT
+// held between samples; exact at the sample instants. Then the gain and the
+// starting level by least squares.
+FitResult Fit(FitData& d, double tau, double theta) {
+  const int n = static_cast<int>(d.y.size());
+  const int m = static_cast<int>(std::floor(theta));
+  const double f = theta - m;
+  const double a1 = std::exp(-f / tau), a2 = std::exp(-(1.0 - f) / tau);
+  auto v = [&](int j) { return j < 0 ? 0.0 : d.v[j]; };
+  double x = 0.0;
+  d.x[0] = 0.0;
+  for (int k = 0; k + 1 < n; ++k) {
+    const double ua = v(k - m - 1), ub = v(k - m);
+    x = ua + (x - ua) * a1;
+    x = ub + (x - ub) * a2;
+    d.x[k + 1] = x;
+  }
+  double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+  for (int k = 0; k < n; ++k) {
+    sx += d.x[k];
+    sy += d.y[k];
+    sxx += d.x[k] * d.x[k];
+    sxy += d.x[k] * d.y[k];
+    syy += d.y[k] * d.y[k];
+  }
+  FitResult r;
+  const double det = n * sxx - sx * sx;
+  if (!(det > 1e-12 * n * sxx)) return r;
+  r.gain = (n * sxy - sx * sy) / det;
+  r.offset = (sy - r.gain * sx) / n;
+  // sum (y - offset - gain x)^2, expanded
+  r.sse = syy - 2 * r.offset * sy - 2 * r.gain * sxy + n * r.offset * r.offset +
+          2 * r.offset * r.gain * sx + r.gain * r.gain * sxx;
+  r.sse = std::max(r.sse, 0.0);
+  return r;
+}
+
+struct Model {
+  double tau = 0.0, theta = 0.0;  // samples
+  FitResult r;
+};
+
+// A coarse grid over the dead time (0..thetaMax) and, logarithmically, the
+// time constant, then a pattern search from its best point.
+Model SearchModel(FitData& d, double thetaMax, double tauMax) {
+  constexpr double kTauMin = 0.3;
+  constexpr int kGrid = 24;
+  const double tauRatio = std::pow(tauMax / kTauMin, 1.0 / (kGrid - 1));
+  Model best;
+  for (int i = 0; i < kGrid; ++i) {
+    const double theta = thetaMax * i / (kGrid - 1);
+    for (int j = 0; j < kGrid; ++j) {
+      const double tau = kTauMin * std::pow(tauRatio, j);
+      const FitResult r = Fit(d, tau, theta);
+      if (r.sse < best.r.sse) best = {tau, theta, r};
+    }
+  }
+  double dTheta = thetaMax / (kGrid - 1), tauStep = tauRatio;
+  while (dTheta > 1e-3 || tauStep > 1.0 + 1e-4) {
+    bool moved = false;
+    const Model tries[4] = {{best.tau, best.theta + dTheta, {}},
+                            {best.tau, best.theta - dTheta, {}},
+                            {best.tau * tauStep, best.theta, {}},
+                            {best.tau / tauStep, best.theta, {}}};
+    for (Model t : tries) {
+      if (t.theta < 0.0 || t.theta > thetaMax || t.tau < kTauMin * 0.5) continue;
+      t.r = Fit(d, t.tau, t.theta);
+      if (t.r.sse < best.r.sse) {
+        best = t;
+        moved = true;
+      }
+    }
+    if (!moved) {
+      dTheta *= 0.5;
+      tauStep = std::sqrt(tauStep);
+    }
+  }
+  return best;
+}
+
+void FindModel(const SampleBlock& samples, const SystemConstants& constants, int first, int last,
+               double seconds, StepModel& m) {
+  const std::vector<Event> events = ChannelEvents(samples, kOutputChannel, first, last);
+  if (events.empty()) {
+    m.why = "OUT does not change in the recording.";
+    return;
+  }
+  if (events.size() > 1 || !IsStep(events[0])) {
+    m.why = "OUT does not make exactly one step of 1 % or more with the controller in manual.";
+    return;
+  }
+  const Event& e = events[0];
+  const int after = last - e.end;
+  if (after < kMinSamplesForFit) {
+    m.why = "The recording ends too soon after the step of OUT to fit a model.";
+    return;
+  }
+  // Some samples before the step fix the starting level.
+  const int before = std::min(e.start - first, std::max(kMinSamplesForFit, after / 5));
+  if (before < 1) {
+    m.why = "The step of OUT comes with the first sample: nothing shows the level before it.";
+    return;
+  }
+  m.stepIndex = e.start;
+  m.firstIndex = e.start - before;
+  m.endIndex = last;
+  m.outBefore = e.before / 3.0;
+  m.outAfter = e.after / 3.0;
+
+  FitData d;
+  const int n = last - m.firstIndex + 1;
+  d.v.resize(n);
+  d.y.resize(n);
+  d.x.resize(n);
+  for (int j = 0; j < n; ++j) {
+    d.v[j] = SampleValue(samples, kOutputChannel, m.firstIndex + j) - m.outBefore;
+    d.y[j] = SampleValue(samples, kGaugeChannel, m.firstIndex + j);
+  }
+
+  Model best = SearchModel(d, std::max(1.0, after / 2.0), 4.0 * after);
+  // Once settled, the gauge stands on the count its final value rounds to: a
+  // long flat tail pins the fit to that count and bends the time constant.
+  // So fit once more over the first five time constants.
+  const int window = before + static_cast<int>(std::ceil(best.theta + 5.0 * best.tau));
+  if (std::isfinite(best.r.sse) && window < n && window - before >= kMinSamplesForFit) {
+    d.v.resize(window);
+    d.y.resize(window);
+    d.x.resize(window);
+    best = SearchModel(d, std::max(1.0, (window - before) / 2.0), 4.0 * after);
+    m.endIndex = m.firstIndex + window - 1;
+  }
+  if (!std::isfinite(best.r.sse)) {
+    m.why = "The gauge output does not follow the step of OUT: no model fits.";
+    return;
+  }
+  const double du = m.outAfter - m.outBefore;
+  m.found = true;
+  m.gain = best.r.gain;
+  m.timeConstant = best.tau * seconds;
+  m.deadTime = best.theta * seconds;
+  const double steps = StepsPerSample(constants);
+  m.timeConstantSteps = best.tau * steps;
+  m.deadTimeSteps = best.theta * steps;
+  m.residual = std::sqrt(best.r.sse / static_cast<double>(d.y.size()));
+  const double response = std::fabs(best.r.gain * du);
+  m.residualShare = response > 0 ? 100.0 * m.residual / response : INFINITY;
+  m.unsettled = best.tau > after / 2.0;
+  m.controllerLagSteps = AtLeastOne(constants.ControllerTimeConstant);
+  m.referenceError = std::max(1.0, response);
+  SuggestSettings(m);
+}
+
+// A lag that takes 1/T of the difference per step, as a continuous time
+// constant in steps.
+double LagSteps(double t) { return t <= 1.0 ? 0.0 : -1.0 / std::log(1.0 - 1.0 / t); }
+
+// From the ideal PID (gain kc, integral ti and derivative td in steps) to the
+// faceplate: P is 100/Xp × e; the integral grows by |P| × 0.006 e / RESET a
+// step, which is kc e / ti at |e| = referenceError; the derivative comes to
+// Xp × RATE / 6 × de a step.
+FaceplateSettings ToFaceplate(double kc, double ti, double td, double referenceError) {
+  FaceplateSettings s;
+  const double xp = 100.0 / kc, reset = 0.006 * referenceError * ti;
+  s.xp = std::clamp(xp, 1.0, 999.0);
+  s.reset = std::clamp(reset, 1.0, 200.0);
+  const double rate = 6.0 * kc * td / s.xp;  // on the Xp actually set
+  s.rate = std::clamp(rate, 0.0, 100.0);
+  s.clamped = s.xp != xp || s.reset != reset || s.rate != rate;
+  return s;
+}
+
+std::string Seconds(double s) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, s < 10 ? "%.2f s" : "%.1f s", s);
+  return buffer;
+}
+
+std::string Format(const char* format, double a, double b = 0.0, double c = 0.0) {
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, format, a, b, c);
+  return buffer;
+}
+
+// One figure: name, value, and its definition on the same line.
+std::string Figure(const char* name, const std::string& value, const char* definition) {
+  char buffer[320];
+  std::snprintf(buffer, sizeof buffer, "  %-18s %-16s %s", name, value.c_str(), definition);
+  return buffer;
+}
+
+std::string Settings(const char* name, const FaceplateSettings& s) {
+  char buffer[200];
+  const std::string reset = s.reset >= 200.0 ? "200 (off)" : Format("%.1f", s.reset);
+  const std::string rate = s.rate < 1.0 ? "0 (off)" : Format("%.1f", s.rate);
+  std::snprintf(buffer, sizeof buffer, "  %-4s Xp %-6.0f RESET %-10s RATE %s%s", name, s.xp,
+                reset.c_str(), rate.c_str(),
+                s.clamped ? "   (brought into the faceplate's range)" : "");
+  return buffer;
+}
+
+}  // namespace
+
+void SuggestSettings(StepModel& m) {
+  m.tunable = m.gain > 0 && std::isfinite(m.gain) && m.timeConstantSteps > 0;
+  if (!m.tunable) return;
+  const double k = m.gain, tau = m.timeConstantSteps;
+  const double theta = std::max(m.deadTimeSteps, 1.0);  // tau_c = theta needs some delay
+  const double lag = LagSteps(m.controllerLagSteps);
+
+  // PI: the controller's output lag folded into the model by the half rule.
+  const double big = std::max(tau, lag), small = std::min(tau, lag);
+  const double tauPi = big + small / 2.0, thetaPi = theta + small / 2.0;
+  const double kcPi = tauPi / (k * 2.0 * thetaPi);
+  const double tiPi = std::min(tauPi, 8.0 * thetaPi);
+  m.pi = ToFaceplate(kcPi, tiPi, 0.0, m.referenceError);
+  m.pi.rate = 0.0;
+
+  // PID: the output lag is the second lag, which the derivative cancels;
+  // the series settings turned into the ideal form the controller sums.
+  const double kc = big / (k * 2.0 * theta);
+  const double ti = std::min(big, 8.0 * theta), td = small;
+  m.pid = ToFaceplate(kc * (1.0 + td / ti), ti + td, ti * td / (ti + td), m.referenceError);
+}
+
+StepAnalysis AnalyseSteps(const SampleBlock& samples, const SystemConstants& constants, int first,
+                          int last) {
+  StepAnalysis a;
+  a.secondsPerSample = SecondsPerSample(constants);
+  a.firstIndex = std::max(first, 1);
+  a.lastIndex = std::min(last, RecordedLength(samples));
+  if (a.lastIndex - a.firstIndex + 1 < kMinSamplesForFit) {
+    a.figures.why = a.model.why =
+        a.lastIndex < a.firstIndex
+            ? "Nothing was recorded: there is no step to analyse."
+            : "The recording is too short to analyse: fewer than 20 samples.";
+    return a;
+  }
+  FindFigures(samples, a.firstIndex, a.lastIndex, a.secondsPerSample, a.figures);
+  FindModel(samples, constants, a.firstIndex, a.lastIndex, a.secondsPerSample, a.model);
+  return a;
+}
+
+StepAnalysis AnalyseRecording(const SampleBlock& samples, const SystemConstants& constants) {
+  return AnalyseSteps(samples, constants, 1, RecordedLength(samples));
+}
+
+std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
+  std::vector<std::string> lines;
+  const double s = a.secondsPerSample;
+  auto at = [&](int index) { return Seconds((index - 1) * s); };
+  char buffer[320];
+  if (!a.Usable()) {
+    lines.push_back("No usable step. " + a.figures.why);
+    if (a.model.why != a.figures.why) lines.push_back(a.model.why);
+    return lines;
+  }
+  std::snprintf(buffer, sizeof buffer,
+                "Samples %d to %d; times in seconds at the default pass rate (%.2f s a sample).",
+                a.firstIndex, a.lastIndex, s);
+  lines.push_back(buffer);
+
+  const StepFigures& f = a.figures;
+  lines.emplace_back();
+  if (f.found) {
+    std::snprintf(buffer, sizeof buffer,
+                  "Setpoint step at %s (sample %d) from %.1f %% to %.1f %%; the level from %.1f %% "
+                  "to %.1f %%:",
+                  at(f.stepIndex).c_str(), f.stepIndex, f.setpointBefore, f.setpointAfter,
+                  f.levelBefore, f.finalLevel);
+    lines.push_back(buffer);
+    lines.push_back(
+        Figure("Rise time", Seconds(f.riseTime), "level from 10 % to 90 % of its change"));
+    lines.push_back(Figure("Overshoot", Format("%.1f %%", f.overshoot),
+                           "peak beyond the final level, in % of the level's change"));
+    lines.push_back(Figure("Settling time",
+                           f.settled ? Seconds(f.settlingTime) : std::string("not settled"),
+                           "from the step until the level stays within 2 % of its change"));
+    lines.push_back(
+        Figure("Remaining offset", Format("%.2f %%", f.offset), "setpoint minus final level"));
+    lines.push_back(Figure("IAE", Format("%.1f %% s", f.iae),
+                           "integral of |setpoint - level| from the step to the end"));
+    std::snprintf(buffer, sizeof buffer, "  (final level: the mean of the last %d samples)",
+                  f.finalSamples);
+    lines.push_back(buffer);
+  } else {
+    lines.push_back(f.why);
+  }
+
+  const StepModel& m = a.model;
+  if (!m.found) {
+    if (!f.found) lines.push_back(m.why);
+    return lines;
+  }
+  lines.emplace_back();
+  std::snprintf(buffer, sizeof buffer,
+                "Step test at %s (sample %d): OUT from %.1f %% to %.1f %% in manual.",
+                at(m.stepIndex).c_str(), m.stepIndex, m.outBefore, m.outAfter);
+  lines.push_back(buffer);
+  lines.push_back("Model of the gauge output, first order plus dead time:");
+  lines.push_back(Figure("Gain", Format("%.3f", m.gain), "change of the gauge per change of OUT"));
+  lines.push_back(Figure("Time constant",
+                         Seconds(m.timeConstant) + Format(" (%.0f st)", m.timeConstantSteps),
+                         "63 % of the change is reached this long after the dead time"));
+  lines.push_back(Figure("Dead time", Seconds(m.deadTime) + Format(" (%.0f st)", m.deadTimeSteps),
+                         "from the step until the model starts to move"));
+  lines.push_back(Figure("Fit residual", Format("%.3f %%", m.residual),
+                         "RMS of gauge minus model over the fitted samples"));
+  lines.push_back(
+      Format("  (st: simulation steps; the residual is %.1f %% of the change)", m.residualShare));
+  if (m.residualShare > kPoorFitShare) {
+    lines.push_back("  The fit is poor: take the model and the settings below as a rough guide.");
+  }
+  if (m.unsettled) {
+    lines.push_back(
+        "  The gauge had not settled by the end: gain and time constant are "
+        "extrapolated.");
+  }
+  if (!m.tunable) {
+    lines.push_back("  The gauge fell as OUT rose: this controller cannot be tuned from it.");
+    return lines;
+  }
+  lines.push_back(
+      Format("Suggested settings, SIMC rule (Skogestad) with tau_c = dead time, "
+             "the output lag of %.0f st included:",
+             m.controllerLagSteps));
+  lines.push_back(Settings("PI", m.pi));
+  lines.push_back(Settings("PID", m.pid));
+  lines.push_back(
+      Format("  RESET holds for errors of about %.1f %%: the integral of this "
+             "controller grows with the error squared.",
+             m.referenceError));
+  return lines;
+}
