@@ -101,7 +101,8 @@ bool MainLoopPass() {
   ++Passes;
   PollMouse();
   MenuHitTest(MenuSelection);
-  // The faceplate, tape panel and plotter panel handlers run here.
+  HandleFaceplate(Faceplate);
+  // The tape panel and plotter panel handlers run here.
   ProcessScreenHandler();
   if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();
   CountPass();

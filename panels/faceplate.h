@@ -44,5 +44,34 @@ extern bool ControllerPanelOpen;
 // 23's value, so the colour table must be filled first.
 void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_view title);
 
+// Shows the panel over what lies at (x, y)-(x+205, y+175), shadow included,
+// with the settings as they stand, and takes that area's save-under. Only
+// while ControllerPanelOpen is false. Hides the pointer itself.
+void OpenFaceplate(ControllerFaceplate& faceplate);
+// Puts back exactly what the panel covered and frees the save-under; the
+// settings keep their values. Only while ControllerPanelOpen is true.
+void CloseFaceplate(ControllerFaceplate& faceplate);
+
+// Main loop, once per pass, after the menu hit test: while the panel is open,
+// a held +/- button steps its value once per pass (left up, right down) and
+// redraws its readout; AUTO toggles once per click. OUT does nothing in AUTO.
+// Polls the mouse itself; does nothing while the panel is closed.
+void HandleFaceplate(ControllerFaceplate& faceplate);
+
+// The steps of the +/- buttons, each to its limit and never past it:
+// StepUp and StepDown move 0.1 within 0..100.
+double StepUp(double value);
+double StepDown(double value);
+// Xp by 0.1 % above 300, 1 % from 5 to 300 and about 11 % at 5 and below,
+// within 1..999.
+double XpUp(double xp);
+double XpDown(double xp);
+// The reset time by 1 % within 1..200.
+double ResetTimeUp(double resetTime);
+double ResetTimeDown(double resetTime);
+// AUTO on or off with its lamp, then waits for the release: one click
+// toggles once.
+void ToggleAuto(ControllerFaceplate& faceplate);
+
 // ControllerPanelOpen.
 void BindFaceplateValues();
