@@ -189,30 +189,18 @@ struct Model {
   FitResult r;
 };
 
-// A coarse grid over the dead time (0..thetaMax) and, logarithmically, the
-// time constant, then a pattern search from its best point.
-Model SearchModel(FitData& d, double thetaMax, double tauMax) {
-  constexpr double kTauMin = 0.3;
-  constexpr int kGrid = 24;
-  const double tauRatio = std::pow(tauMax / kTauMin, 1.0 / (kGrid - 1));
-  Model best;
-  for (int i = 0; i < kGrid; ++i) {
-    const double theta = thetaMax * i / (kGrid - 1);
-    for (int j = 0; j < kGrid; ++j) {
-      const double tau = kTauMin * std::pow(tauRatio, j);
-      const FitResult r = Fit(d, tau, theta);
-      if (r.sse < best.r.sse) best = {tau, theta, r};
-    }
-  }
-  double dTheta = thetaMax / (kGrid - 1), tauStep = tauRatio;
-  while (dTheta > 1e-3 || tauStep > 1.0 + 1e-4) {
+// A pattern search from start: steps of the dead time and factors of the time
+// constant, halved whenever no neighbour fits better.
+Model RefineModel(FitData& d, Model best, double thetaMax, double dTheta, double tauStep) {
+  constexpr double kTauMin = 0.15;
+  while (dTheta > 0.01 || tauStep > 1.001) {  // a hundredth of a sample, a thousandth of tau
     bool moved = false;
     const Model tries[4] = {{best.tau, best.theta + dTheta, {}},
                             {best.tau, best.theta - dTheta, {}},
                             {best.tau * tauStep, best.theta, {}},
                             {best.tau / tauStep, best.theta, {}}};
     for (Model t : tries) {
-      if (t.theta < 0.0 || t.theta > thetaMax || t.tau < kTauMin * 0.5) continue;
+      if (t.theta < 0.0 || t.theta > thetaMax || t.tau < kTauMin) continue;
       t.r = Fit(d, t.tau, t.theta);
       if (t.r.sse < best.r.sse) {
         best = t;
@@ -225,6 +213,25 @@ Model SearchModel(FitData& d, double thetaMax, double tauMax) {
     }
   }
   return best;
+}
+
+// A coarse grid over the dead time (0..thetaMax) and, logarithmically, the
+// time constant (0.3..tauMax), then the pattern search from its best point.
+Model SearchModel(FitData& d, double thetaMax, double tauMax) {
+  constexpr double kTauMin = 0.3;
+  constexpr int kGrid = 16;
+  const double tauRatio = std::pow(tauMax / kTauMin, 1.0 / (kGrid - 1));
+  Model best;
+  for (int i = 0; i < kGrid; ++i) {
+    const double theta = thetaMax * i / (kGrid - 1);
+    for (int j = 0; j < kGrid; ++j) {
+      const double tau = kTauMin * std::pow(tauRatio, j);
+      const FitResult r = Fit(d, tau, theta);
+      if (r.sse < best.r.sse) best = {tau, theta, r};
+    }
+  }
+  if (!std::isfinite(best.r.sse)) return best;
+  return RefineModel(d, best, thetaMax, thetaMax / (kGrid - 1), tauRatio);
 }
 
 void FindModel(const SampleBlock& samples, const SystemConstants& constants, int first, int last,
@@ -275,7 +282,9 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
     d.v.resize(window);
     d.y.resize(window);
     d.x.resize(window);
-    best = SearchModel(d, std::max(1.0, (window - before) / 2.0), 4.0 * after);
+    best.r = Fit(d, best.tau, best.theta);
+    best = RefineModel(d, best, std::max(1.0, (window - before) / 2.0),
+                       std::max(1.0, best.theta / 4.0), 1.2);
     m.endIndex = m.firstIndex + window - 1;
   }
   if (!std::isfinite(best.r.sse)) {

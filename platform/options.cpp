@@ -29,6 +29,8 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   options = PlatformOptions{};
   bool help = false, version = false;
   bool scriptGiven = false;
+  const char* screenOption = nullptr;  // the last option that needs the screen
+  const char* fileCommand = nullptr;
   // The first argument belongs to the program unless it is an option.
   int i = (argc > 1 && !IsOption(argv[1])) ? 2 : 1;
   for (; i < argc; ++i) {
@@ -43,6 +45,30 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
       return true;
     };
     std::string_view v;
+    // --export-csv FILE [OUT], --info FILE, --analyse FILE
+    const FileCommand command = arg == "--export-csv" ? FileCommand::kExportCsv
+                                : arg == "--info"     ? FileCommand::kInfo
+                                : arg == "--analyse"  ? FileCommand::kAnalyse
+                                                      : FileCommand::kNone;
+    if (command != FileCommand::kNone) {
+      if (fileCommand != nullptr) {
+        error = std::string(arg) + " cannot be combined with " + fileCommand;
+        return OptionsOutcome::kBad;
+      }
+      fileCommand = argv[i];
+      if (!value(v)) return OptionsOutcome::kBad;
+      options.fileCommand = command;
+      options.commandFile = std::string(v);
+      if (command == FileCommand::kExportCsv && i + 1 < argc && argv[i + 1][0] != '\0' &&
+          !IsOption(argv[i + 1])) {
+        options.commandOut = argv[++i];
+      }
+      continue;
+    }
+    if (arg == "--headless" || arg == "--script" || arg == "--ega" || arg == "--scale" ||
+        arg == "--pass-rate" || arg == "--printer") {
+      screenOption = argv[i];
+    }
     if (arg == "--headless") {
       options.headless = true;
     } else if (arg == "--script") {
@@ -81,6 +107,11 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   }
   if (help) return OptionsOutcome::kHelp;
   if (version) return OptionsOutcome::kVersion;
+  if (fileCommand != nullptr && screenOption != nullptr) {
+    error = std::string(fileCommand) + " cannot be combined with " + screenOption;
+    return OptionsOutcome::kBad;
+  }
+  if (fileCommand != nullptr) return OptionsOutcome::kRun;
   if (options.headless && !scriptGiven) {
     error = "--headless needs --script FILE";
     return OptionsOutcome::kBad;
@@ -122,6 +153,11 @@ void PrintUsage(bool toStdout) {
       "  --scale N       window scale, a whole number >= 1 (default: the largest that fits)\n"
       "  --pass-rate HZ  loop ticks per second (default 33.3)\n"
       "  --printer FILE  also append the raw printer byte stream to FILE\n"
+      "  --export-csv FILE.KDZ [OUT.csv]\n"
+      "                  the project file's recording as CSV (default FILE.csv)\n"
+      "  --info FILE.KDZ the project file's constants and recorded length\n"
+      "  --analyse FILE.KDZ\n"
+      "                  step-response figures, or a model and settings from a step test\n"
       "  --help          this text\n"
       "  --version       the version\n",
       toStdout ? stdout : stderr);

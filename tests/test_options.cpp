@@ -109,3 +109,46 @@ TEST(OptionsDeathTest, ABadOptionExitsTwoWithTheLineAndTheUsage) {
   EXPECT_EXIT(ParsePlatformOptions(2, const_cast<char**>(help)), ::testing::ExitedWithCode(0),
               "^$");
 }
+
+TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
+  Read r = ReadArgs({"--export-csv", "RUN1.KDZ"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_EQ(r.options.fileCommand, FileCommand::kExportCsv);
+  EXPECT_EQ(r.options.commandFile, "RUN1.KDZ");
+  EXPECT_TRUE(r.options.commandOut.empty());
+
+  r = ReadArgs({"/S", "--export-csv", "RUN1.KDZ", "out.csv"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_EQ(r.options.commandOut, "out.csv");
+
+  r = ReadArgs({"--info", "--ega"});  // the value is the next word, whatever it is
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_EQ(r.options.fileCommand, FileCommand::kInfo);
+  EXPECT_EQ(r.options.commandFile, "--ega");
+  EXPECT_FALSE(r.options.ega);
+
+  r = ReadArgs({"--analyse", "a.kdz"});
+  EXPECT_EQ(r.options.fileCommand, FileCommand::kAnalyse);
+  EXPECT_EQ(ReadArgs({"--analyse", "a.kdz", "--help"}).outcome, OptionsOutcome::kHelp);
+
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--info"}, "--info needs a value"},
+      {{"--export-csv", ""}, "--export-csv needs a value"},
+      {{"--info", "a.kdz", "b.kdz"}, "unexpected argument \"b.kdz\""},  // OUT is --export-csv's
+      {{"--export-csv", "a.kdz", "a.csv", "more"}, "unexpected argument \"more\""},
+      {{"--info", "a.kdz", "--analyse", "a.kdz"}, "--analyse cannot be combined with --info"},
+      {{"--headless", "--script", "s.kzs", "--info", "a.kdz"},
+       "--info cannot be combined with --script"},
+      {{"--export-csv", "a.kdz", "--ega"}, "--export-csv cannot be combined with --ega"},
+      {{"--analyse", "a.kdz", "--bogus"}, "unknown option --bogus"},
+  };
+  for (const Case& k : cases) {
+    r = ReadArgs(k.args);
+    EXPECT_EQ(r.outcome, OptionsOutcome::kBad) << k.error;
+    EXPECT_EQ(r.error, k.error);
+  }
+}
