@@ -64,7 +64,7 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
   const int end =
       chosen + 1 < static_cast<int>(events.size()) ? events[chosen + 1].start - 1 : last;
   if (end - e.end < kMinSamplesAfterStep) {
-    f.why = "The recording ends too soon after the last setpoint step to judge the response.";
+    f.why = "The recording ends too soon after the last setpoint step.";
     return;
   }
   f.stepIndex = e.start;
@@ -81,12 +81,7 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
   const double change = f.finalLevel - f.levelBefore;
   const double setpointChange = f.setpointAfter - f.setpointBefore;
   if (std::fabs(change) < 0.1 * std::fabs(setpointChange) || std::fabs(change) * 3.0 < 1.0) {
-    char buffer[200];
-    std::snprintf(buffer, sizeof buffer,
-                  "The level hardly moved after the setpoint step from %.1f %% to %.1f %% "
-                  "(is the controller in AUTO?).",
-                  f.setpointBefore, f.setpointAfter);
-    f.why = buffer;
+    f.why = "The level hardly followed the setpoint step (is the controller in AUTO?).";
     return;
   }
   f.found = true;
@@ -242,7 +237,7 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
     return;
   }
   if (events.size() > 1 || !IsStep(events[0])) {
-    m.why = "OUT does not make exactly one step of 1 % or more with the controller in manual.";
+    m.why = "OUT does not make one clean step of 1 % or more (a step test in manual).";
     return;
   }
   const Event& e = events[0];
@@ -254,7 +249,7 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
   // Some samples before the step fix the starting level.
   const int before = std::min(e.start - first, std::max(kMinSamplesForFit, after / 5));
   if (before < 1) {
-    m.why = "The step of OUT comes with the first sample: nothing shows the level before it.";
+    m.why = "OUT steps at the first sample: nothing shows the level before the step.";
     return;
   }
   m.stepIndex = e.start;
@@ -333,6 +328,7 @@ std::string Seconds(double s) {
   return buffer;
 }
 
+// format takes up to three numbers; whole ones are given as %.0f.
 std::string Format(const char* format, double a, double b = 0.0, double c = 0.0) {
   char buffer[256];
   std::snprintf(buffer, sizeof buffer, format, a, b, c);
@@ -342,7 +338,7 @@ std::string Format(const char* format, double a, double b = 0.0, double c = 0.0)
 // One figure: name, value, and its definition on the same line.
 std::string Figure(const char* name, const std::string& value, const char* definition) {
   char buffer[320];
-  std::snprintf(buffer, sizeof buffer, "  %-18s %-16s %s", name, value.c_str(), definition);
+  std::snprintf(buffer, sizeof buffer, "  %-16s %-15s %s", name, value.c_str(), definition);
   return buffer;
 }
 
@@ -351,8 +347,7 @@ std::string Settings(const char* name, const FaceplateSettings& s) {
   const std::string reset = s.reset >= 200.0 ? "200 (off)" : Format("%.1f", s.reset);
   const std::string rate = s.rate < 1.0 ? "0 (off)" : Format("%.1f", s.rate);
   std::snprintf(buffer, sizeof buffer, "  %-4s Xp %-6.0f RESET %-10s RATE %s%s", name, s.xp,
-                reset.c_str(), rate.c_str(),
-                s.clamped ? "   (brought into the faceplate's range)" : "");
+                reset.c_str(), rate.c_str(), s.clamped ? "  (kept in range)" : "");
   return buffer;
 }
 
@@ -406,40 +401,35 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
   std::vector<std::string> lines;
   const double s = a.secondsPerSample;
   auto at = [&](int index) { return Seconds((index - 1) * s); };
-  char buffer[320];
   if (!a.Usable()) {
-    lines.push_back("No usable step. " + a.figures.why);
+    lines.push_back("No usable step.");
+    lines.push_back(a.figures.why);
     if (a.model.why != a.figures.why) lines.push_back(a.model.why);
     return lines;
   }
-  std::snprintf(buffer, sizeof buffer,
-                "Samples %d to %d; times in seconds at the default pass rate (%.2f s a sample).",
-                a.firstIndex, a.lastIndex, s);
-  lines.push_back(buffer);
+  lines.push_back(Format("Samples %.0f to %.0f, one every %.2f s at the default pass rate.",
+                         a.firstIndex, a.lastIndex, s));
 
   const StepFigures& f = a.figures;
   lines.emplace_back();
   if (f.found) {
-    std::snprintf(buffer, sizeof buffer,
-                  "Setpoint step at %s (sample %d) from %.1f %% to %.1f %%; the level from %.1f %% "
-                  "to %.1f %%:",
-                  at(f.stepIndex).c_str(), f.stepIndex, f.setpointBefore, f.setpointAfter,
-                  f.levelBefore, f.finalLevel);
-    lines.push_back(buffer);
+    lines.push_back("Setpoint step at " + at(f.stepIndex) +
+                    Format(" (sample %.0f) from %.1f %% to %.1f %%.", f.stepIndex, f.setpointBefore,
+                           f.setpointAfter));
     lines.push_back(
-        Figure("Rise time", Seconds(f.riseTime), "level from 10 % to 90 % of its change"));
+        Format("The level went from %.1f %% to %.1f %% (the mean of its last %.0f "
+               "samples).",
+               f.levelBefore, f.finalLevel, f.finalSamples));
+    lines.push_back(Figure("Rise time", Seconds(f.riseTime), "10 % to 90 % of the level's change"));
     lines.push_back(Figure("Overshoot", Format("%.1f %%", f.overshoot),
-                           "peak beyond the final level, in % of the level's change"));
+                           "peak past the final level, in % of change"));
     lines.push_back(Figure("Settling time",
                            f.settled ? Seconds(f.settlingTime) : std::string("not settled"),
-                           "from the step until the level stays within 2 % of its change"));
+                           "until within 2 % of the change for good"));
     lines.push_back(
         Figure("Remaining offset", Format("%.2f %%", f.offset), "setpoint minus final level"));
-    lines.push_back(Figure("IAE", Format("%.1f %% s", f.iae),
-                           "integral of |setpoint - level| from the step to the end"));
-    std::snprintf(buffer, sizeof buffer, "  (final level: the mean of the last %d samples)",
-                  f.finalSamples);
-    lines.push_back(buffer);
+    lines.push_back(
+        Figure("IAE", Format("%.1f %% s", f.iae), "integral of |setpoint - level|, to the end"));
   } else {
     lines.push_back(f.why);
   }
@@ -450,42 +440,36 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
     return lines;
   }
   lines.emplace_back();
-  std::snprintf(buffer, sizeof buffer,
-                "Step test at %s (sample %d): OUT from %.1f %% to %.1f %% in manual.",
-                at(m.stepIndex).c_str(), m.stepIndex, m.outBefore, m.outAfter);
-  lines.push_back(buffer);
-  lines.push_back("Model of the gauge output, first order plus dead time:");
-  lines.push_back(Figure("Gain", Format("%.3f", m.gain), "change of the gauge per change of OUT"));
+  lines.push_back("Step test at " + at(m.stepIndex) +
+                  Format(" (sample %.0f): OUT from %.1f %% to %.1f %% in manual.", m.stepIndex,
+                         m.outBefore, m.outAfter));
+  lines.push_back("First order plus dead time fitted to the gauge output:");
+  lines.push_back(Figure("Gain", Format("%.3f", m.gain), "gauge change per OUT change, at rest"));
   lines.push_back(Figure("Time constant",
-                         Seconds(m.timeConstant) + Format(" (%.0f st)", m.timeConstantSteps),
-                         "63 % of the change is reached this long after the dead time"));
-  lines.push_back(Figure("Dead time", Seconds(m.deadTime) + Format(" (%.0f st)", m.deadTimeSteps),
-                         "from the step until the model starts to move"));
-  lines.push_back(Figure("Fit residual", Format("%.3f %%", m.residual),
-                         "RMS of gauge minus model over the fitted samples"));
+                         Seconds(m.timeConstant) + Format(" %.0f st", m.timeConstantSteps),
+                         "63 % of the change, after the dead time"));
+  lines.push_back(Figure("Dead time", Seconds(m.deadTime) + Format(" %.0f st", m.deadTimeSteps),
+                         "from the step until the model moves"));
   lines.push_back(
-      Format("  (st: simulation steps; the residual is %.1f %% of the change)", m.residualShare));
+      Figure("Fit residual", Format("%.3f %%", m.residual),
+             Format("RMS of gauge - model, %.1f %% of change", m.residualShare).c_str()));
+  lines.push_back("  (st: simulation steps, the unit of the lags and of RESET and RATE)");
   if (m.residualShare > kPoorFitShare) {
-    lines.push_back("  The fit is poor: take the model and the settings below as a rough guide.");
+    lines.push_back("  The fit is poor: take the model and settings as a rough guide.");
   }
   if (m.unsettled) {
-    lines.push_back(
-        "  The gauge had not settled by the end: gain and time constant are "
-        "extrapolated.");
+    lines.push_back("  The gauge had not settled: gain and time constant are extrapolated.");
   }
   if (!m.tunable) {
-    lines.push_back("  The gauge fell as OUT rose: this controller cannot be tuned from it.");
+    lines.push_back("  The gauge fell as OUT rose: no settings for this controller.");
     return lines;
   }
-  lines.push_back(
-      Format("Suggested settings, SIMC rule (Skogestad) with tau_c = dead time, "
-             "the output lag of %.0f st included:",
-             m.controllerLagSteps));
+  lines.push_back("Settings by the SIMC rule (Skogestad), tau_c = dead time, with the");
+  lines.push_back(Format("controller's output lag of %.0f st counted in:", m.controllerLagSteps));
   lines.push_back(Settings("PI", m.pi));
   lines.push_back(Settings("PID", m.pid));
-  lines.push_back(
-      Format("  RESET holds for errors of about %.1f %%: the integral of this "
-             "controller grows with the error squared.",
-             m.referenceError));
+  lines.push_back(Format("  RESET holds for errors near %.1f %%: this controller's integral",
+                         m.referenceError));
+  lines.push_back("  grows with the error squared.");
   return lines;
 }

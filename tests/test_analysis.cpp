@@ -15,6 +15,11 @@ namespace {
 
 SampleBlock Block;
 
+// The lines go on a printed page of 80 columns as well as to the terminal.
+void ExpectPrintable(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 78u) << line;
+}
+
 void ClearBlock() { std::memset(Block, 0, sizeof Block); }
 
 // Fills samples 1..length of a channel from a function of the sample index,
@@ -245,7 +250,7 @@ TEST(StepFigures, NoUsableStepIsSaidPlainly) {
          FillChannel(kSetpointChannel, 500, [](int k) { return k < 200 ? 55.0 : 65.0; });
          FillChannel(kLevelChannel, 500, [](int) { return 54.0; });
        },
-       "The level hardly moved"},
+       "The level hardly followed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -256,7 +261,9 @@ TEST(StepFigures, NoUsableStepIsSaidPlainly) {
     EXPECT_EQ(a.figures.why.rfind(c.why, 0), 0u) << a.figures.why;
     const std::vector<std::string> lines = AnalysisLines(a);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0], "No usable step. " + a.figures.why);
+    ExpectPrintable(lines);
+    EXPECT_EQ(lines[0], "No usable step.");
+    EXPECT_EQ(lines[1], a.figures.why);
   }
 }
 
@@ -295,6 +302,7 @@ TEST(StepModel, FitsWhatThePlantsEquationsGive) {
   EXPECT_LT(m.residualShare, 2.0);
   EXPECT_FALSE(m.unsettled);
   EXPECT_TRUE(m.tunable);
+  ExpectPrintable(AnalysisLines(a));
 }
 
 // The chain a student follows: a step test at the default lags, the PI
@@ -329,7 +337,9 @@ TEST(StepModel, SuggestedSettingsControlTheTank) {
     RunPasses(2 * 100);
     Controller.Setpoint += m.referenceError;
     RunPasses(2 * kTapeLength);
-    const StepFigures f = AnalyseRecording(LogBuffer, Constants).figures;
+    const StepAnalysis a = AnalyseRecording(LogBuffer, Constants);
+    ExpectPrintable(AnalysisLines(a));
+    const StepFigures& f = a.figures;
     ASSERT_TRUE(f.found) << f.why;
     EXPECT_TRUE(f.settled);
     EXPECT_LT(f.overshoot, 25.0);
