@@ -85,6 +85,14 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
     return;
   }
   f.found = true;
+  // At rest: the level kept within a tenth of its change over the samples
+  // before the step (as many as the final level is taken from).
+  double low = f.levelBefore, high = f.levelBefore;
+  for (int k = std::max(first, e.start - f.finalSamples); k < e.start; ++k) {
+    low = std::min(low, SampleValue(samples, kLevelChannel, k));
+    high = std::max(high, SampleValue(samples, kLevelChannel, k));
+  }
+  f.movingBefore = high - low > 0.1 * std::fabs(change);
 
   // z: the level's way from before the step to its final value, 0 to 1.
   auto z = [&](int k) { return (SampleValue(samples, kLevelChannel, k) - f.levelBefore) / change; };
@@ -430,6 +438,9 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
         Figure("Remaining offset", Format("%.2f %%", f.offset), "setpoint minus final level"));
     lines.push_back(
         Figure("IAE", Format("%.1f %% s", f.iae), "integral of |setpoint - level|, to the end"));
+    if (f.movingBefore) {
+      lines.push_back("  The level was still moving before the step: take these with care.");
+    }
   } else {
     lines.push_back(f.why);
   }

@@ -30,6 +30,7 @@ struct StepFigures {
   double settlingTime = 0.0;  // s from the step to the last exit from the 2 % band
   double offset = 0.0;        // setpoint after the step minus the final level
   double iae = 0.0;           // % s, |setpoint - level| from the step to the end
+  bool movingBefore = false;  // the level was not at rest before the step
 };
 
 // Controller settings as typed on the faceplate.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -189,6 +190,7 @@ TEST(StepFigures, KnownByConstruction) {
     EXPECT_TRUE(f.settled);
     EXPECT_NEAR(f.offset, 0.0, 1e-9);
     EXPECT_NEAR(f.iae, (450 + 18 + 54) * 0.06, 1e-9);  // the three triangles of |error|
+    EXPECT_FALSE(f.movingBefore);
   }
 }
 
@@ -215,6 +217,21 @@ TEST(StepFigures, FirstOrderWithOffset) {
   // The error integrates to 12 % for the whole stretch plus 48 % × T for the
   // part that decays.
   EXPECT_NEAR(f.iae, (12.0 * 1799 + 48.0 * T) * s, 0.01 * f.iae);
+}
+
+TEST(StepFigures, ALevelStillMovingBeforeTheStepIsPointedOut) {
+  ClearBlock();
+  FillChannel(kSetpointChannel, 400, [](int k) { return k < 101 ? 50.0 : 60.0; });
+  // Still climbing 0.1 % a sample when the setpoint steps: 2 % over the 20
+  // samples before, a fifth of the change.
+  FillChannel(kLevelChannel, 400, [](int k) { return k <= 100 ? 40.0 + 0.1 * k : 60.0; });
+  const StepAnalysis a = AnalyseRecording(Block, SystemConstants{});
+  ASSERT_TRUE(a.figures.found);
+  EXPECT_TRUE(a.figures.movingBefore);
+  const std::vector<std::string> lines = AnalysisLines(a);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "  The level was still moving before the step: take these with care."),
+            lines.end());
 }
 
 TEST(StepFigures, NoUsableStepIsSaidPlainly) {
