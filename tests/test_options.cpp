@@ -132,8 +132,10 @@ TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
   EXPECT_EQ(r.options.commandFile, "--ega");
   EXPECT_FALSE(r.options.ega);
 
-  r = ReadArgs({"--analyse", "a.kdz"});
+  r = ReadArgs({"--analyse", "a.kdz", "b.kdz"});  // OUT is --export-csv's; other words are ignored
   EXPECT_EQ(r.options.fileCommand, FileCommand::kAnalyse);
+  EXPECT_EQ(r.options.commandFile, "a.kdz");
+  EXPECT_TRUE(r.options.commandOut.empty());
   EXPECT_EQ(ReadArgs({"--analyse", "a.kdz", "--help"}).outcome, OptionsOutcome::kHelp);
 
   struct Case {
@@ -143,8 +145,6 @@ TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
   const Case cases[] = {
       {{"--info"}, "--info needs a value"},
       {{"--export-csv", ""}, "--export-csv needs a value"},
-      {{"--info", "a.kdz", "b.kdz"}, "unexpected argument \"b.kdz\""},  // OUT is --export-csv's
-      {{"--export-csv", "a.kdz", "a.csv", "more"}, "unexpected argument \"more\""},
       {{"--info", "a.kdz", "--analyse", "a.kdz"}, "--analyse cannot be combined with --info"},
       {{"--headless", "--script", "s.kzs", "--info", "a.kdz"},
        "--info cannot be combined with --script"},
