@@ -441,16 +441,12 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
     if (f.movingBefore) {
       lines.push_back("  The level was still moving before the step: take these with care.");
     }
-  } else {
-    lines.push_back(f.why);
   }
 
+  // Usable means one of the two was found: the other goes without a word.
   const StepModel& m = a.model;
-  if (!m.found) {
-    if (!f.found) lines.push_back(m.why);
-    return lines;
-  }
-  lines.emplace_back();
+  if (!m.found) return lines;
+  if (f.found) lines.emplace_back();
   lines.push_back("Step test at " + at(m.stepIndex) +
                   Format(" (sample %.0f): OUT from %.1f %% to %.1f %% in manual.", m.stepIndex,
                          m.outBefore, m.outAfter));
