@@ -33,14 +33,6 @@ SaveUnder StatusSaveUnder;
 // to the logger screen and put back on the way out.
 SaveUnder BelowWorkArea;
 
-void SetButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
-  b.caption = caption;
-  b.x = static_cast<std::int16_t>(x);
-  b.y = static_cast<std::int16_t>(y);
-  b.width = static_cast<std::int16_t>(width);
-  b.height = static_cast<std::int16_t>(height);
-}
-
 // The valve readouts show whole percent, the status readouts tenths.
 constexpr int kValveWidth = 3, kValveDecimals = 0;
 constexpr int kStatusWidth = 3, kStatusDecimals = 1;
@@ -100,8 +92,8 @@ void InitMenus() {
 }
 
 void InitProcessWidgets() {
-  SetButton(OutletValveButton, "", 395, 303, 10, 20);
-  SetButton(InletValveButton, "", 135, 45, 20, 10);
+  InitButton(OutletValveButton, "", 395, 303, 10, 20);
+  InitButton(InletValveButton, "", 135, 45, 20, 10);
   RunLamp.x = 500;
   RunLamp.y = 73;
   RunLamp.onColour = static_cast<std::int16_t>(Slot(37));
@@ -109,8 +101,8 @@ void InitProcessWidgets() {
 }
 
 void DrawTitleBar(std::string_view title) {
-  SetButton(HelpButton, TxtHelpButton, 579, 0, 60, 10);
-  SetButton(AboutButton, TxtAboutButton, 0, 0, 60, 10);
+  InitButton(HelpButton, TxtHelpButton, 579, 0, 60, 10);
+  InitButton(AboutButton, TxtAboutButton, 0, 0, 60, 10);
   SetFillStyle(1, Slot(12));
   Bar(0, 0, 639, 10);
   SetTextJustify(kCenterText, kCenterText);
@@ -133,8 +125,8 @@ void ClockDisplay() {
 }
 
 void DisturbancePanel(int a, int b) {
-  SetButton(LevelButton, TxtLevelButton, a + 15, b + 25, 80, 17);
-  SetButton(StepButton, TxtStepButton, a + 15, b + 45, 80, 17);
+  InitButton(LevelButton, TxtLevelButton, a + 15, b + 25, 80, 17);
+  InitButton(StepButton, TxtStepButton, a + 15, b + 45, 80, 17);
   SetFillStyle(1, Slot(3));
   Bar(a, b, a + 125, b + 75);
   SetFillStyle(1, Slot(20));

@@ -9,22 +9,11 @@ bool TapePanelOpen = false;
 namespace {
 
 SaveUnder TapeSaveUnder;
-constexpr int kFaceWidth = 200, kFaceHeight = 110, kShadow = 5;
+constexpr int kFaceWidth = 200, kFaceHeight = 110;
 constexpr std::int16_t kPosWidth = 4, kPosDecimals = 0;
 
 void PlaceButton(Button& b, std::string_view caption, int x, int y, int width) {
-  b.caption = caption;
-  b.x = static_cast<std::int16_t>(x);
-  b.y = static_cast<std::int16_t>(y);
-  b.width = static_cast<std::int16_t>(width);
-  b.height = 17;
-}
-
-void PlaceLamp(Lamp& l, std::string_view caption, int x, int y) {
-  l.x = static_cast<std::int16_t>(x);
-  l.y = static_cast<std::int16_t>(y);
-  l.onColour = static_cast<std::int16_t>(Slot(19));
-  l.caption = caption;
+  InitButton(b, caption, x, y, width, 17);
 }
 
 void ShowLamp(const Lamp& lamp, bool lit) {
@@ -57,8 +46,8 @@ void InitTapePanel(TapeTransportPanel& p, int x, int y, std::string_view title) 
   PlaceButton(p.resetButton, "RESET", x + 95, y + 80, 80);
   PlaceButton(p.fforwButton, "FFORW", x + 15, y + 85, 60);
   PlaceButton(p.rewindButton, "REWIND", x + 15, y + 65, 60);
-  PlaceLamp(p.runLamp, "RUN", x + 100, y + 50);
-  PlaceLamp(p.endLamp, "END", x + 145, y + 50);
+  InitLamp(p.runLamp, x + 100, y + 50, Slot(19), "RUN");
+  InitLamp(p.endLamp, x + 145, y + 50, Slot(19), "END");
   InitReadout(p.posReadout, static_cast<std::int16_t>(x + 100), static_cast<std::int16_t>(y + 73),
               "POS", "");
   TapeIndication.panelOpen = PanelIsOpen;
@@ -72,9 +61,8 @@ void OpenTapePanel() {
   const TapeTransportPanel& p = TapePanel;
   HideMouse();
   InterruptsOff();
-  TakeSaveUnder(TapeSaveUnder, p.x, p.y, p.x + kFaceWidth + kShadow, p.y + kFaceHeight + kShadow);
+  OpenPanelFace(TapeSaveUnder, p.x, p.y, kFaceWidth, kFaceHeight, 16, 17, p.title);
   TapePanelOpen = true;
-  DrawPanelFace(p.x, p.y, kFaceWidth, kFaceHeight, 16, 17, p.title);
   SetColor(Slot(17));
   Rectangle(p.x + 88, p.y + 25, p.x + 185, p.y + 100);  // the tape box
   SetTextJustify(kCenterText, kCenterText);
@@ -115,9 +103,8 @@ void TapePanelHandler() {
   };
   using T = TapeTransportPanel;
   static const TapeAction kActions[] = {
-      {&T::pauseButton, TapePause},   {&T::runButton, TapeRun},
-      {&T::resetButton, TapeReset},   {&T::fforwButton, TapeForward},
-      {&T::rewindButton, TapeRewind},
+      {&T::pauseButton, TapePause},   {&T::runButton, TapeRun},       {&T::resetButton, TapeReset},
+      {&T::fforwButton, TapeForward}, {&T::rewindButton, TapeRewind},
   };
   PollMouse();
   void (*chosen)() = nullptr;

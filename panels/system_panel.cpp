@@ -10,22 +10,10 @@ bool SystemPanelOpen = false;
 namespace {
 
 SaveUnder SystemSaveUnder;
-constexpr int kFaceWidth = 200, kFaceHeight = 215, kShadow = 5;
+constexpr int kFaceWidth = 200, kFaceHeight = 215;
 
-void PlaceButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
-  b.caption = caption;
-  b.x = static_cast<std::int16_t>(x);
-  b.y = static_cast<std::int16_t>(y);
-  b.width = static_cast<std::int16_t>(width);
-  b.height = static_cast<std::int16_t>(height);
-}
-
-void PlaceLamp(Lamp& l, int x, int y) {
-  l.x = static_cast<std::int16_t>(x);
-  l.y = static_cast<std::int16_t>(y);
-  l.onColour = static_cast<std::int16_t>(Slot(37));
-  l.caption = "";
-}
+// The characteristic lamps have no caption; the buttons under them say it.
+void PlaceLamp(Lamp& l, int x, int y) { InitLamp(l, x, y, Slot(37), ""); }
 
 using P = SystemConstantsPanel;
 using C = SystemConstants;
@@ -38,15 +26,14 @@ struct ConstantShown {
   double divisor;
   std::int16_t width, decimals;
 };
+const ConstantShown kTao1{&P::tao1Readout, &C::ValveTimeConstant, 10.0, 2, 1};
+const ConstantShown kTao2{&P::tao2Readout, &C::ControllerTimeConstant, 10.0, 2, 1};
+const ConstantShown kTao3{&P::tao3Readout, &C::GaugeTimeConstant, 10.0, 2, 1};
+const ConstantShown kVol{&P::volReadout, &C::TankVolume, 1.0, 2, 1};
+const ConstantShown kSpeed{&P::speedReadout, &C::SimSpeed, 1.0, 3, 0};
+const ConstantShown kTime{&P::timeReadout, &C::SampleTime, 1.0, 3, 1};
 // In the order the panel draws them.
-const ConstantShown kShown[] = {
-    {&P::tao2Readout, &C::ControllerTimeConstant, 10.0, 2, 1},
-    {&P::tao3Readout, &C::GaugeTimeConstant, 10.0, 2, 1},
-    {&P::tao1Readout, &C::ValveTimeConstant, 10.0, 2, 1},
-    {&P::volReadout, &C::TankVolume, 1.0, 2, 1},
-    {&P::speedReadout, &C::SimSpeed, 1.0, 3, 0},
-    {&P::timeReadout, &C::SampleTime, 1.0, 3, 1},
-};
+const ConstantShown* const kShown[] = {&kTao2, &kTao3, &kTao1, &kVol, &kSpeed, &kTime};
 
 void ShowConstant(const SystemConstantsPanel& p, const ConstantShown& shown) {
   ShowReadoutValue(p.*shown.readout, Constants.*shown.constant / shown.divisor, shown.width,
@@ -54,7 +41,7 @@ void ShowConstant(const SystemConstantsPanel& p, const ConstantShown& shown) {
 }
 
 void ShowAllConstants(const SystemConstantsPanel& p) {
-  for (const ConstantShown& shown : kShown) ShowConstant(p, shown);
+  for (const ConstantShown* shown : kShown) ShowConstant(p, *shown);
 }
 
 void ShowCharacteristic(const SystemConstantsPanel& p) {
@@ -89,40 +76,32 @@ struct SystemAction {
   void (*act)(SystemConstantsPanel&);
 };
 
-const ConstantShown& Shown(double C::*constant) {
-  for (const ConstantShown& shown : kShown) {
-    if (shown.constant == constant) return shown;
-  }
-  return kShown[0];
-}
-
 void Linear(SystemConstantsPanel& p) { Select(p, ValveCurve::kLinear); }
 void EqualPercent(SystemConstantsPanel& p) { Select(p, ValveCurve::kEqualPercent); }
 void QuickOpening(SystemConstantsPanel& p) { Select(p, ValveCurve::kQuickOpening); }
 void Done(SystemConstantsPanel&) { PanelDone = true; }
 
+const SystemAction kActions[] = {
+    {&P::tankButton, kLeft, &kVol, 0.1, 1, 25, false, nullptr},
+    {&P::tankButton, kRight, &kVol, -0.1, 1, 25, false, nullptr},
+    {&P::valveButton, kLeft, &kTao1, 0.1, 1, 200, false, nullptr},
+    {&P::valveButton, kRight, &kTao1, -0.1, 1, 200, false, nullptr},
+    {&P::controllerButton, kLeft, &kTao2, 0.1, 1, 100, false, nullptr},
+    {&P::controllerButton, kRight, &kTao2, -0.1, 1, 100, false, nullptr},
+    {&P::gaugeButton, kLeft, &kTao3, 0.1, 1, 100, false, nullptr},
+    {&P::gaugeButton, kRight, &kTao3, -0.1, 1, 100, false, nullptr},
+    {&P::simButton, kLeft, &kSpeed, 0.1, 1, 100, false, nullptr},
+    {&P::simButton, kRight, &kSpeed, -0.1, 1, 100, false, nullptr},
+    {&P::linButton, kLeft, nullptr, 0, 0, 0, false, Linear},
+    {&P::equButton, kLeft, nullptr, 0, 0, 0, false, EqualPercent},
+    {&P::quickButton, kLeft, nullptr, 0, 0, 0, false, QuickOpening},
+    {&P::okButton, kLeft, nullptr, 0, 0, 0, false, Done},
+    {&P::resetButton, kLeft, nullptr, 0, 0, 0, false, RestoreSystemDefaults},
+    {&P::sampleButton, kLeft, &kTime, 1.0, 1, 100, true, nullptr},
+    {&P::sampleButton, kRight, &kTime, -1.0, 1, 100, true, nullptr},
+};
+
 const SystemAction* ChooseAction(const SystemConstantsPanel& p) {
-  static const SystemAction kActions[] = {
-      {&P::tankButton, kLeft, &Shown(&C::TankVolume), 0.1, 1, 25, false, nullptr},
-      {&P::tankButton, kRight, &Shown(&C::TankVolume), -0.1, 1, 25, false, nullptr},
-      {&P::valveButton, kLeft, &Shown(&C::ValveTimeConstant), 0.1, 1, 200, false, nullptr},
-      {&P::valveButton, kRight, &Shown(&C::ValveTimeConstant), -0.1, 1, 200, false, nullptr},
-      {&P::controllerButton, kLeft, &Shown(&C::ControllerTimeConstant), 0.1, 1, 100, false,
-       nullptr},
-      {&P::controllerButton, kRight, &Shown(&C::ControllerTimeConstant), -0.1, 1, 100, false,
-       nullptr},
-      {&P::gaugeButton, kLeft, &Shown(&C::GaugeTimeConstant), 0.1, 1, 100, false, nullptr},
-      {&P::gaugeButton, kRight, &Shown(&C::GaugeTimeConstant), -0.1, 1, 100, false, nullptr},
-      {&P::simButton, kLeft, &Shown(&C::SimSpeed), 0.1, 1, 100, false, nullptr},
-      {&P::simButton, kRight, &Shown(&C::SimSpeed), -0.1, 1, 100, false, nullptr},
-      {&P::linButton, kLeft, nullptr, 0, 0, 0, false, Linear},
-      {&P::equButton, kLeft, nullptr, 0, 0, 0, false, EqualPercent},
-      {&P::quickButton, kLeft, nullptr, 0, 0, 0, false, QuickOpening},
-      {&P::okButton, kLeft, nullptr, 0, 0, 0, false, Done},
-      {&P::resetButton, kLeft, nullptr, 0, 0, 0, false, RestoreSystemDefaults},
-      {&P::sampleButton, kLeft, &Shown(&C::SampleTime), 1.0, 1, 100, true, nullptr},
-      {&P::sampleButton, kRight, &Shown(&C::SampleTime), -1.0, 1, 100, true, nullptr},
-  };
   // A later match replaces an earlier one; the buttons do not overlap.
   const SystemAction* chosen = nullptr;
   for (const SystemAction& row : kActions) {
@@ -137,17 +116,17 @@ void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view tit
   p.title = title;
   p.x = static_cast<std::int16_t>(x);
   p.y = static_cast<std::int16_t>(y);
-  PlaceButton(p.okButton, TxtSysOk, x + 15, y + 190, 65, 17);
-  PlaceButton(p.resetButton, TxtSysReset, x + 115, y + 190, 65, 17);
-  PlaceButton(p.tankButton, TxtSysTank, x + 15, y + 25, 65, 17);
-  PlaceButton(p.valveButton, TxtSysValve, x + 15, y + 45, 65, 17);
-  PlaceButton(p.controllerButton, TxtSysController, x + 15, y + 65, 65, 17);
-  PlaceButton(p.gaugeButton, TxtSysGauge, x + 15, y + 85, 65, 17);
-  PlaceButton(p.linButton, TxtSysLinear, x + 15, y + 170, 45, 12);
-  PlaceButton(p.equButton, TxtSysEqualPercent, x + 75, y + 170, 45, 12);
-  PlaceButton(p.quickButton, TxtSysQuick, x + 130, y + 170, 45, 12);
-  PlaceButton(p.simButton, TxtSysSpeed, x + 15, y + 105, 65, 17);
-  PlaceButton(p.sampleButton, TxtSysSample, x + 15, y + 125, 65, 17);
+  InitButton(p.okButton, TxtSysOk, x + 15, y + 190, 65, 17);
+  InitButton(p.resetButton, TxtSysReset, x + 115, y + 190, 65, 17);
+  InitButton(p.tankButton, TxtSysTank, x + 15, y + 25, 65, 17);
+  InitButton(p.valveButton, TxtSysValve, x + 15, y + 45, 65, 17);
+  InitButton(p.controllerButton, TxtSysController, x + 15, y + 65, 65, 17);
+  InitButton(p.gaugeButton, TxtSysGauge, x + 15, y + 85, 65, 17);
+  InitButton(p.linButton, TxtSysLinear, x + 15, y + 170, 45, 12);
+  InitButton(p.equButton, TxtSysEqualPercent, x + 75, y + 170, 45, 12);
+  InitButton(p.quickButton, TxtSysQuick, x + 130, y + 170, 45, 12);
+  InitButton(p.simButton, TxtSysSpeed, x + 15, y + 105, 65, 17);
+  InitButton(p.sampleButton, TxtSysSample, x + 15, y + 125, 65, 17);
   // The labels and units are the same in both languages.
   const auto place = [](NumericReadout& r, int rx, int ry, std::string_view label,
                         std::string_view unit) {
@@ -168,10 +147,8 @@ void OpenSystemPanel(SystemConstantsPanel& p) {
   if (SystemPanelOpen) return;
   HideMouse();
   InterruptsOff();
-  TakeSaveUnder(SystemSaveUnder, p.x, p.y, p.x + kFaceWidth + kShadow,
-                p.y + kFaceHeight + kShadow);
+  OpenPanelFace(SystemSaveUnder, p.x, p.y, kFaceWidth, kFaceHeight, 16, 17, p.title);
   SystemPanelOpen = true;
-  DrawPanelFace(p.x, p.y, kFaceWidth, kFaceHeight, 16, 17, p.title);
   for (const Button* b : {&p.okButton, &p.resetButton, &p.tankButton, &p.valveButton,
                           &p.controllerButton, &p.gaugeButton, &p.linButton, &p.equButton,
                           &p.quickButton, &p.simButton, &p.sampleButton}) {
@@ -183,9 +160,9 @@ void OpenSystemPanel(SystemConstantsPanel& p) {
   if (Characteristic.CharEqualPercent) LampOn(p.equLamp);
   if (Characteristic.CharLinear) LampOn(p.linLamp);
   if (Characteristic.CharQuickOpening) LampOn(p.quickLamp);
-  for (const ConstantShown& shown : kShown) {
-    DrawReadoutFrame(p.*shown.readout, shown.width, shown.decimals);
-    ShowConstant(p, shown);
+  for (const ConstantShown* shown : kShown) {
+    DrawReadoutFrame(p.*shown->readout, shown->width, shown->decimals);
+    ShowConstant(p, *shown);
   }
   SetColor(Slot(1));
   InterruptsOn();
@@ -223,7 +200,7 @@ void RunSystemPanel(SystemConstantsPanel& p) {
     double& constant = Constants.*row->shown->constant;
     constant = StepWithin(constant, row->step, row->low, row->high);
     ShowConstant(p, *row->shown);
-    if (row->shown->constant == &C::SimSpeed) RecomputeStepDivider();
+    if (row->shown == &kSpeed) RecomputeStepDivider();
     if (row->once) WaitForRelease();
   } while (!PanelDone);
 }

@@ -79,12 +79,8 @@ TEST(ProgramHeadless, CommandLineErrorsAndNoDisplay) {
     int exitCode;
   };
   const Case cases[] = {
-      {{"--headless"}, 2},
-      {{"--scale", "0"}, 2},
-      {{"--pass-rate", "fast"}, 2},
-      {{"--frobnicate"}, 2},
-      {{"--version"}, 0},
-      {{"--help"}, 0},
+      {{"--headless"}, 2},   {{"--scale", "0"}, 2}, {{"--pass-rate", "fast"}, 2},
+      {{"--frobnicate"}, 2}, {{"--version"}, 0},    {{"--help"}, 0},
   };
   for (const Case& c : cases) {
     const RunResult run = RunKorvidaz(dir, c.args, "", false);

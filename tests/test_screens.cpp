@@ -209,9 +209,9 @@ TEST_P(Screens, StatusPopupClosingShowsTheRunningLampAsItIsNow) {
   EXPECT_EQ(ShotOf("again.png").At(500, 73), Colour(37));
 
   // The logger screen has no lamp under the popup to redraw.
-  const StateFile s = Run(Click(MenuX(kGraph), kMenuY) + "shot before.png\n" +
-                          Click(MenuX(kStatus), kMenuY) + "set Running true\n" +
-                          Click(MenuX(kStatus), kMenuY) + "shot after.png\n");
+  const StateFile s =
+      Run(Click(MenuX(kGraph), kMenuY) + "shot before.png\n" + Click(MenuX(kStatus), kMenuY) +
+          "set Running true\n" + Click(MenuX(kStatus), kMenuY) + "shot after.png\n");
   EXPECT_TRUE(s.Flag("Running"));
   EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
 }

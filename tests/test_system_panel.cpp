@@ -14,7 +14,7 @@ namespace {
 TEST(SystemPanelSteps, StepWithinKeepsTheLimitsThemselves) {
   const struct {
     double from, step, to;
-  } cases[] = {{25.0, 0.1, 25.0}, {24.95, 0.1, 25.0}, {1.05, -0.1, 1.0}, {1.0, -0.1, 1.0},
+  } cases[] = {{25.0, 0.1, 25.0}, {24.95, 0.1, 25.0}, {1.05, -0.1, 1.0},   {1.0, -0.1, 1.0},
                {15.0, 0.1, 15.1}, {99.0, 1.0, 100.0}, {100.0, 1.0, 100.0}, {2.0, -1.0, 1.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " " << c.step);
@@ -47,10 +47,10 @@ TEST_P(SystemPanelScenario, OpensModalAndPutsBackExactlyWhatItCovered) {
   EXPECT_NEAR(s.Number("TankVolume"), 16.0, 1e-9);  // no cancel: the change stays
   EXPECT_TRUE(s.Flag("CharEqualPercent"));
   const Shot shown = ShotOf("open.png");
-  EXPECT_EQ(shown.At(205, 290), Colour(16));              // body (200, 80)-(400, 295)
-  EXPECT_EQ(shown.At(200, 200), Colour(17));              // outer frame
-  EXPECT_EQ(shown.At(403, 298), Colour(3));               // shadow to (405, 300)
-  EXPECT_EQ(shown.At(kLinLampX, kLampY), Colour(37));     // linear at start
+  EXPECT_EQ(shown.At(205, 290), Colour(16));           // body (200, 80)-(400, 295)
+  EXPECT_EQ(shown.At(200, 200), Colour(17));           // outer frame
+  EXPECT_EQ(shown.At(403, 298), Colour(3));            // shadow to (405, 300)
+  EXPECT_EQ(shown.At(kLinLampX, kLampY), Colour(37));  // linear at start
   EXPECT_EQ(shown.At(kEquLampX, kLampY), Colour(2));
   EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
 }
@@ -78,7 +78,7 @@ TEST_P(SystemPanelScenario, EverySpeedStepRecomputesTheStepDivider) {
     double speed;
     const char* button;
     double divider;
-  } cases[] = {{100.0, "right", 1.0}, {50.1, "right", 2.0}, {40.1, "right", 3.0},
+  } cases[] = {{100.0, "right", 1.0}, {50.1, "right", 2.0},  {40.1, "right", 3.0},
                {1.1, "right", 100.0}, {1.0, "right", 100.0}, {1.0, "left", 91.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.speed << " " << c.button);
@@ -89,10 +89,10 @@ TEST_P(SystemPanelScenario, EverySpeedStepRecomputesTheStepDivider) {
 }
 
 TEST_P(SystemPanelScenario, SampleStepsOncePerClickHoweverLongHeld) {
-  const StateFile s = Run(kOpen + Hold(kColumnX, RowY(kSample), "left", 30) +
-                          "state up.json\n" + Hold(kColumnX, RowY(kSample), "right", 30) +
-                          Hold(kColumnX, RowY(kSample), "right", 30) + "state floor.json\n" +
-                          "set SampleTime 99.5\n" + Click(kColumnX, RowY(kSample)) + kOk);
+  const StateFile s =
+      Run(kOpen + Hold(kColumnX, RowY(kSample), "left", 30) + "state up.json\n" +
+          Hold(kColumnX, RowY(kSample), "right", 30) + Hold(kColumnX, RowY(kSample), "right", 30) +
+          "state floor.json\n" + "set SampleTime 99.5\n" + Click(kColumnX, RowY(kSample)) + kOk);
   EXPECT_EQ(StateOf("up.json").Number("SampleTime"), 2.0);
   EXPECT_EQ(StateOf("floor.json").Number("SampleTime"), 1.0);
   EXPECT_EQ(s.Number("SampleTime"), 100.0);
@@ -125,15 +125,16 @@ TEST_P(SystemPanelScenario, CharacteristicLampsShowTheOneSelected) {
 }
 
 TEST_P(SystemPanelScenario, ResetKeepsThePanelOpenAndRightClicksDoNothing) {
-  const std::string changes = "set TankVolume 20\nset ControllerTimeConstant 50\n"
-                              "set ValveTimeConstant 60\nset GaugeTimeConstant 70\n"
-                              "set SimSpeed 50\nset SampleTime 5\nset CharQuickOpening true\n";
+  const std::string changes =
+      "set TankVolume 20\nset ControllerTimeConstant 50\n"
+      "set ValveTimeConstant 60\nset GaugeTimeConstant 70\n"
+      "set SimSpeed 50\nset SampleTime 5\nset CharQuickOpening true\n";
   const std::string rights = Click(kLinX, kCharY, "right") + Click(kEquX, kCharY, "right") +
                              Click(kResetX, kButtonsY, "right") + Click(kOkX, kButtonsY, "right") +
                              Click(kResetX, kButtonsY, "both") + Click(kOkX, kButtonsY, "both");
-  const StateFile s = Run(changes + kOpen + rights + "state right.json\n" +
-                          Hold(kResetX, kButtonsY, "left", 10) + "state reset.json\n" +
-                          "shot reset.png\n" + kOk);
+  const StateFile s =
+      Run(changes + kOpen + rights + "state right.json\n" + Hold(kResetX, kButtonsY, "left", 10) +
+          "state reset.json\n" + "shot reset.png\n" + kOk);
   const StateFile right = StateOf("right.json");
   EXPECT_TRUE(right.Flag("SystemPanelOpen"));
   EXPECT_TRUE(right.Flag("CharQuickOpening"));
@@ -156,15 +157,7 @@ TEST_P(SystemPanelScenario, ResetKeepsThePanelOpenAndRightClicksDoNothing) {
   const Shot afterReset = ShotOf("reset.png");
   Run("set ControllerTimeConstant 12\nset GaugeTimeConstant 12\n" + kOpen + "shot fresh.png\n" +
       kOk);
-  const Shot fresh = ShotOf("fresh.png");
-  for (int y = 80; y <= 300; ++y) {
-    for (int x = 200; x <= 405; ++x) {
-      const int a = afterReset.At(x, y), b = fresh.At(x, y);
-      if (a != b) {
-        EXPECT_TRUE(a == Colour(1) && b == Colour(39)) << x << "," << y;
-      }
-    }
-  }
+  EXPECT_EQ(Differences(afterReset, ShotOf("fresh.png"), 200, 80, 405, 300), 0);
 }
 
 TEST_P(SystemPanelScenario, TheSimulationAndTheLoggerStandStillWhileOpen) {
@@ -183,9 +176,9 @@ TEST_P(SystemPanelScenario, TheSimulationAndTheLoggerStandStillWhileOpen) {
 }
 
 TEST_P(SystemPanelScenario, ClosedPanelIgnoresItsArea) {
-  const StateFile s = Run(kOpen + kOk + "shot before.png\n" +
-                          Hold(kColumnX, RowY(kTank), "left", 10) + Click(kEquX, kCharY) +
-                          Click(kResetX, kButtonsY) + "shot after.png\n");
+  const StateFile s =
+      Run(kOpen + kOk + "shot before.png\n" + Hold(kColumnX, RowY(kTank), "left", 10) +
+          Click(kEquX, kCharY) + Click(kResetX, kButtonsY) + "shot after.png\n");
   EXPECT_EQ(s.Number("TankVolume"), 15.0);
   EXPECT_TRUE(s.Flag("CharLinear"));
   EXPECT_EQ(s.Number("ControllerTimeConstant"), 25.0);

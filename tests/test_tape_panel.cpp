@@ -27,11 +27,7 @@ class TapePanelScenario : public Scenario {
   int LampY() const { return Top() + 50; }
   // The pixels of the panel's rectangle that differ between two shots.
   int PanelDifferences(const Shot& a, const Shot& b) const {
-    int n = 0;
-    for (int y = Top(); y <= Top() + 115; ++y) {
-      for (int x = 15; x <= 220; ++x) n += a.At(x, y) != b.At(x, y);
-    }
-    return n;
+    return Differences(a, b, 15, Top(), 220, Top() + 115);
   }
   bool Vga() const { return MaxY() == 479; }
 };
@@ -107,7 +103,7 @@ TEST_P(TapePanelScenario, RewindHeldAtOneKeepsShowingOne) {
 }
 
 TEST_P(TapePanelScenario, RecordingCountsOnThePosReadoutAndResetGoesBackToOne) {
-  const StateFile s =
+  StateFile s =
       Run(kToggle + Click(kColumnX, ButtonY(kRun)) + "wait 40\n" +
           Click(kColumnX, ButtonY(kPause)) + "shot paused.png\nstate paused.json\n" + "wait 20\n" +
           "state still.json\n" + Click(kResetX, ResetY()) + "shot reset.png\n");
@@ -125,9 +121,17 @@ TEST_P(TapePanelScenario, RecordingCountsOnThePosReadoutAndResetGoesBackToOne) {
   Run(kToggle + "shot fresh1.png\n");
   EXPECT_EQ(PanelDifferences(reset, ShotOf("fresh1.png")), 0);
 
-  // Opened while recording, the RUN lamp is lit.
-  Run("set RecordingOn true\n" + kToggle + "shot recording.png\n");
+  // Opened while recording, the RUN lamp is lit; the ticks that end the tape
+  // light END and darken RUN, and POS stops at 3000.
+  s = Run("set RecordingOn true\nset TapePosition 2990\n" + kToggle + "shot recording.png\n" +
+          "wait 40\nshot ended.png\n");
+  EXPECT_TRUE(s.Flag("TapeAtEnd"));
   EXPECT_EQ(ShotOf("recording.png").At(kRunLampX, LampY()), Colour(19));
+  const Shot ended = ShotOf("ended.png");
+  EXPECT_EQ(ended.At(kRunLampX, LampY()), Colour(2));
+  EXPECT_EQ(ended.At(kEndLampX, LampY()), Colour(19));
+  Run("set TapePosition 3000\nset TapeAtEnd true\n" + kToggle + "shot fresh.png\n");
+  EXPECT_EQ(PanelDifferences(ended, ShotOf("fresh.png")), 0);
 }
 
 TEST_P(TapePanelScenario, OnlyTheLeftButtonOnAnOpenPanelDrivesTheTape) {
