@@ -40,6 +40,15 @@ std::vector<Event> ChannelEvents(const SampleBlock& samples, int channel, int fi
 
 bool IsStep(const Event& e) { return std::abs(e.after - e.before) >= kMinStepCounts; }
 
+// The tank is full: the plant holds the level at 100 %, so the response
+// there is the limit's, not the loop's.
+bool LevelAtTop(const SampleBlock& samples, int first, int last) {
+  for (int k = first; k <= last; ++k) {
+    if (samples[kLevelChannel - 1][k - 1] >= 300) return true;
+  }
+  return false;
+}
+
 // Sample position (fractional) where z crosses level between k - 1 and k.
 double Crossing(double z0, double z1, int k, double level) {
   return z1 == z0 ? k : (k - 1) + (level - z0) / (z1 - z0);
@@ -93,6 +102,7 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
     high = std::max(high, SampleValue(samples, kLevelChannel, k));
   }
   f.movingBefore = high - low > 0.1 * std::fabs(change);
+  f.atTop = LevelAtTop(samples, e.start, end);
 
   // z: the level's way from before the step to its final value, 0 to 1.
   auto z = [&](int k) { return (SampleValue(samples, kLevelChannel, k) - f.levelBefore) / change; };
@@ -306,6 +316,7 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
   const double response = std::fabs(best.r.gain * du);
   m.residualShare = response > 0 ? 100.0 * m.residual / response : INFINITY;
   m.unsettled = best.tau > after / 2.0;
+  m.atTop = LevelAtTop(samples, e.start, last);
   m.controllerLagSteps = AtLeastOne(constants.ControllerTimeConstant);
   m.referenceError = std::max(1.0, response);
   SuggestSettings(m);
@@ -441,6 +452,8 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
     if (f.movingBefore) {
       lines.push_back("  The level was still moving before the step: take these with care.");
     }
+    if (f.atTop)
+      lines.push_back("  The tank ran full (level 100 %): the limit shaped this response.");
   }
 
   // Usable means one of the two was found: the other goes without a word.
@@ -464,6 +477,8 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
   if (m.residualShare > kPoorFitShare) {
     lines.push_back("  The fit is poor: take the model and settings as a rough guide.");
   }
+  if (m.atTop)
+    lines.push_back("  The tank ran full (level 100 %): the model holds only below that.");
   if (m.unsettled) {
     lines.push_back("  The gauge had not settled: gain and time constant are extrapolated.");
   }

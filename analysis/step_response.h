@@ -31,6 +31,7 @@ struct StepFigures {
   double offset = 0.0;        // setpoint after the step minus the final level
   double iae = 0.0;           // % s, |setpoint - level| from the step to the end
   bool movingBefore = false;  // the level was not at rest before the step
+  bool atTop = false;         // the level reached 100 % after the step
 };
 
 // Controller settings as typed on the faceplate.
@@ -56,6 +57,7 @@ struct StepModel {
   double residual = 0.0;            // % RMS of gauge minus model
   double residualShare = 0.0;       // the residual in % of the model's change
   bool unsettled = false;           // the time constant is long against the recording
+  bool atTop = false;               // the level reached 100 % after the step
   bool tunable = false;             // gain positive: settings below
   double controllerLagSteps = 0.0;  // the output lag, counted into the settings
   double referenceError = 0.0;      // % the RESET values are worked out for

@@ -219,6 +219,21 @@ TEST(StepFigures, FirstOrderWithOffset) {
   EXPECT_NEAR(f.iae, (12.0 * 1799 + 48.0 * T) * s, 0.01 * f.iae);
 }
 
+TEST(StepModel, ATankThatRunsFullIsPointedOut) {
+  StartManualAt(40.0);
+  RunPasses(2 * 200);
+  Controller.ManualOutput = 60.0;  // would settle at 110 %
+  RunPasses(2 * kTapeLength);
+  const StepAnalysis a = AnalyseRecording(LogBuffer, Constants);
+  ASSERT_TRUE(a.model.found) << a.model.why;
+  EXPECT_TRUE(a.model.atTop);
+  const std::vector<std::string> lines = AnalysisLines(a);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "  The tank ran full (level 100 %): the model holds only below that."),
+            lines.end());
+  ExpectPrintable(lines);
+}
+
 TEST(StepFigures, ALevelStillMovingBeforeTheStepIsPointedOut) {
   ClearBlock();
   FillChannel(kSetpointChannel, 400, [](int k) { return k < 101 ? 50.0 : 60.0; });
@@ -318,6 +333,7 @@ TEST(StepModel, FitsWhatThePlantsEquationsGive) {
   EXPECT_NEAR(m.timeConstant, m.timeConstantSteps * 0.06, 1e-9);
   EXPECT_LT(m.residualShare, 2.0);
   EXPECT_FALSE(m.unsettled);
+  EXPECT_FALSE(m.atTop);
   EXPECT_TRUE(m.tunable);
   ExpectPrintable(AnalysisLines(a));
 }
