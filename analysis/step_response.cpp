@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "config/texts.h"
+
 namespace {
 
 // A change of a channel: consecutive changes no more than kEventGap samples
@@ -64,8 +66,7 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
     }
   }
   if (chosen < 0) {
-    f.why = events.empty() ? "The setpoint does not change in the recording."
-                           : "The setpoint never changes by 1 % or more in the recording.";
+    f.why = events.empty() ? TxtFigNoSetpointChange.Str() : TxtFigSmallSetpointChange.Str();
     return;
   }
   const Event& e = events[chosen];
@@ -73,7 +74,7 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
   const int end =
       chosen + 1 < static_cast<int>(events.size()) ? events[chosen + 1].start - 1 : last;
   if (end - e.end < kMinSamplesAfterStep) {
-    f.why = "The recording ends too soon after the last setpoint step.";
+    f.why = TxtFigEndsTooSoon.Str();
     return;
   }
   f.stepIndex = e.start;
@@ -90,7 +91,7 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
   const double change = f.finalLevel - f.levelBefore;
   const double setpointChange = f.setpointAfter - f.setpointBefore;
   if (std::fabs(change) < 0.1 * std::fabs(setpointChange) || std::fabs(change) * 3.0 < 1.0) {
-    f.why = "The level hardly followed the setpoint step (is the controller in AUTO?).";
+    f.why = TxtFigLevelStands.Str();
     return;
   }
   f.found = true;
@@ -251,23 +252,23 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
                double seconds, StepModel& m) {
   const std::vector<Event> events = ChannelEvents(samples, kOutputChannel, first, last);
   if (events.empty()) {
-    m.why = "OUT does not change in the recording.";
+    m.why = TxtFigNoOutChange.Str();
     return;
   }
   if (events.size() > 1 || !IsStep(events[0])) {
-    m.why = "OUT does not make one clean step of 1 % or more (a step test in manual).";
+    m.why = TxtFigNoCleanOutStep.Str();
     return;
   }
   const Event& e = events[0];
   const int after = last - e.end;
   if (after < kMinSamplesForFit) {
-    m.why = "The recording ends too soon after the step of OUT to fit a model.";
+    m.why = TxtFigOutEndsTooSoon.Str();
     return;
   }
   // Some samples before the step fix the starting level.
   const int before = std::min(e.start - first, std::max(kMinSamplesForFit, after / 5));
   if (before < 1) {
-    m.why = "OUT steps at the first sample: nothing shows the level before the step.";
+    m.why = TxtFigOutAtFirst.Str();
     return;
   }
   m.stepIndex = e.start;
@@ -301,7 +302,7 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
     m.endIndex = m.firstIndex + window - 1;
   }
   if (!std::isfinite(best.r.sse)) {
-    m.why = "The gauge output does not follow the step of OUT: no model fits.";
+    m.why = TxtFigNoFit.Str();
     return;
   }
   const double du = m.outAfter - m.outBefore;
@@ -347,26 +348,38 @@ std::string Seconds(double s) {
   return buffer;
 }
 
-// format takes up to three numbers; whole ones are given as %.0f.
-std::string Format(const char* format, double a, double b = 0.0, double c = 0.0) {
+// A catalogue text that formats numbers (%.Nf conversions only).
+template <typename... Numbers>
+std::string Format(const Text<78>& format, Numbers... numbers) {
+  static_assert(sizeof...(Numbers) > 0, "a text without numbers is taken as it is");
   char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, a, b, c);
+  const std::string f = format.Str();
+  std::snprintf(buffer, sizeof buffer, f.c_str(), static_cast<double>(numbers)...);
+  return buffer;
+}
+
+std::string Number(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
   return buffer;
 }
 
 // One figure: name, value, and its definition on the same line.
-std::string Figure(const char* name, const std::string& value, const char* definition) {
+std::string Figure(const Text<78>& name, const std::string& value, const std::string& definition) {
   char buffer[320];
-  std::snprintf(buffer, sizeof buffer, "  %-16s %-15s %s", name, value.c_str(), definition);
+  std::snprintf(buffer, sizeof buffer, "  %-16s %-15s %s", name.Str().c_str(), value.c_str(),
+                definition.c_str());
   return buffer;
 }
 
 std::string Settings(const char* name, const FaceplateSettings& s) {
   char buffer[200];
-  const std::string reset = s.reset >= 200.0 ? "200 (off)" : Format("%.1f", s.reset);
-  const std::string rate = s.rate < 1.0 ? "0 (off)" : Format("%.1f", s.rate);
+  const std::string off = " " + TxtFigOff.Str();
+  const std::string reset = s.reset >= 200.0 ? "200" + off : Number("%.1f", s.reset);
+  const std::string rate = s.rate < 1.0 ? "0" + off : Number("%.1f", s.rate);
   std::snprintf(buffer, sizeof buffer, "  %-4s Xp %-6.0f RESET %-10s RATE %s%s", name, s.xp,
-                reset.c_str(), rate.c_str(), s.clamped ? "  (kept in range)" : "");
+                reset.c_str(), rate.c_str(),
+                s.clamped ? ("  " + TxtFigKeptInRange.Str()).c_str() : "");
   return buffer;
 }
 
@@ -402,9 +415,7 @@ StepAnalysis AnalyseSteps(const SampleBlock& samples, const SystemConstants& con
   a.lastIndex = std::min(last, RecordedLength(samples));
   if (a.lastIndex - a.firstIndex + 1 < kMinSamplesForFit) {
     a.figures.why = a.model.why =
-        a.lastIndex < a.firstIndex
-            ? "Nothing was recorded: there is no step to analyse."
-            : "The recording is too short to analyse: fewer than 20 samples.";
+        a.lastIndex < a.firstIndex ? TxtFigNothingRecorded.Str() : TxtFigTooShort.Str();
     return a;
   }
   FindFigures(samples, a.firstIndex, a.lastIndex, a.secondsPerSample, a.figures);
@@ -419,79 +430,60 @@ StepAnalysis AnalyseRecording(const SampleBlock& samples, const SystemConstants&
 std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
   std::vector<std::string> lines;
   const double s = a.secondsPerSample;
-  auto at = [&](int index) { return Seconds((index - 1) * s); };
+  auto at = [&](int index) { return (index - 1) * s; };
   if (!a.Usable()) {
-    lines.push_back("No usable step.");
+    lines.push_back(TxtFigNoStep.Str());
     lines.push_back(a.figures.why);
     if (a.model.why != a.figures.why) lines.push_back(a.model.why);
     return lines;
   }
-  lines.push_back(Format("Samples %.0f to %.0f, one every %.2f s at the default pass rate.",
-                         a.firstIndex, a.lastIndex, s));
+  lines.push_back(Format(TxtFigSamples, a.firstIndex, a.lastIndex, s));
 
   const StepFigures& f = a.figures;
   lines.emplace_back();
   if (f.found) {
-    lines.push_back("Setpoint step at " + at(f.stepIndex) +
-                    Format(" (sample %.0f) from %.1f %% to %.1f %%.", f.stepIndex, f.setpointBefore,
+    lines.push_back(Format(TxtFigSetpointStep, at(f.stepIndex), f.stepIndex, f.setpointBefore,
                            f.setpointAfter));
+    lines.push_back(Format(TxtFigLevelWent, f.levelBefore, f.finalLevel, f.finalSamples));
+    lines.push_back(Figure(TxtFigRiseTime, Seconds(f.riseTime), TxtFigRiseTimeDef.Str()));
     lines.push_back(
-        Format("The level went from %.1f %% to %.1f %% (the mean of its last %.0f "
-               "samples).",
-               f.levelBefore, f.finalLevel, f.finalSamples));
-    lines.push_back(Figure("Rise time", Seconds(f.riseTime), "10 % to 90 % of the level's change"));
-    lines.push_back(Figure("Overshoot", Format("%.1f %%", f.overshoot),
-                           "peak past the final level, in % of change"));
-    lines.push_back(Figure("Settling time",
-                           f.settled ? Seconds(f.settlingTime) : std::string("not settled"),
-                           "until within 2 % of the change for good"));
-    lines.push_back(
-        Figure("Remaining offset", Format("%.2f %%", f.offset), "setpoint minus final level"));
-    lines.push_back(
-        Figure("IAE", Format("%.1f %% s", f.iae), "integral of |setpoint - level|, to the end"));
-    if (f.movingBefore) {
-      lines.push_back("  The level was still moving before the step: take these with care.");
-    }
-    if (f.atTop)
-      lines.push_back("  The tank ran full (level 100 %): the limit shaped this response.");
+        Figure(TxtFigOvershoot, Number("%.1f %%", f.overshoot), TxtFigOvershootDef.Str()));
+    lines.push_back(Figure(TxtFigSettling,
+                           f.settled ? Seconds(f.settlingTime) : TxtFigNotSettled.Str(),
+                           TxtFigSettlingDef.Str()));
+    lines.push_back(Figure(TxtFigOffset, Number("%.2f %%", f.offset), TxtFigOffsetDef.Str()));
+    lines.push_back(Figure(TxtFigIae, Number("%.1f %% s", f.iae), TxtFigIaeDef.Str()));
+    if (f.movingBefore) lines.push_back(TxtFigMovingBefore.Str());
+    if (f.atTop) lines.push_back(TxtFigFullResponse.Str());
   }
 
   // Usable means one of the two was found: the other goes without a word.
   const StepModel& m = a.model;
   if (!m.found) return lines;
   if (f.found) lines.emplace_back();
-  lines.push_back("Step test at " + at(m.stepIndex) +
-                  Format(" (sample %.0f): OUT from %.1f %% to %.1f %% in manual.", m.stepIndex,
-                         m.outBefore, m.outAfter));
-  lines.push_back("First order plus dead time fitted to the gauge output:");
-  lines.push_back(Figure("Gain", Format("%.3f", m.gain), "gauge change per OUT change, at rest"));
-  lines.push_back(Figure("Time constant",
-                         Seconds(m.timeConstant) + Format(" %.0f st", m.timeConstantSteps),
-                         "63 % of the change, after the dead time"));
-  lines.push_back(Figure("Dead time", Seconds(m.deadTime) + Format(" %.0f st", m.deadTimeSteps),
-                         "from the step until the model moves"));
-  lines.push_back(
-      Figure("Fit residual", Format("%.3f %%", m.residual),
-             Format("RMS of gauge - model, %.1f %% of change", m.residualShare).c_str()));
-  lines.push_back("  (st: simulation steps, the unit of the lags and of RESET and RATE)");
-  if (m.residualShare > kPoorFitShare) {
-    lines.push_back("  The fit is poor: take the model and settings as a rough guide.");
-  }
-  if (m.atTop)
-    lines.push_back("  The tank ran full (level 100 %): the model holds only below that.");
-  if (m.unsettled) {
-    lines.push_back("  The gauge had not settled: gain and time constant are extrapolated.");
-  }
+  lines.push_back(Format(TxtFigStepTest, at(m.stepIndex), m.stepIndex, m.outBefore, m.outAfter));
+  lines.push_back(TxtFigModelHeading.Str());
+  lines.push_back(Figure(TxtFigGain, Number("%.3f", m.gain), TxtFigGainDef.Str()));
+  lines.push_back(Figure(TxtFigTimeConstant,
+                         Seconds(m.timeConstant) + Number(" %.0f st", m.timeConstantSteps),
+                         TxtFigTimeConstantDef.Str()));
+  lines.push_back(Figure(TxtFigDeadTime, Seconds(m.deadTime) + Number(" %.0f st", m.deadTimeSteps),
+                         TxtFigDeadTimeDef.Str()));
+  lines.push_back(Figure(TxtFigResidual, Number("%.3f %%", m.residual),
+                         Format(TxtFigResidualDef, m.residualShare)));
+  lines.push_back(TxtFigStepsNote.Str());
+  if (m.residualShare > kPoorFitShare) lines.push_back(TxtFigPoorFit.Str());
+  if (m.atTop) lines.push_back(TxtFigFullModel.Str());
+  if (m.unsettled) lines.push_back(TxtFigUnsettled.Str());
   if (!m.tunable) {
-    lines.push_back("  The gauge fell as OUT rose: no settings for this controller.");
+    lines.push_back(TxtFigFellAsRose.Str());
     return lines;
   }
-  lines.push_back("Settings by the SIMC rule (Skogestad), tau_c = dead time, with the");
-  lines.push_back(Format("controller's output lag of %.0f st counted in:", m.controllerLagSteps));
+  lines.push_back(TxtFigRule.Str());
+  lines.push_back(Format(TxtFigRuleLag, m.controllerLagSteps));
   lines.push_back(Settings("PI", m.pi));
   lines.push_back(Settings("PID", m.pid));
-  lines.push_back(Format("  RESET holds for errors near %.1f %%: this controller's integral",
-                         m.referenceError));
-  lines.push_back("  grows with the error squared.");
+  lines.push_back(Format(TxtFigResetNote, m.referenceError));
+  lines.push_back(TxtFigResetNote2.Str());
   return lines;
 }

@@ -5,7 +5,8 @@
 // indices; times come out in seconds at the default pass rate, the model's
 // lags also in simulation steps, the settings in the faceplate's own terms.
 // Used by `--analyse` and the report's figures page; both print
-// AnalysisLines, so the two say the same.
+// AnalysisLines, so the two say the same, in the text catalogue's language
+// (code page 437).
 #pragma once
 
 #include <string>

@@ -8,6 +8,7 @@
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
 #include "archive/project_file.h"
+#include "config/texts.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ std::string CsvPathFor(const std::string& projectPath) {
 }
 
 int RunFileCommand(const PlatformOptions& options) {
+  // English whatever the first parameter says: scripts read these labels.
+  FillEnglishTexts();
   static Recording r;  // the record is large; one is enough
   std::string error;
   const std::string& path = options.commandFile;

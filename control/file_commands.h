@@ -6,7 +6,8 @@
 // the return value is the exit code. A file that is not a project file (not
 // exactly one record long, unreadable, a directory) and an OUT that cannot be
 // written give one line on standard error and 2, with nothing written;
-// --analyse of a recording without a usable step says so and gives 1.
+// --analyse of a recording without a usable step says so and gives 1. The
+// texts are English, whatever the language switch: scripts read them.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
+#include "config/texts.h"
 #include "simulation_support.h"
 
 namespace {
@@ -67,9 +69,17 @@ void StartManualAt(double u) {
   RecordingOn = true;
 }
 
+// The analysis speaks the catalogue's language: English unless a test says.
+class RecordingFile : public ::testing::Test {
+ protected:
+  void SetUp() override { FillEnglishTexts(); }
+};
+class StepResponse : public RecordingFile {};
+class StepTest : public RecordingFile {};
+
 }  // namespace
 
-TEST(Recording, TimeBaseIsTheLoopsOwnCounting) {
+TEST_F(RecordingFile, TimeBaseIsTheLoopsOwnCounting) {
   // The logger's ticks and the steps as the real loop counts them.
   const double settings[][2] = {{1, 1}, {1, 2}, {3, 2}, {2.5, 1}, {1, 100}, {0.5, 0.2}};
   for (const auto& s : settings) {
@@ -95,7 +105,7 @@ TEST(Recording, TimeBaseIsTheLoopsOwnCounting) {
   EXPECT_DOUBLE_EQ(StepsPerSample(defaults), 1.0);
 }
 
-TEST(Recording, CsvDecodesCountsExactlyAndLeavesTheUnwrittenTapeOut) {
+TEST_F(RecordingFile, CsvDecodesCountsExactlyAndLeavesTheUnwrittenTapeOut) {
   ClearBlock();
   // Sample 2 is 0 in every channel: inside the recording it stays.
   const std::int16_t counts[kChannels][3] = {{165, 0, 167}, {-1, 0, -3}, {0, 0, 0},     {300, 0, 1},
@@ -134,7 +144,7 @@ TEST(Recording, CsvDecodesCountsExactlyAndLeavesTheUnwrittenTapeOut) {
   EXPECT_EQ(CsvLines(RecordingCsv(Block, c)).size(), 1u);  // the header alone
 }
 
-TEST(Recording, InfoNamesConstantsCharacteristicLengthAndDuration) {
+TEST_F(RecordingFile, InfoNamesConstantsCharacteristicLengthAndDuration) {
   ClearBlock();
   Block[kLevelChannel - 1][1499] = 3;  // samples 1..1500 recorded
   SystemConstants c;
@@ -167,7 +177,7 @@ TEST(Recording, InfoNamesConstantsCharacteristicLengthAndDuration) {
 // A setpoint step at sample 101 from 30 % to 60 % and a level that ramps by
 // 1 % a sample to 66 %, falls back by 1/3 % a sample to 60 % and stays: every
 // figure follows by hand. Mirrored, the step goes down.
-TEST(StepFigures, KnownByConstruction) {
+TEST_F(StepResponse, KnownByConstruction) {
   for (const double sign : {1.0, -1.0}) {
     SCOPED_TRACE(sign);
     ClearBlock();
@@ -197,7 +207,7 @@ TEST(StepFigures, KnownByConstruction) {
 // A first-order response with time constant T that stops at 80 % of the
 // setpoint step: no overshoot, a rise time of T ln 9, settling T ln 50 and
 // the offset left by proportional action.
-TEST(StepFigures, FirstOrderWithOffset) {
+TEST_F(StepResponse, FirstOrderWithOffset) {
   ClearBlock();
   const double T = 60.0;
   FillChannel(kSetpointChannel, 2000, [](int k) { return k < 201 ? 20.0 : 80.0; });
@@ -219,7 +229,7 @@ TEST(StepFigures, FirstOrderWithOffset) {
   EXPECT_NEAR(f.iae, (12.0 * 1799 + 48.0 * T) * s, 0.01 * f.iae);
 }
 
-TEST(StepModel, ATankThatRunsFullIsPointedOut) {
+TEST_F(StepTest, ATankThatRunsFullIsPointedOut) {
   StartManualAt(40.0);
   RunPasses(2 * 200);
   Controller.ManualOutput = 60.0;  // would settle at 110 %
@@ -234,7 +244,7 @@ TEST(StepModel, ATankThatRunsFullIsPointedOut) {
   ExpectPrintable(lines);
 }
 
-TEST(StepFigures, ALevelStillMovingBeforeTheStepIsPointedOut) {
+TEST_F(StepResponse, ALevelStillMovingBeforeTheStepIsPointedOut) {
   ClearBlock();
   FillChannel(kSetpointChannel, 400, [](int k) { return k < 101 ? 50.0 : 60.0; });
   // Still climbing 0.1 % a sample when the setpoint steps: 2 % over the 20
@@ -249,7 +259,7 @@ TEST(StepFigures, ALevelStillMovingBeforeTheStepIsPointedOut) {
             lines.end());
 }
 
-TEST(StepFigures, NoUsableStepIsSaidPlainly) {
+TEST_F(StepResponse, NoUsableStepIsSaidPlainly) {
   struct Case {
     const char* name;
     std::function<void()> fill;
@@ -301,7 +311,7 @@ TEST(StepFigures, NoUsableStepIsSaidPlainly) {
 
 // An open-loop step test made by the simulator itself: OUT from 25 % to 30 %
 // in manual, small valve and gauge lags behind the tank's own.
-TEST(StepModel, FitsWhatThePlantsEquationsGive) {
+TEST_F(StepTest, FitsWhatThePlantsEquationsGive) {
   StartManualAt(25.0);
   Constants.ValveTimeConstant = 5.0;
   Constants.GaugeTimeConstant = 5.0;
@@ -341,7 +351,7 @@ TEST(StepModel, FitsWhatThePlantsEquationsGive) {
 // The chain a student follows: a step test at the default lags, the PI
 // settings it suggests typed in, then a setpoint step in AUTO that settles
 // without much overshoot.
-TEST(StepModel, SuggestedSettingsControlTheTank) {
+TEST_F(StepTest, SuggestedSettingsControlTheTank) {
   StartManualAt(25.0);
   RunPasses(2 * 300);
   Controller.ManualOutput = 30.0;
@@ -380,7 +390,7 @@ TEST(StepModel, SuggestedSettingsControlTheTank) {
   }
 }
 
-TEST(StepModel, SettingsFollowTheRuleAndTheFaceplatesRange) {
+TEST_F(StepTest, SettingsFollowTheRuleAndTheFaceplatesRange) {
   StepModel m;
   m.gain = 2.0;
   m.timeConstantSteps = 100.0;
@@ -416,4 +426,42 @@ TEST(StepModel, SettingsFollowTheRuleAndTheFaceplatesRange) {
   m.gain = -1.0;
   SuggestSettings(m);
   EXPECT_FALSE(m.tunable);
+}
+
+// Every figure text has the same number conversions in both languages, and
+// the Swedish lines fit the page as the English ones do.
+TEST_F(StepTest, TheFiguresReadInSwedishToo) {
+  // The conversions in order: %% and %.Nf, and a lone % of a plain text.
+  auto conversions = [](std::string_view text) {
+    std::string found;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] != '%') continue;
+      std::size_t end = i + 1;
+      while (end < text.size() && (text[end] == '.' || std::isdigit(text[end]))) ++end;
+      const bool conversion = end < text.size() && (text[end] == 'f' || text[end] == '%');
+      found += conversion ? std::string(text.substr(i, end - i + 1)) + " " : "% ";
+      if (conversion) i = end;
+    }
+    return found;
+  };
+  int keys = 0;
+  for (const CatalogueKey& key : TextCatalogueKeys()) {
+    if (std::string_view(key.name).rfind("TxtFig", 0) != 0) continue;
+    ++keys;
+    EXPECT_EQ(conversions(key.english), conversions(key.swedish)) << key.name;
+  }
+  EXPECT_GT(keys, 40);
+
+  StartManualAt(25.0);
+  RunPasses(2 * 300);
+  Controller.ManualOutput = 30.0;
+  RunPasses(2 * kTapeLength);
+  FillSwedishTexts();
+  const std::vector<std::string> lines = AnalysisLines(AnalyseRecording(LogBuffer, Constants));
+  ExpectPrintable(lines);
+  ASSERT_GT(lines.size(), 8u);
+  EXPECT_EQ(lines[2], Utf8ToCp437Lossy("Stegprov vid 18.06 s (sampel 302): OUT från 25.0 % till "
+                                       "30.0 % i manuellt."));
+  EXPECT_EQ(lines[4].rfind(Utf8ToCp437Lossy("  Förstärkning     1."), 0), 0u) << lines[4];
+  FillEnglishTexts();
 }
