@@ -12,6 +12,7 @@
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
 #include "archive/project_file.h"
+#include "config/texts.h"
 #include "harness.h"
 
 namespace fs = std::filesystem;
@@ -61,9 +62,15 @@ std::vector<std::string> FilesLeft(const std::string& dir) {
   return names;
 }
 
+// The commands print English; so does the analysis here.
+class FileCommands : public ::testing::Test {
+ protected:
+  void SetUp() override { FillEnglishTexts(); }
+};
+
 }  // namespace
 
-TEST(FileCommands, ExportInfoAndAnalyseOfAStepResponse) {
+TEST_F(FileCommands, ExportInfoAndAnalyseOfAStepResponse) {
   const std::string dir = MakeTempDir("step");
   fs::create_directory(dir + "/CLASS");
   const ProjectRecord record = StepRecording();
@@ -100,7 +107,7 @@ TEST(FileCommands, ExportInfoAndAnalyseOfAStepResponse) {
   EXPECT_NE(r.out.find("\n  Rise time        5.58 s "), std::string::npos) << r.out;
 }
 
-TEST(FileCommands, EmptyTape) {
+TEST_F(FileCommands, EmptyTape) {
   const std::string dir = MakeTempDir("empty");
   WriteBytes(dir + "/E.KDZ", EncodeProjectRecord(ProjectRecord{}));
   RunResult r = RunKorvidaz(dir, {"--info", "E.KDZ"}, "", false);
@@ -116,7 +123,7 @@ TEST(FileCommands, EmptyTape) {
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 1) << csv;
 }
 
-TEST(FileCommands, NotAProjectFileOrNoWayToWriteExitsTwoAndWritesNothing) {
+TEST_F(FileCommands, NotAProjectFileOrNoWayToWriteExitsTwoAndWritesNothing) {
   const std::string dir = MakeTempDir("bad");
   const std::string good = EncodeProjectRecord(StepRecording());
   WriteBytes(dir + "/GOOD.KDZ", good);
