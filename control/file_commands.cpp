@@ -39,15 +39,8 @@ bool ReadRecording(const std::string& path, Recording& r, std::string& error) {
     return false;
   }
   if (!DecodeProjectRecord(bytes, r.record, error)) return false;
-  const ProjectRecord& p = r.record;
-  r.characteristic = {p.CharLinear != 0, p.CharEqualPercent != 0, p.CharQuickOpening != 0};
-  r.constants.TankVolume = p.TankVolume;
-  r.constants.ControllerTimeConstant = p.ControllerTimeConstant;
-  r.constants.GaugeTimeConstant = p.GaugeTimeConstant;
-  r.constants.ValveTimeConstant = p.ValveTimeConstant;
-  r.constants.SampleTime = p.SampleTime;
-  r.constants.SimSpeed = p.SimSpeed;
-  r.constants.StepDivider = p.StepDivider;
+  r.constants = RecordConstants(r.record);
+  r.characteristic = RecordCharacteristic(r.record);
   return true;
 }
 

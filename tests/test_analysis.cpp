@@ -69,6 +69,16 @@ void StartManualAt(double u) {
   RecordingOn = true;
 }
 
+// A step test of OUT from `from` to `to`, the step after samplesBefore
+// samples, the tape run to its end; lags of the valve and the gauge in steps.
+void RecordStepTest(double from, double to, int samplesBefore, double lags = 25.0) {
+  StartManualAt(from);
+  Constants.ValveTimeConstant = Constants.GaugeTimeConstant = lags;
+  RunPasses(2 * samplesBefore);
+  Controller.ManualOutput = to;
+  RunPasses(2 * kTapeLength);
+}
+
 // The analysis speaks the catalogue's language: English unless a test says.
 class RecordingFile : public ::testing::Test {
  protected:
@@ -230,10 +240,7 @@ TEST_F(StepResponse, FirstOrderWithOffset) {
 }
 
 TEST_F(StepTest, ATankThatRunsFullIsPointedOut) {
-  StartManualAt(40.0);
-  RunPasses(2 * 200);
-  Controller.ManualOutput = 60.0;  // would settle at 110 %
-  RunPasses(2 * kTapeLength);
+  RecordStepTest(40.0, 60.0, 200);  // would settle at 110 %
   const StepAnalysis a = AnalyseRecording(LogBuffer, Constants);
   ASSERT_TRUE(a.model.found) << a.model.why;
   EXPECT_TRUE(a.model.atTop);
@@ -312,12 +319,7 @@ TEST_F(StepResponse, NoUsableStepIsSaidPlainly) {
 // An open-loop step test made by the simulator itself: OUT from 25 % to 30 %
 // in manual, small valve and gauge lags behind the tank's own.
 TEST_F(StepTest, FitsWhatThePlantsEquationsGive) {
-  StartManualAt(25.0);
-  Constants.ValveTimeConstant = 5.0;
-  Constants.GaugeTimeConstant = 5.0;
-  RunPasses(2 * 200);
-  Controller.ManualOutput = 30.0;
-  RunPasses(2 * kTapeLength);
+  RecordStepTest(25.0, 30.0, 200, 5.0);
   ASSERT_TRUE(TapeAtEnd);
 
   // What the plant's equations give. Gain: the two levels at rest. Time: the
@@ -352,10 +354,7 @@ TEST_F(StepTest, FitsWhatThePlantsEquationsGive) {
 // settings it suggests typed in, then a setpoint step in AUTO that settles
 // without much overshoot.
 TEST_F(StepTest, SuggestedSettingsControlTheTank) {
-  StartManualAt(25.0);
-  RunPasses(2 * 300);
-  Controller.ManualOutput = 30.0;
-  RunPasses(2 * kTapeLength);
+  RecordStepTest(25.0, 30.0, 300);
   const StepModel m = AnalyseRecording(LogBuffer, Constants).model;
   ASSERT_TRUE(m.found) << m.why;
   ASSERT_TRUE(m.tunable);
@@ -452,10 +451,7 @@ TEST_F(StepTest, TheFiguresReadInSwedishToo) {
   }
   EXPECT_GT(keys, 40);
 
-  StartManualAt(25.0);
-  RunPasses(2 * 300);
-  Controller.ManualOutput = 30.0;
-  RunPasses(2 * kTapeLength);
+  RecordStepTest(25.0, 30.0, 300);
   FillSwedishTexts();
   const std::vector<std::string> lines = AnalysisLines(AnalyseRecording(LogBuffer, Constants));
   ExpectPrintable(lines);

@@ -39,18 +39,6 @@ ProjectRecord StepRecording() {
   return r;
 }
 
-SystemConstants ConstantsOf(const ProjectRecord& r) {
-  SystemConstants c;
-  c.SampleTime = r.SampleTime;
-  c.SimSpeed = r.SimSpeed;
-  c.StepDivider = r.StepDivider;
-  c.ControllerTimeConstant = r.ControllerTimeConstant;
-  c.GaugeTimeConstant = r.GaugeTimeConstant;
-  c.ValveTimeConstant = r.ValveTimeConstant;
-  c.TankVolume = r.TankVolume;
-  return c;
-}
-
 // What the run left in dir besides its own stdout and stderr captures.
 std::vector<std::string> FilesLeft(const std::string& dir) {
   std::vector<std::string> names;
@@ -75,7 +63,7 @@ TEST_F(FileCommands, ExportInfoAndAnalyseOfAStepResponse) {
   fs::create_directory(dir + "/CLASS");
   const ProjectRecord record = StepRecording();
   WriteBytes(dir + "/CLASS/RUN1.KDZ", EncodeProjectRecord(record));
-  const SystemConstants constants = ConstantsOf(record);
+  const SystemConstants constants = RecordConstants(record);
 
   RunResult r = RunKorvidaz(dir, {"--export-csv", "CLASS/RUN1.KDZ"}, "", false);
   EXPECT_EQ(r.exitCode, 0) << r.err;
