@@ -56,6 +56,33 @@ double Crossing(double z0, double z1, int k, double level) {
   return z1 == z0 ? k : (k - 1) + (level - z0) / (z1 - z0);
 }
 
+// When a channel first reaches target (% or l/m) from sample start on, going
+// up (or down), as a fractional sample index. A recorded value moves in whole
+// counts: between two samples that differ, the true value passed the middle
+// of their counts. The curve through those middles, not through the samples,
+// finds a crossing on a slow stretch without the bias of a whole count held
+// for many samples. Beyond the last change the first sample at target counts.
+double ReachTime(const SampleBlock& samples, int channel, int start, int end, double target,
+                 bool up) {
+  const std::int16_t* s = samples[channel - 1];
+  const double sign = up ? 1.0 : -1.0, goal = sign * target * 3.0;
+  double anchorTime = start - 1, anchorValue = sign * s[start - 2];
+  int firstAt = -1;
+  for (int k = start; k <= end; ++k) {
+    const double now = sign * s[k - 1], before = sign * s[k - 2];
+    if (firstAt < 0 && now >= goal) firstAt = k;
+    if (now == before) continue;
+    const double middleTime = k - 0.5, middleValue = 0.5 * (now + before);
+    if (middleValue >= goal && anchorValue < goal) {
+      return anchorTime +
+             (goal - anchorValue) / (middleValue - anchorValue) * (middleTime - anchorTime);
+    }
+    anchorTime = middleTime;
+    anchorValue = middleValue;
+  }
+  return firstAt;
+}
+
 void FindFigures(const SampleBlock& samples, int first, int last, double seconds, StepFigures& f) {
   const std::vector<Event> events = ChannelEvents(samples, kSetpointChannel, first, last);
   int chosen = -1;
@@ -107,13 +134,12 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
 
   // z: the level's way from before the step to its final value, 0 to 1.
   auto z = [&](int k) { return (SampleValue(samples, kLevelChannel, k) - f.levelBefore) / change; };
-  double t10 = -1.0, t90 = -1.0, peak = 0.0;
-  for (int k = e.start; k <= end; ++k) {
-    const double zk = z(k), zp = z(k - 1);
-    if (t10 < 0 && zk >= 0.1) t10 = Crossing(zp, zk, k, 0.1);
-    if (t10 >= 0 && t90 < 0 && zk >= 0.9) t90 = Crossing(zp, zk, k, 0.9);
-    peak = std::max(peak, zk);
-  }
+  double peak = 0.0;
+  for (int k = e.start; k <= end; ++k) peak = std::max(peak, z(k));
+  const double t10 =
+      ReachTime(samples, kLevelChannel, e.start, end, f.levelBefore + 0.1 * change, change > 0);
+  const double t90 =
+      ReachTime(samples, kLevelChannel, e.start, end, f.levelBefore + 0.9 * change, change > 0);
   f.riseTime = (t90 - t10) * seconds;
   f.overshoot = std::max(0.0, peak - 1.0) * 100.0;
 

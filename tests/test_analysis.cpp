@@ -230,7 +230,9 @@ TEST_F(StepResponse, FirstOrderWithOffset) {
   const double s = 0.09;
   const StepFigures f = AnalyseRecording(Block, c).figures;
   ASSERT_TRUE(f.found) << f.why;
-  EXPECT_NEAR(f.riseTime, T * std::log(9.0) * s, 2.0 * s);  // counts are 1/3 %
+  // Counts are 1/3 %; read through the middles of the count steps, the rise
+  // time holds to half a sample.
+  EXPECT_NEAR(f.riseTime, T * std::log(9.0) * s, 0.5 * s);
   EXPECT_EQ(f.overshoot, 0.0);
   EXPECT_NEAR(f.settlingTime, (T * std::log(50.0) + 1.0) * s, 8.0 * s);
   EXPECT_NEAR(f.offset, 12.0, 0.01);

@@ -90,9 +90,8 @@ TEST_F(FileCommands, ExportInfoAndAnalyseOfAStepResponse) {
   for (const std::string& line : AnalysisLines(AnalyseRecording(record.LogBuffer, constants)))
     expected += line + "\n";
   EXPECT_EQ(r.out, expected);
-  // 30 ln 9 samples would be 5.93 s; at 1/3 % a count the 90 % mark is met
-  // about 4 samples early on so slow a slope.
-  EXPECT_NE(r.out.find("\n  Rise time        5.58 s "), std::string::npos) << r.out;
+  // 30 ln 9 samples = 5.93 s, to half a sample (0.045 s) at 1/3 % a count.
+  EXPECT_NE(r.out.find("\n  Rise time        5.98 s "), std::string::npos) << r.out;
 }
 
 TEST_F(FileCommands, EmptyTape) {
