@@ -1,5 +1,6 @@
 #include "control/file_commands.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -44,6 +45,13 @@ bool ReadRecording(const std::string& path, Recording& r, std::string& error) {
   return true;
 }
 
+bool IsProjectFileName(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".KDZ";
+}
+
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -71,6 +79,10 @@ int RunFileCommand(const PlatformOptions& options) {
   switch (options.fileCommand) {
     case FileCommand::kExportCsv: {
       const std::string out = options.commandOut.empty() ? CsvPathFor(path) : options.commandOut;
+      // A slip of the keyboard must not turn a recording into its own CSV.
+      if (out == path || IsProjectFileName(out)) {
+        return Fail(out + ": will not write the CSV over a project file");
+      }
       if (!WriteBytesToFile(out, RecordingCsv(samples, r.constants), error)) {
         return Fail("cannot write " + out + ": " + error);
       }

@@ -136,6 +136,10 @@ TEST_F(FileCommands, NotAProjectFileOrNoWayToWriteExitsTwoAndWritesNothing) {
       {{"--analyse", "EMPTY.KDZ"}, "korvidaz: EMPTY.KDZ: not a project file: 0 bytes, not 48045"},
       {{"--export-csv", "GOOD.KDZ", "nowhere/out.csv"}, "korvidaz: cannot write nowhere/out.csv: "},
       {{"--export-csv", "GOOD.KDZ", "taken.csv"}, "korvidaz: cannot write taken.csv: "},
+      {{"--export-csv", "GOOD.KDZ", "GOOD.KDZ"},
+       "korvidaz: GOOD.KDZ: will not write the CSV over a project file"},
+      {{"--export-csv", "GOOD.KDZ", "OTHER.kdz"},
+       "korvidaz: OTHER.kdz: will not write the CSV over a project file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
