@@ -170,7 +170,7 @@ TEST_F(RecordingFile, InfoNamesConstantsCharacteristicLengthAndDuration) {
            "Gauge time constant:      12 steps (1.2 s on the panel)\n",
            "Simulation speed:         100 %\n",
            "Samples:                  one every 2 passes = 0.06 s at the default pass rate\n",
-           "                          1 simulation steps between samples\n",
+           "                          1 simulation step between samples\n",
            "Recorded:                 1500 of 3000 samples\n",
            "Duration:                 89.94 s from the first sample to the last\n",
        }) {
