@@ -259,7 +259,7 @@ Model RefineModel(FitData& d, Model best, double thetaMax, double dTheta, double
 // time constant (0.3..tauMax), then the pattern search from its best point.
 Model SearchModel(FitData& d, double thetaMax, double tauMax) {
   constexpr double kTauMin = 0.3;
-  constexpr int kGrid = 16;
+  constexpr int kGrid = 12;
   const double tauRatio = std::pow(tauMax / kTauMin, 1.0 / (kGrid - 1));
   Model best;
   for (int i = 0; i < kGrid; ++i) {

@@ -463,3 +463,27 @@ TEST_F(StepTest, TheFiguresReadInSwedishToo) {
   EXPECT_EQ(lines[4].rfind(Utf8ToCp437Lossy("  Förstärkning     1."), 0), 0u) << lines[4];
   FillEnglishTexts();
 }
+
+// A gauge output that is a first-order lag behind a dead time, by
+// construction, for time constants short and long against the dead time:
+// the fit finds both, and the gain, through the counts' rounding.
+TEST_F(StepTest, RecoversAModelKnownByConstruction) {
+  const double cases[][2] = {{3, 900}, {30, 7.3}, {100, 200}, {600, 40}, {100, 0}};
+  for (const auto& c : cases) {
+    const double tau = c[0], theta = c[1];
+    SCOPED_TRACE(testing::Message() << "tau " << tau << " theta " << theta);
+    ClearBlock();
+    FillChannel(kSetpointChannel, kTapeLength, [](int) { return 50.0; });
+    FillChannel(kOutputChannel, kTapeLength, [](int k) { return k < 201 ? 25.0 : 35.0; });
+    FillChannel(kGaugeChannel, kTapeLength, [&](int k) {
+      const double t = k - 201 - theta;
+      return 40.0 + (t > 0 ? 30.0 * (1.0 - std::exp(-t / tau)) : 0.0);
+    });
+    const StepModel m = AnalyseRecording(Block, SystemConstants{}).model;
+    ASSERT_TRUE(m.found) << m.why;
+    EXPECT_NEAR(m.gain, 3.0, 0.005 * 3.0);
+    EXPECT_NEAR(m.timeConstantSteps, tau, std::max(0.05, 0.005 * tau));
+    EXPECT_NEAR(m.deadTimeSteps, theta, 0.2);
+    EXPECT_LT(m.residualShare, 0.5);
+  }
+}
