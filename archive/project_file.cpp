@@ -137,12 +137,20 @@ void RecordFromState(ProjectRecord& record) {
   std::memcpy(record.LogBuffer, LogBuffer, sizeof LogBuffer);
 }
 
+SystemConstants RecordConstants(const ProjectRecord& record) {
+  SystemConstants constants;
+  for (const RealField& field : kRealFields) constants.*field.constant = record.*field.member;
+  return constants;
+}
+
+ValveCharacteristic RecordCharacteristic(const ProjectRecord& record) {
+  return {record.CharLinear != 0, record.CharEqualPercent != 0, record.CharQuickOpening != 0};
+}
+
 void RecordToState(const ProjectRecord& record) {
   std::memcpy(LogBuffer, record.LogBuffer, sizeof LogBuffer);
-  Characteristic.CharLinear = record.CharLinear != 0;
-  Characteristic.CharEqualPercent = record.CharEqualPercent != 0;
-  Characteristic.CharQuickOpening = record.CharQuickOpening != 0;
-  for (const RealField& field : kRealFields) Constants.*field.constant = record.*field.member;
+  Characteristic = RecordCharacteristic(record);
+  Constants = RecordConstants(record);
   SanitiseSystemConstants();
   TapePosition = kTapeLength;
 }

@@ -3,6 +3,7 @@
 #include "archive/file_archive.h"
 #include "config/colours.h"
 #include "config/texts.h"
+#include "control/file_commands.h"
 #include "control/program.h"
 #include "control/screens.h"
 #include "control/startup.h"
@@ -41,6 +42,7 @@ void BindStateValues() {
 
 int main(int argc, char** argv) {
   const PlatformOptions options = ParsePlatformOptions(argc, argv);
+  if (options.fileCommand != FileCommand::kNone) return RunFileCommand(options);
   BindStateValues();
   StartUp(argc, argv, options);
   InitialState();
