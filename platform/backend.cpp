@@ -54,7 +54,7 @@ void PlatformStart(const PlatformOptions& options) {
   pointer.yHigh = (options.ega ? kScreenHeightEga : kScreenHeightVga) - 1;
   pointer.y = pointer.tickY = (pointer.yHigh + 1) / 2;
   if (headless) {
-    HeadlessLoad(options.scriptPath);
+    HeadlessLoad(options.scriptText);
   }
 }
 

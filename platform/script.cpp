@@ -1,5 +1,9 @@
 #include "platform/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -9,6 +13,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/echo_text.h"
 
 namespace {
 
@@ -28,7 +33,7 @@ Words SplitWords(std::string_view line) {
   return words;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) { return "\"" + EchoText(s) + "\""; }
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
@@ -395,22 +400,40 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, st
   return true;
 }
 
-bool LoadScript(const std::string& path, std::vector<ScriptCommand>& commands, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read script " + path + ": " + std::strerror(errno);
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& reason) {
+  text.clear();
+  // Not blocking on open: a FIFO without a writer is refused, not waited for.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reason = std::strerror(errno);
     return false;
   }
-  std::string text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  const int code = errno;
-  std::fclose(file);
-  if (failed) {
-    error = "cannot read script " + path + ": " + std::strerror(code);
-    return false;
+  struct stat info {};
+  bool ok = fstat(fd, &info) == 0;
+  if (!ok) {
+    reason = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    ok = false;
+    reason = "not a regular file";
   }
-  return ParseScript(text, commands, error);
+  // One byte more than the limit tells a file that grew past it.
+  char buffer[65536];
+  while (ok && text.size() <= kScriptLimit) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      reason = std::strerror(errno);
+    } else {
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  close(fd);
+  if (ok && text.size() > kScriptLimit) {
+    ok = false;
+    reason = "longer than 16 MiB";
+  }
+  if (!ok) text.clear();
+  return ok;
 }

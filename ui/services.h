@@ -6,7 +6,8 @@
 // the drawing operations (platform/graphics.h), the code page 437
 // conversions (platform/cp437.h), NextTick and the keyboard
 // and clock (platform/platform.h), the state-table bindings
-// (platform/state_table.h).
+// (platform/state_table.h), the one file writer (platform/write_file.h) and
+// what an error line may show of its input (platform/echo_text.h).
 #pragma once
 
 #include <cstddef>
@@ -14,9 +15,11 @@
 #include <memory>
 
 #include "platform/cp437.h"
+#include "platform/echo_text.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/state_table.h"
+#include "platform/write_file.h"
 #include "ui/text.h"
 
 // The one mouse record, written only by PollMouse. Callers compare buttons
