@@ -1,9 +1,5 @@
 #include "platform/script.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -14,6 +10,7 @@
 
 #include "platform/cp437.h"
 #include "platform/echo_text.h"
+#include "platform/read_file.h"
 
 namespace {
 
@@ -401,39 +398,19 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, st
 }
 
 bool ReadScriptFile(const std::string& path, std::string& text, std::string& reason) {
+  switch (ReadRegularFile(path, kScriptLimit, text, reason)) {
+    case FileRead::kRead:
+      return true;
+    case FileRead::kTooLong:
+      reason = "longer than 16 MiB";
+      break;
+    case FileRead::kNotRegular:
+      reason = "not a regular file";
+      break;
+    case FileRead::kNoFile:
+    case FileRead::kCannotRead:
+      break;
+  }
   text.clear();
-  // Not blocking on open: a FIFO without a writer is refused, not waited for.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return false;
-  }
-  struct stat info {};
-  bool ok = fstat(fd, &info) == 0;
-  if (!ok) {
-    reason = std::strerror(errno);
-  } else if (!S_ISREG(info.st_mode)) {
-    ok = false;
-    reason = "not a regular file";
-  }
-  // One byte more than the limit tells a file that grew past it.
-  char buffer[65536];
-  while (ok && text.size() <= kScriptLimit) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      reason = std::strerror(errno);
-    } else {
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
-  close(fd);
-  if (ok && text.size() > kScriptLimit) {
-    ok = false;
-    reason = "longer than 16 MiB";
-  }
-  if (!ok) text.clear();
-  return ok;
+  return false;
 }

@@ -6,8 +6,9 @@
 // the drawing operations (platform/graphics.h), the code page 437
 // conversions (platform/cp437.h), NextTick and the keyboard
 // and clock (platform/platform.h), the state-table bindings
-// (platform/state_table.h), the one file writer (platform/write_file.h) and
-// what an error line may show of its input (platform/echo_text.h).
+// (platform/state_table.h), the one file writer (platform/write_file.h), the
+// bounded reader of input files (platform/read_file.h) and what an error line
+// may show of its input (platform/echo_text.h).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include "platform/echo_text.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
+#include "platform/read_file.h"
 #include "platform/state_table.h"
 #include "platform/write_file.h"
 #include "ui/text.h"
