@@ -62,8 +62,8 @@ void Shutdown() {
 }
 
 void BindStartupValues() {
-  BindText("StartDirectory", [] { return StartDirectory.Str(); });
-  BindText("CurrentDirectory", [] {
+  BindPathText("StartDirectory", [] { return StartDirectory.Str(); });
+  BindPathText("CurrentDirectory", [] {
     std::error_code error;
     const std::filesystem::path current = std::filesystem::current_path(error);
     return error ? std::string() : current.string();

@@ -3,7 +3,8 @@
 // Owned here: ProjectName (the current project, a directory; "NOBODY" until
 // one is chosen) and StartDirectory (the directory current at start, for the
 // state file and the screens; going back to it at exit uses the platform's
-// own copy, which a long path does not cut).
+// own copy, which a long path does not cut). StartDirectory holds the path's
+// UTF-8 bytes as the file system gives them: code page 437 only on screen.
 //
 // main: options = ParsePlatformOptions(argc, argv); StartUp(argc, argv,
 // options); the initial state (ReadStartDirectory first) and the process

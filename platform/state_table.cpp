@@ -11,7 +11,17 @@
 
 namespace {
 
-enum class StateKind { kFlag, kInt16, kInt64, kUInt64, kReal, kText, kFlagArray, kByteArray };
+enum class StateKind {
+  kFlag,
+  kInt16,
+  kInt64,
+  kUInt64,
+  kReal,
+  kText,
+  kPath,
+  kFlagArray,
+  kByteArray
+};
 
 struct StateRecord {
   std::string name;
@@ -120,6 +130,9 @@ void AppendValue(std::string& out, const StateRecord& r) {
     case StateKind::kText:
       AppendJsonString(out, Cp437ToUtf8(r.text()));
       break;
+    case StateKind::kPath:
+      AppendJsonString(out, r.text());
+      break;
     case StateKind::kFlagArray:
     case StateKind::kByteArray:
       out += '[';
@@ -179,6 +192,10 @@ void BindReal(const char* name, double* value, bool settable, StateSetHook onSet
 
 void BindText(const char* name, StateTextGetter get) {
   Bind({name, StateKind::kText, nullptr, get, 0, false, nullptr});
+}
+
+void BindPathText(const char* name, StateTextGetter get) {
+  Bind({name, StateKind::kPath, nullptr, get, 0, false, nullptr});
 }
 
 void BindFlagArray(const char* name, const bool* first, int count) {
