@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need,
 # only those that are missing. Runs as root or through sudo.
+#   scripts/setup.sh          what `make run`, `make test` and `make bench` need
+#   scripts/setup.sh fuzz     that, and clang with its libFuzzer and sanitizer runtimes
 set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool)
+for group in "$@"; do
+  case $group in
+    fuzz) packages+=(clang libclang-rt-dev) ;;
+    *) echo "setup.sh: no such group: $group (known: fuzz)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
