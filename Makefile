@@ -25,7 +25,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	$(BUILD)/korvidaz_bench
+	scripts/with-display.sh $(BUILD)/korvidaz_bench
 	scripts/bench-idle.sh $(BUILD)/korvidaz
 
 clean:
@@ -54,9 +54,9 @@ fuzz:
 	done
 
 # The whole test suite and a long headless run under ASan, UBSan and LSan.
-# Leaks of SDL, D-Bus and Mesa are suppressed (scripts/lsan.supp), none of ours.
+# Leaks of SDL, D-Bus and Mesa are suppressed (tests/lsan.supp), none of ours.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-asan: setup
 	cmake -S . -B $(ASAN_BUILD) -DKORVIDAZ_SANITIZE=ON $(CMAKE_FLAGS)
