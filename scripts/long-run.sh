@@ -9,7 +9,7 @@
 #   scripts/long-run.sh BINARY [ROUNDS]
 set -u
 bin=$(realpath "$1")
-rounds=${2:-40}
+rounds=${2:-200}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 

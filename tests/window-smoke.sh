@@ -7,11 +7,20 @@ bin=$1
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "skipped: no xvfb-run or xdotool"; exit 0; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# Under LeakSanitizer: Mesa unloads its driver before the leak check, and
+# what the driver keeps then has no module name that tests/lsan.supp could
+# match. Loaded from the start, it stays and can be named.
+preload=""
+if ldd "$bin" | grep -q libasan; then
+  preload=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+fi
+export KORVIDAZ_PRELOAD=$preload
 cat > "$dir/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -u
 cd "$2"
-"$1" --scale 2 >out.txt 2>err.txt &
+${KORVIDAZ_PRELOAD:+env LD_PRELOAD=$KORVIDAZ_PRELOAD} "$1" --scale 2 >out.txt 2>err.txt &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^KORVIDA-Z$' | head -n 1)
 [ -n "$wid" ] || { echo "no window"; kill $pid; exit 1; }
