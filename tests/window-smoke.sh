@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under a virtual display, driven by synthetic clicks at
 # twice the screen's scale: the title's click, EXIT, OK, the farewell's click;
-# the program must end with exit code 0.
+# the program must end with exit code 0. First, a scale too big for that
+# display must be refused.
 set -u
 bin=$1
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "skipped: no xvfb-run or xdotool"; exit 0; }
@@ -20,6 +21,12 @@ cat > "$dir/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -u
 cd "$2"
+# A scale the desktop cannot hold is a bad option value, before any window.
+"$1" --scale 25 >/dev/null 2>scale.txt
+rc=$?
+if [ $rc -ne 2 ] || ! grep -q '^korvidaz: --scale 25 does not fit the screen' scale.txt; then
+  echo "--scale 25 on a 1400 x 1100 screen: exit $rc"; cat scale.txt; exit 1
+fi
 ${KORVIDAZ_PRELOAD:+env LD_PRELOAD=$KORVIDAZ_PRELOAD} "$1" --scale 2 >out.txt 2>err.txt &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^KORVIDA-Z$' | head -n 1)
