@@ -213,8 +213,7 @@ void LoadColourFile() {
   if (OpenColourFile()) {
     ReadColourFile();
   } else if (!UnreadableReason.empty()) {
-    WriteOut(ColourFileName.Str() + " cannot be read: " + UnreadableReason +
-             ", using defaults\n");
+    WriteOut(ColourFileName.Str() + " cannot be read: " + UnreadableReason + ", using defaults\n");
     UseDefaultsFrom(0);
   } else {
     SetDefaultColours();

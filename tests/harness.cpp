@@ -71,8 +71,8 @@ std::vector<std::string> DirectoryNames(const std::string& dir) {
   return names;
 }
 
-RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
-                      const std::string& script, bool withScript, const RunLimits& limits) {
+pid_t StartKorvidaz(const std::string& dir, const std::vector<std::string>& args,
+                    const std::string& script, bool withScript, const RunLimits& limits) {
   std::vector<std::string> argv{KORVIDAZ_BINARY};
   if (limits.asOtherUser && RunningAsRoot()) {
     argv.insert(argv.begin(), {kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups",
@@ -84,7 +84,6 @@ RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& ar
     argv.insert(argv.end(), {"--headless", "--script", "script.kzs"});
   }
   const std::string outPath = dir + "/stdout.txt", errPath = dir + "/stderr.txt";
-  RunResult result;
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -100,11 +99,21 @@ RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& ar
     execv(raw[0], raw.data());
     _exit(127);
   }
+  return pid;
+}
+
+int WaitForKorvidaz(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
+                      const std::string& script, bool withScript, const RunLimits& limits) {
+  RunResult result;
+  result.exitCode = WaitForKorvidaz(StartKorvidaz(dir, args, script, withScript, limits));
+  result.out = ReadFile(dir + "/stdout.txt");
+  result.err = ReadFile(dir + "/stderr.txt");
   return result;
 }
 

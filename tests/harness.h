@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ struct RunLimits {
 RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& script, bool withScript = true,
                       const RunLimits& limits = {});
+
+// The same, started and left running: the caller waits for (or kills) the
+// process. Its standard output and error go to dir/stdout.txt and
+// dir/stderr.txt.
+pid_t StartKorvidaz(const std::string& dir, const std::vector<std::string>& args,
+                    const std::string& script, bool withScript = true,
+                    const RunLimits& limits = {});
+// Waits for a process StartKorvidaz started; its exit code, or 128 + signal.
+int WaitForKorvidaz(pid_t pid);
 
 // Why RunLimits{.asOtherUser = true} cannot make file modes count here, or
 // empty when it can (root without setpriv, or no user nobody).

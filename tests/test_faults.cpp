@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -83,5 +86,34 @@ TEST(Faults, ADirectoryThatMayNotBeWrittenFailsTheWrite) {
                               fs::perms::others_exec);
   ExpectFailedWrite(dir, "locked/out.bin", "Permission denied", RunLimits{-1, true});
   fs::permissions(locked, fs::perms::owner_all);
+  fs::remove_all(dir);
+}
+
+TEST(Faults, KilledWhileWritingLeavesTheLastWholeFileOrNone) {
+  const std::string dir = MakeTempDir("kill");
+  fs::create_directory(dir + "/out");
+  // The recorder on, so that every log differs from the one before.
+  std::string script = "wait 2\nclick 320 300\nset Running true\nset RecordingOn true\n";
+  for (int i = 0; i < 3000; ++i) script += "wait 1\nlog out/tape.bin\nstate out/state.json\n";
+  std::srand(12);
+  for (int kill = 0; kill < 20; ++kill) {
+    const pid_t pid = StartKorvidaz(dir, {}, script);
+    usleep(static_cast<useconds_t>(5000 + std::rand() % 60000));
+    ::kill(pid, SIGKILL);
+    ASSERT_EQ(WaitForKorvidaz(pid), 128 + SIGKILL) << "the run ended before the kill";
+    for (const std::string& name : DirectoryNames(dir + "/out")) {
+      const std::string bytes = ReadFile(dir + "/out/" + name);
+      if (name == "tape.bin") {
+        EXPECT_EQ(bytes.size(), 48000u) << "after kill " << kill;
+      } else if (name == "state.json") {
+        EXPECT_TRUE(bytes.starts_with("{\n") && bytes.ends_with("\n}\n")) << "after kill " << kill;
+      } else {
+        // The one write a kill cut short can leave its temporary file,
+        // never a cut file under the real name.
+        EXPECT_TRUE(name.starts_with(".korvidaz-") && name.ends_with(".tmp")) << name;
+        fs::remove(dir + "/out/" + name);
+      }
+    }
+  }
   fs::remove_all(dir);
 }
