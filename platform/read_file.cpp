@@ -12,13 +12,16 @@ FileRead ReadRegularFile(const std::string& path, std::size_t limit, std::string
                          std::string& reason) {
   text.clear();
   reason.clear();
+  // Not even opened unless it is a regular file: opening some devices does
+  // something by itself. fstat below catches a swap in between.
+  struct stat info {};
+  if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return FileRead::kNotRegular;
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     reason = std::strerror(errno);
     return errno == ENOENT || errno == ENOTDIR ? FileRead::kNoFile : FileRead::kCannotRead;
   }
   FileRead result = FileRead::kRead;
-  struct stat info {};
   if (fstat(fd, &info) != 0) {
     result = FileRead::kCannotRead;
     reason = std::strerror(errno);

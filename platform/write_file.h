@@ -9,6 +9,11 @@
 // as it was; a failed flush is never retried (its data may be gone). A file
 // size limit makes the write fail (SIGXFSZ is ignored from the first call on)
 // instead of ending the process with a temporary file left behind.
+//
+// A file made by a library (a PDF or PNG from cairo) is made in memory first,
+// through the library's stream interface, and handed over here whole. A
+// process killed in the middle can leave its temporary file (a hidden
+// ".korvidaz-*.tmp" beside the target), never a cut target.
 #pragma once
 
 #include <initializer_list>

@@ -89,6 +89,22 @@ TEST(Faults, ADirectoryThatMayNotBeWrittenFailsTheWrite) {
   fs::remove_all(dir);
 }
 
+TEST(Faults, AScriptThatMayNotBeReadIsABadOptionValue) {
+  const std::string why = OtherUserUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string dir = MakeTempDir("unreadable-script");
+  std::ofstream(dir + "/locked.kzs") << "quit\n";
+  fs::permissions(dir + "/locked.kzs", fs::perms::none);
+  const RunResult r =
+      RunKorvidaz(dir, {"--headless", "--script", "locked.kzs"}, "", false, RunLimits{-1, true});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+            "korvidaz: --script \"locked.kzs\": Permission denied\n");
+  EXPECT_NE(r.err.find("\nusage: korvidaz "), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+  fs::remove_all(dir);
+}
+
 TEST(Faults, KilledWhileWritingLeavesTheLastWholeFileOrNone) {
   const std::string dir = MakeTempDir("kill");
   fs::create_directory(dir + "/out");
