@@ -34,7 +34,7 @@ clean:
 # ---- fuzzing and sanitizers, each in a build of its own ----
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= colours script options
+FUZZ_TARGETS ?= $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
 ASAN_BUILD ?= build-asan
 
 .PHONY: fuzz test-asan

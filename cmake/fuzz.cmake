@@ -1,6 +1,7 @@
-# Fuzz targets. Each one is a source defining LLVMFuzzerTestOneInput (and
-# optionally LLVMFuzzerInitialize), with a seed corpus in fuzz/<name>/corpus
-# and a dictionary in fuzz/<name>.dict.
+# Fuzz targets. Each one is a source fuzz/fuzz_<name>.cpp defining
+# LLVMFuzzerTestOneInput (and optionally LLVMFuzzerInitialize), with a seed
+# corpus in fuzz/<name>/corpus and a dictionary in fuzz/<name>.dict; adding
+# those three adds the target everywhere.
 #
 # With KORVIDAZ_FUZZ=ON (a clang build of its own, `make fuzz`), each becomes
 # a libFuzzer binary fuzz_<name> over an instrumented korvidaz_core. In every
@@ -8,7 +9,13 @@
 # same entry point, as the ctest fuzz_replay_<name>.
 option(KORVIDAZ_FUZZ "Build the libFuzzer targets (clang only)" OFF)
 
-set(KORVIDAZ_FUZZ_TARGETS colours script options)
+file(GLOB KORVIDAZ_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/fuzz_*.cpp)
+set(KORVIDAZ_FUZZ_TARGETS)
+foreach(source IN LISTS KORVIDAZ_FUZZ_SOURCES)
+  get_filename_component(name ${source} NAME_WE)
+  string(REGEX REPLACE "^fuzz_" "" name ${name})
+  list(APPEND KORVIDAZ_FUZZ_TARGETS ${name})
+endforeach()
 
 if(KORVIDAZ_FUZZ)
   set(KORVIDAZ_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
