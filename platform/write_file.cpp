@@ -26,9 +26,9 @@ std::string TemporaryName(const std::string& directory, unsigned attempt) {
 bool WriteAll(int fd, std::string_view bytes, int& code) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      code = errno;
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      code = n < 0 ? errno : EIO;  // nothing written and no reason: never loop on it
       return false;
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
