@@ -30,7 +30,9 @@ bool ParsePositiveReal(std::string_view text, double& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value) && value > 0;
 }
 
-bool IsOption(std::string_view arg) { return !arg.empty() && arg[0] == '-'; }
+// Only a word beginning with "--" is an option; any other word is left to
+// the program (the first one may be the language switch) or ignored.
+bool IsOption(std::string_view arg) { return arg.starts_with("--"); }
 
 }  // namespace
 
@@ -39,9 +41,7 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   options = PlatformOptions{};
   bool help = false, version = false;
   bool scriptGiven = false;
-  // The first argument belongs to the program unless it is an option.
-  int i = (argc > 1 && !IsOption(argv[1])) ? 2 : 1;
-  for (; i < argc; ++i) {
+  for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     // The value of an option that takes one; false when it is missing.
     auto value = [&](std::string_view& out) {
@@ -84,9 +84,6 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
       version = true;
     } else if (IsOption(arg)) {
       error = "unknown option " + EchoText(arg);
-      return OptionsOutcome::kBad;
-    } else {
-      error = "unexpected argument \"" + EchoText(arg) + "\"";
       return OptionsOutcome::kBad;
     }
   }

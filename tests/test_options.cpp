@@ -50,9 +50,11 @@ TEST(Options, DefaultsAndEveryOptionAnywhere) {
   EXPECT_DOUBLE_EQ(r.options.passRate, 12.5);
   EXPECT_EQ(r.options.printerPath, "lpt.txt");
 
-  r = ReadArgs({"--script", "a.kzs", "/s", "--headless"});  // /s here is no language switch
-  EXPECT_EQ(r.outcome, OptionsOutcome::kBad);
-  EXPECT_EQ(r.error, "unexpected argument \"/s\"");
+  // Words that are not options are ignored wherever they stand.
+  r = ReadArgs({"/s", "-h", "--ega", "extra", "-s", "--scale", "2", "/S"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_TRUE(r.options.ega);
+  EXPECT_EQ(r.options.scale, 2);
 
   const std::string script = ScriptFile("wait 1\n");
   r = ReadArgs({"--script", script.c_str(), "--headless"});
@@ -85,8 +87,8 @@ TEST(Options, BadOptionsAreNamed) {
   };
   const Case cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
-      {{"-h"}, "unknown option -h"},
-      {{"--ega", "extra"}, "unexpected argument \"extra\""},
+      {{"--"}, "unknown option --"},
+      {{"/S", "--Ega"}, "unknown option --Ega"},
       {{"--scale"}, "--scale needs a value"},
       {{"--scale", ""}, "--scale needs a value"},
       {{"--scale", "0"}, "--scale needs a whole number from 1 to 25, not \"0\""},
@@ -108,12 +110,13 @@ TEST(Options, BadOptionsAreNamed) {
       {{"--printer"}, "--printer needs a value"},
       // What a line shows of its input is bounded and escaped.
       {{"--\x1b[2Jclear"}, "unknown option --\\x1B[2Jclear"},
-      {{"--ega", "a\tb\xff\xc3\xa5"}, "unexpected argument \"a\\tb\\xFF\xc3\xa5\""},
+      {{"--a\tb\xff\xc3\xa5"}, "unknown option --a\\tb\\xFF\xc3\xa5"},
       {{"--scale", "1234567890123456789012345678901234567890123"},
        "--scale needs a whole number from 1 to 25, not "
        "\"1234567890123456789012345678901234567890...\""},
       {{"--headless", "--script", "/nonexistent/s.kzs"},
        "--script \"/nonexistent/s.kzs\": No such file or directory"},
+      {{"--headless", "--script", "--ega"}, "--script \"--ega\": No such file or directory"},
       {{"--headless", "--script", "/dev/zero"}, "--script \"/dev/zero\": not a regular file"},
       {{"--headless", "--script", "/tmp"}, "--script \"/tmp\": not a regular file"},
       {{"--script"}, "--script needs a value"},
