@@ -56,7 +56,7 @@ void PlatformStart(const PlatformOptions& options) {
   pointer.y = pointer.tickY = (pointer.yHigh + 1) / 2;
   PrinterStart(options.printerPath);
   if (headless) {
-    HeadlessLoad(options.scriptPath);
+    HeadlessLoad(options.scriptText);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/echo_text.h"
 #include "platform/graphics.h"
 #include "platform/screen_image.h"
 #include "platform/script.h"
@@ -36,6 +37,10 @@ std::int16_t mouseXValue = 0, mouseYValue = 0;
 [[noreturn]] void Fail(const ScriptCommand& c, const std::string& what) {
   std::fprintf(stderr, "script line %d: %s\n", c.line, what.c_str());
   PlatformQuit(2);
+}
+
+[[noreturn]] void FailToWrite(const ScriptCommand& c, const std::string& reason) {
+  Fail(c, "cannot write " + EchoText(c.file) + ": " + reason);
 }
 
 // Relative paths belong to the start directory, not to whichever project
@@ -105,15 +110,15 @@ void RunCommand(const ScriptCommand& c) {
     case ScriptOp::kShot: {
       std::string png;
       if (!ScreenPng(png, error) || !WriteBytesToFile(Resolve(c.file), png, error))
-        Fail(c, "cannot write " + c.file + ": " + error);
+        FailToWrite(c, error);
       return;
     }
     case ScriptOp::kState:
       RefreshPlatformValues();
-      if (!WriteStateFile(Resolve(c.file), error)) Fail(c, "cannot write " + c.file + ": " + error);
+      if (!WriteStateFile(Resolve(c.file), error)) FailToWrite(c, error);
       return;
     case ScriptOp::kLog:
-      if (!WriteLogBlock(Resolve(c.file), error)) Fail(c, "cannot write " + c.file + ": " + error);
+      if (!WriteLogBlock(Resolve(c.file), error)) FailToWrite(c, error);
       return;
     case ScriptOp::kSet:
       if (!SetStateValue(c.name, c.value, error)) Fail(c, error);
@@ -127,9 +132,9 @@ void RunCommand(const ScriptCommand& c) {
 
 }  // namespace
 
-void HeadlessLoad(const std::string& path) {
+void HeadlessLoad(std::string_view script) {
   std::string error;
-  if (!LoadScript(path, commands, error)) {
+  if (!ParseScript(script, commands, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(2);
   }

@@ -16,6 +16,7 @@ struct PlatformOptions {
   std::string commandOut;   // --export-csv's OUT; empty: next to the file
   bool headless = false;
   std::string scriptPath;  // headless only
+  std::string scriptText;  // the whole file, read with the options
   bool ega = false;        // 640 x 350 instead of 640 x 480
   int scale = 0;           // window scale, 0 = the largest that fits
   double passRate = 100.0 / 3.0;
