@@ -30,3 +30,6 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build: make web, web-run, test-web, bench-web.
+include web/web.mk

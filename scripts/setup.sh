@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need,
 # only those that are missing. Runs as root or through sudo.
+# `setup.sh web` adds what the web build and its browser test need.
 set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool)
+for group in "$@"; do
+  case "$group" in
+    web) packages+=(emscripten node-acorn chromium) ;;
+    *) echo "setup.sh: unknown group $group" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

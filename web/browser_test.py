@@ -1,0 +1,495 @@
+#!/usr/bin/env python3
+"""The browser build end to end, in Debian's headless Chromium.
+
+Serves the page from a local port, drives Chromium through its DevTools
+protocol (over --remote-debugging-pipe, so nothing but the standard library
+is needed) and plays one list of steps twice: in the page, and as a script
+of the headless program. At each check the canvas must equal the headless
+program's shot at the given places. Then the storage: an uploaded project
+file must survive a reload, a file that is no project file must be refused,
+and EXIT must end the program with the page saying so.
+
+  browser_test.py --page build-web --program build/korvidaz   the test
+  browser_test.py --page build-web --bench                    the benchmarks
+"""
+
+import argparse
+import base64
+import functools
+import gzip
+import http.server
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+# The whole screen, or rectangles (x1, y1, x2, y2 inclusive) that hold
+# still while the program runs: the clock and the live values stay out.
+WHOLE = "whole"
+MENU_AND_FRAME = [(0, 0, 499, 10), (576, 0, 639, 10), (0, 11, 639, 30), (0, 31, 3, -1),
+                  (636, 31, 639, -1)]
+# The status panel too: its lamp shows whether RUN/STOP took effect.
+PANELS = MENU_AND_FRAME + [(478, 48, 612, 100)]
+
+# The about box, centred on either screen height.
+def ABOUT_BOX(height):
+    return MENU_AND_FRAME + [(106, height // 2 - 50, 513, height // 2 + 68)]
+
+
+# One list drives the page and the headless program alike; extend it here
+# (a project dialog at start-up is one more click after the title's).
+#   ("click", x, y)            a left click at screen pixel (x, y)
+#   ("key", name)              a key as the script names it (enter, f1, ...)
+#   ("wait", n)                n passes of the program
+#   ("check", name, places)    the screen must equal the headless shot there
+STEPS = [
+    ("wait", 2),
+    ("check", "title", WHOLE),
+    ("click", 320, 300),  # past the title
+    ("wait", 4),
+    ("check", "process", PANELS),
+    ("click", 199, 18),  # RUN/STOP: the simulation stops
+    ("wait", 20),
+    ("check", "stopped", PANELS),
+    ("click", 30, 5),  # ABOUT: the box and its beep
+    ("wait", 4),
+    ("check", "about", ABOUT_BOX),
+    ("click", 320, 300),  # closes it
+    ("wait", 4),
+]
+# EXIT, OK, and the farewell's click: the program ends.
+EXIT_STEPS = [("click", 41, 18), ("wait", 4), ("click", 289, 259), ("wait", 4),
+              ("click", 320, 300)]
+
+# Screen variants: the address's query and the same choice on the command line.
+VARIANTS = [("", []), ("?lang=sv&ega", ["/S", "--ega"])]
+
+EXTENDED = {"up": 72, "down": 80, "left": 75, "right": 77, "home": 71, "end": 79,
+            **{"f%d" % n: 58 + n for n in range(1, 11)}}
+DOM_KEYS = {"enter": "Enter", "backspace": "Backspace", "escape": "Escape", "tab": "Tab",
+            "up": "ArrowUp", "down": "ArrowDown", "left": "ArrowLeft", "right": "ArrowRight",
+            "home": "Home", "end": "End", **{"f%d" % n: "F%d" % n for n in range(1, 11)}}
+
+
+class Failure(Exception):
+    pass
+
+
+# ---- PNG (the headless shots: 8-bit RGB, as the program writes them) ----
+
+def read_png(path):
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure(path + " is not a PNG")
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour not in (2, 6):
+                raise Failure(path + ": not 8-bit RGB")
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        filt = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if filt == 1:
+                line[i] = (line[i] + a) & 255
+            elif filt == 2:
+                line[i] = (line[i] + b) & 255
+            elif filt == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif filt == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    pixels = bytearray()
+    for line in rows:
+        for x in range(width):
+            pixels += line[x * channels:x * channels + 3]
+    return width, height, bytes(pixels)
+
+
+# ---- the local server ----
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/korvidaz.html" % server.server_address[1]
+
+
+# ---- Chromium through its DevTools protocol ----
+
+class Browser:
+    def __init__(self, binary):
+        self.profile = tempfile.mkdtemp(prefix="korvidaz-chromium-")
+        to_browser_r, self.to_browser = os.pipe()
+        self.from_browser, from_browser_w = os.pipe()
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--user-data-dir=" + self.profile,
+                 "--remote-debugging-pipe", "--window-size=1400,1100", "about:blank"]
+        if os.geteuid() == 0:
+            flags.insert(0, "--no-sandbox")
+
+        def pipes():
+            os.dup2(to_browser_r, 3)
+            os.dup2(from_browser_w, 4)
+
+        self.process = subprocess.Popen([binary] + flags, pass_fds=(3, 4), preexec_fn=pipes,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []
+        targets = self.call("Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        self.session = self.call("Target.attachToTarget", targetId=page["targetId"],
+                                 flatten=True)["sessionId"]
+        self.call("Page.enable", session=True)
+        self.call("Runtime.enable", session=True)
+
+    def call(self, method, session=False, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        while True:
+            reply = self.receive()
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise Failure("%s: %s" % (method, reply["error"]))
+                return reply.get("result", {})
+            self.events.append(reply)
+
+    def receive(self):
+        while b"\0" not in self.buffer:
+            chunk = os.read(self.from_browser, 1 << 20)
+            if not chunk:
+                raise Failure("Chromium closed its pipe")
+            self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def evaluate(self, expression, wait=True):
+        result = self.call("Runtime.evaluate", session=True, expression=expression,
+                           awaitPromise=wait, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise Failure("page: " + json.dumps(result["exceptionDetails"])[:400])
+        return result["result"].get("value")
+
+    def until(self, expression, seconds=20, what=None):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(0.02)
+        raise Failure("timed out waiting for " + (what or expression))
+
+    def load(self, url):
+        self.events = []
+        before = self.evaluate("performance.timeOrigin")
+        self.call("Page.navigate", session=True, url=url)
+        self.until("performance.timeOrigin !== %r && window.korvidaz !== undefined"
+                   " && korvidaz.ticks() > 0" % before, 30, "the title to wait for its click")
+
+    def close(self):
+        try:
+            self.call("Browser.close")
+        except Failure:
+            pass
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def cpu_seconds(self):
+        """User and system time of Chromium and all its processes."""
+        total = 0.0
+        tick = os.sysconf("SC_CLK_TCK")
+        pids, frontier = {self.process.pid}, [self.process.pid]
+        while frontier:
+            pid = frontier.pop()
+            try:
+                children = open("/proc/%d/task/%d/children" % (pid, pid)).read().split()
+            except OSError:
+                children = []
+            for c in map(int, children):
+                if c not in pids:
+                    pids.add(c)
+                    frontier.append(c)
+        for pid in pids:
+            try:
+                fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+                total += (int(fields[11]) + int(fields[12])) / tick
+            except OSError:
+                pass
+        return total
+
+
+# ---- the page, driven as a user would ----
+
+class Page:
+    def __init__(self, browser):
+        self.b = browser
+        self.target = 0
+
+    def box(self):
+        return self.b.evaluate("(() => { const r = document.getElementById('screen')"
+                               ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height,"
+                               " document.getElementById('screen').height]; })()")
+
+    def mouse(self, kind, x, y, buttons):
+        left, top, width, height, rows = self.box()
+        params = {"type": kind, "x": left + (x + 0.5) * width / 640,
+                  "y": top + (y + 0.5) * height / rows, "buttons": buttons}
+        if kind != "mouseMoved":
+            params.update(button="left", clickCount=1)
+        self.b.call("Input.dispatchMouseEvent", session=True, **params)
+
+    def wait(self, passes, seconds=20):
+        self.target = max(self.target, int(self.b.evaluate("korvidaz.ticks()"))) + passes
+        self.b.until("korvidaz.ticks() >= %d" % self.target, seconds, "%d passes" % self.target)
+
+    def click(self, x, y, last=False):
+        self.mouse("mouseMoved", x, y, 0)
+        self.mouse("mousePressed", x, y, 1)
+        # As a hand would: held for a pass, or a moment while the program
+        # paces an animation and counts no passes.
+        try:
+            self.wait(1, 0.2)
+        except Failure:
+            pass
+        self.mouse("mouseReleased", x, y, 0)
+        if not last:
+            self.wait(1)
+
+    def key(self, name):
+        if name in DOM_KEYS:
+            key = DOM_KEYS[name]
+            for kind in ("rawKeyDown", "keyUp"):
+                self.b.call("Input.dispatchKeyEvent", session=True, type=kind, key=key, code=key)
+        else:
+            self.b.call("Input.insertText", session=True, text=name)
+
+    def screen(self):
+        value = self.b.evaluate(
+            "(() => { const c = document.getElementById('screen');"
+            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            " let s = ''; for (let i = 0; i < d.length; i += 4)"
+            " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+            " return [c.width, c.height, btoa(s)]; })()")
+        return value[0], value[1], base64.b64decode(value[2])
+
+
+def headless_script(steps, shots_dir):
+    lines, checks = [], []
+    for step in steps:
+        if step[0] == "click":
+            lines.append("click %d %d" % step[1:3])
+        elif step[0] == "key":
+            lines.append(("key " if step[1] in DOM_KEYS else "type ") + step[1])
+        elif step[0] == "wait":
+            lines.append("wait %d" % step[1])
+        elif step[0] == "check":
+            shot = os.path.join(shots_dir, step[1] + ".png")
+            lines.append("shot " + shot)
+            checks.append(shot)
+    lines.append("quit")
+    return "\n".join(lines) + "\n", checks
+
+
+def compare(name, page_screen, shot, places):
+    width, height, pixels = page_screen
+    s_width, s_height, s_pixels = shot
+    if (width, height) != (s_width, s_height):
+        raise Failure("%s: the canvas is %dx%d, the shot %dx%d" % (name, width, height,
+                                                                   s_width, s_height))
+    if callable(places):
+        places = places(height)
+    rects = [(0, 0, width - 1, height - 1)] if places == WHOLE else places
+    wrong, first = 0, None
+    for x1, y1, x2, y2 in rects:
+        y2 = height - 1 if y2 < 0 else y2
+        for y in range(y1, y2 + 1):
+            a = pixels[(y * width + x1) * 3:(y * width + x2 + 1) * 3]
+            b = s_pixels[(y * width + x1) * 3:(y * width + x2 + 1) * 3]
+            if a != b:
+                for x in range(x2 - x1 + 1):
+                    if a[x * 3:x * 3 + 3] != b[x * 3:x * 3 + 3]:
+                        wrong += 1
+                        first = first or (x1 + x, y, a[x * 3:x * 3 + 3].hex(), b[x * 3:x * 3 + 3].hex())
+    if wrong:
+        raise Failure("%s: %d pixels differ from the headless shot, first at (%d, %d): "
+                      "page %s, shot %s" % ((name, wrong) + first))
+
+
+def play(page, steps, shots, places_of):
+    checks = iter(shots)
+    for step in steps:
+        if step[0] == "click":
+            page.click(step[1], step[2])
+        elif step[0] == "key":
+            page.key(step[1])
+        elif step[0] == "wait":
+            page.wait(step[1])
+        elif step[0] == "check":
+            compare(step[1], page.screen(), read_png(next(checks)), step[2])
+
+
+def run_test(args):
+    started = time.time()
+    server, url = serve(args.page)
+    browser = Browser(args.chromium)
+    work = tempfile.mkdtemp(prefix="korvidaz-web-test-")
+    try:
+        for query, options in VARIANTS:
+            label = query or "default"
+            script, shots = headless_script(STEPS, work)
+            script_path = os.path.join(work, "steps.kzs")
+            open(script_path, "w").write(script)
+            run = subprocess.run([os.path.abspath(args.program)] + options + ["--headless", "--script", script_path],
+                                 cwd=work, capture_output=True, text=True, timeout=60)
+            if run.returncode != 0:
+                raise Failure("headless program: exit %d: %s" % (run.returncode, run.stderr))
+            browser.load(url + query)
+            browser.evaluate("window.beeps = 0; const beep = Module.korvidazBeep;"
+                             " Module.korvidazBeep = () => { ++beeps; beep(); }")
+            page = Page(browser)
+            play(page, STEPS, shots, None)
+            beeps = browser.evaluate("beeps")
+            if beeps != 1:
+                raise Failure("page %s: the about box beeped %d times, not once" % (label, beeps))
+            print("page %s: %d checks equal the headless shots; the about box beeped"
+                  % (label, len(shots)))
+
+        # Storage: a project file lands in the current directory, a file that
+        # is no project file is refused, and what is stored survives a reload.
+        payload = bytes(range(256)) * 10
+        stored = browser.evaluate(
+            "korvidaz.upload('LAB1.KDZ', new Uint8Array(atob('%s').split('').map(c => c.charCodeAt(0))))"
+            % base64.b64encode(payload).decode())
+        refused = browser.evaluate(
+            "korvidaz.upload('notes.txt', new Uint8Array([1, 2, 3])).then(() => 'stored', e => e.message)")
+        if refused == "stored":
+            raise Failure("a file that is no project file was stored")
+        browser.load(url)
+        files = {f["path"]: f["size"] for f in browser.evaluate("korvidaz.files()")}
+        if "LAB1.KDZ" not in files or any(p.endswith("notes.txt") for p in files):
+            raise Failure("after a reload the storage holds %r (stored at %s)" % (files, stored))
+        back = bytes(browser.evaluate("Array.from(korvidaz.read('LAB1.KDZ'))"))
+        if back != payload:
+            raise Failure("LAB1.KDZ came back changed after a reload")
+        print("storage: an uploaded project file survives a reload; %r refused" % refused)
+
+        # EXIT, OK and the farewell's click end the program; the page says so.
+        page = Page(browser)
+        page.target = int(browser.evaluate("korvidaz.ticks()"))
+        play(page, [("wait", 2), ("click", 320, 300), ("wait", 4)] + EXIT_STEPS[:-1], [], None)
+        page.click(*EXIT_STEPS[-1][1:], last=True)
+        browser.until("document.getElementById('ended').className === 'shown'", 10,
+                      "the page to say that the program ended")
+        print("EXIT: the program ended and the page offers to start again")
+    finally:
+        browser.close()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    print("browser test passed in %.1f s" % (time.time() - started))
+
+
+def run_bench(args):
+    server, url = serve(args.page)
+    browser = Browser(args.chromium)
+    try:
+        sizes = {}
+        for name in ("korvidaz.wasm", "korvidaz.js"):
+            data = open(os.path.join(args.page, name), "rb").read()
+            sizes[name] = (len(data), len(gzip.compress(data, 9)))
+        raw = sum(s[0] for s in sizes.values())
+        packed = sum(s[1] for s in sizes.values())
+        for name, (n, z) in sizes.items():
+            print("size %-14s %9d bytes, gzip %8d" % (name, n, z))
+        print("size together     %9d bytes (%.2f MB; goal under 2 MB), gzip %d (%.2f MB)"
+              % (raw, raw / 1e6, packed, packed / 1e6))
+
+        firsts, ups = [], []
+        for _ in range(5):
+            browser.load(url + "?bench=%d" % len(firsts))
+            firsts.append(browser.evaluate("korvidaz.presents[0]"))
+            ups.append(browser.evaluate("korvidaz.titleUp()"))
+        firsts.sort()
+        ups.sort()
+        print("page load to the title's first picture: median %.0f ms (goal under 1000 ms)"
+              % firsts[len(firsts) // 2])
+        print("page load to the title complete (its animation and 1.5 s pause included): "
+              "median %.0f ms" % ups[len(ups) // 2])
+
+        page = Page(browser)
+        page.target = int(browser.evaluate("korvidaz.ticks()"))
+        page.click(320, 300)
+        page.wait(10)
+        seconds = 10
+        before, ticks0, t0 = browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"), time.time()
+        time.sleep(seconds)
+        after, ticks1, t1 = browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"), time.time()
+        print("idle on the process screen: %.1f %% of one core for all of Chromium's processes "
+              "(goal under 5 %%), %.1f passes a second"
+              % (100 * (after - before) / (t1 - t0), (ticks1 - ticks0) / (t1 - t0)))
+    finally:
+        browser.close()
+        server.shutdown()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True, help="the folder of korvidaz.html")
+    parser.add_argument("--program", help="the desktop program, for its headless shots")
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
+    parser.add_argument("--bench", action="store_true")
+    args = parser.parse_args()
+    try:
+        if args.bench:
+            run_bench(args)
+        else:
+            if not args.program:
+                parser.error("--program is needed for the test")
+            run_test(args)
+    except Failure as failure:
+        print("browser test FAILED: %s" % failure, file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

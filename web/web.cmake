@@ -1,0 +1,35 @@
+# The browser build: the same program compiled by emscripten, with
+# platform/web.cpp in place of the SDL window and no cairo. Configured by
+# `make web` through emcmake; the page's shell and glue are in web/.
+
+include(platform/fonts.cmake)
+
+file(GLOB_RECURSE KORVIDAZ_WEB_SOURCES CONFIGURE_DEPENDS
+  control/*.cpp simulation/*.cpp panels/*.cpp logging/*.cpp archive/*.cpp
+  ui/*.cpp config/*.cpp platform/*.cpp)
+list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/fontgen/.*")
+# The desktop's platform pieces that need SDL or cairo; web.cpp stands in
+# for them behind the same functions.
+foreach(desktop window.cpp screen_png.cpp)
+  list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/${desktop}$")
+endforeach()
+
+add_executable(korvidaz ${KORVIDAZ_WEB_SOURCES} ${KORVIDAZ_FONT_SOURCES})
+target_include_directories(korvidaz PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(korvidaz PRIVATE KORVIDAZ_VERSION="${PROJECT_VERSION}")
+target_compile_options(korvidaz PRIVATE ${KORVIDAZ_WARNINGS}
+  -Wno-shorten-64-to-32 -include ${CMAKE_SOURCE_DIR}/web/compat.h)
+set(KORVIDAZ_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
+set(KORVIDAZ_WEB_GLUE ${CMAKE_SOURCE_DIR}/web/glue.js)
+# ASYNCIFY lets NextTick sleep in the middle of any loop of the program;
+# its stack must hold the deepest chain of frames a tick is called from.
+target_link_options(korvidaz PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
+  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
+  --shell-file ${KORVIDAZ_WEB_SHELL} --pre-js ${KORVIDAZ_WEB_GLUE})
+set_target_properties(korvidaz PROPERTIES SUFFIX ".html"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  LINK_DEPENDS "${KORVIDAZ_WEB_SHELL};${KORVIDAZ_WEB_GLUE}")
