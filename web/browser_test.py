@@ -405,7 +405,10 @@ def run_test(args):
             "korvidaz.upload('notes.txt', new Uint8Array([1, 2, 3])).then(() => 'stored', e => e.message)")
         if refused == "stored":
             raise Failure("a file that is no project file was stored")
-        browser.load(url)
+        trouble = browser.evaluate("document.getElementById('message').textContent")
+        if trouble:
+            raise Failure("the page says: " + trouble)
+        browser.load(url + "?again")
         files = {f["path"]: f["size"] for f in browser.evaluate("korvidaz.files()")}
         if "LAB1.KDZ" not in files or any(p.endswith("notes.txt") for p in files):
             raise Failure("after a reload the storage holds %r (stored at %s)" % (files, stored))
@@ -414,7 +417,24 @@ def run_test(args):
             raise Failure("LAB1.KDZ came back changed after a reload")
         print("storage: an uploaded project file survives a reload; %r refused" % refused)
 
+        # A browser without WebAssembly, or with its storage refused, is told
+        # so on the page; without storage the program runs all the same.
+        for label, setup, ready in [
+                ("no WebAssembly", "delete window.WebAssembly;", "true"),
+                ("no storage", "Object.defineProperty(window, 'indexedDB', { get() {"
+                 " throw new DOMException('refused', 'SecurityError'); } });",
+                 "window.korvidaz && korvidaz.ticks() > 0")]:
+            added = browser.call("Page.addScriptToEvaluateOnNewDocument", session=True,
+                                 source=setup)
+            browser.call("Page.navigate", session=True, url=url + "?" + label.replace(" ", "-"))
+            said = browser.until("(%s) && document.getElementById('message').textContent" % ready,
+                                 20, "the page's message without " + label[3:])
+            browser.call("Page.removeScriptToEvaluateOnNewDocument", session=True,
+                         identifier=added["identifier"])
+            print("%s: the page says %r" % (label, said))
+
         # EXIT, OK and the farewell's click end the program; the page says so.
+        browser.load(url)
         page = Page(browser)
         page.target = int(browser.evaluate("korvidaz.ticks()"))
         play(page, [("wait", 2), ("click", 320, 300), ("wait", 4)] + EXIT_STEPS[:-1], [], None)

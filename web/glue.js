@@ -186,7 +186,8 @@ Module.korvidazBeep = function () {
 
 var korvidazRoot = '/korvidaz';
 var korvidazPersistent = false;
-var korvidazSync = { running: false, again: false, waiters: [] };
+
+var korvidazSync = { running: false, again: false, waiting: [] };
 
 function korvidazStorageProblem(error) {
   korvidazPage.message('Files could not be kept in this browser\'s storage (' +
@@ -194,35 +195,53 @@ function korvidazStorageProblem(error) {
       '): what was written since will be lost when the page closes.');
 }
 
-// Every change of the tree is copied to IndexedDB soon after; one copy at a
-// time, and one more if anything changed meanwhile.
-function korvidazChanged() {
-  korvidazPage.filesChanged();
-  if (!korvidazPersistent) return;
+// Copies the tree to IndexedDB, one copy at a time. done(error), if given,
+// is called after a copy that began after this call. Changes made while a
+// copy runs get one more copy; a copy that failed because the tree changed
+// under it counts only if the next one fails too.
+function korvidazStore(done) {
+  if (!korvidazPersistent) {
+    if (done) done(null);
+    return;
+  }
+  if (done) korvidazSync.waiting.push(done);
   if (korvidazSync.running) {
     korvidazSync.again = true;
     return;
   }
+  var waiting = korvidazSync.waiting;
+  korvidazSync.waiting = [];
   korvidazSync.running = true;
+  korvidazSync.again = false;
   FS.syncfs(false, function (error) {
     korvidazSync.running = false;
-    if (error) korvidazStorageProblem(error);
-    if (korvidazSync.again) {
-      korvidazSync.again = false;
-      korvidazChanged();
+    if (error && korvidazSync.again) {
+      korvidazSync.waiting = waiting.concat(korvidazSync.waiting);
     } else {
-      var waiters = korvidazSync.waiters;
-      korvidazSync.waiters = [];
-      waiters.forEach(function (w) { w(); });
+      if (error) korvidazStorageProblem(error);
+      waiting.forEach(function (w) { w(error); });
     }
+    if (korvidazSync.again || korvidazSync.waiting.length) korvidazStore(null);
   });
+}
+
+// The program changes files in bursts within one pass: one copy after it.
+var korvidazChangePending = false;
+function korvidazChanged() {
+  korvidazPage.filesChanged();
+  if (korvidazChangePending) return;
+  korvidazChangePending = true;
+  setTimeout(function () {
+    korvidazChangePending = false;
+    korvidazStore(null);
+  }, 0);
 }
 
 // Resolves once everything written so far is in storage.
 function korvidazFlush() {
   return new Promise(function (resolve) {
-    if (!korvidazSync.running) resolve();
-    else korvidazSync.waiters.push(resolve);
+    if (!korvidazSync.running && !korvidazChangePending) resolve();
+    else korvidazStore(function () { resolve(); });
   });
 }
 

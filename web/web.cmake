@@ -21,6 +21,7 @@ target_compile_options(korvidaz PRIVATE ${KORVIDAZ_WARNINGS}
   -Wno-shorten-64-to-32 -include ${CMAKE_SOURCE_DIR}/web/compat.h)
 set(KORVIDAZ_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
 set(KORVIDAZ_WEB_GLUE ${CMAKE_SOURCE_DIR}/web/glue.js)
+set(KORVIDAZ_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/web/library.js)
 # ASYNCIFY lets NextTick sleep in the middle of any loop of the program;
 # its stack must hold the deepest chain of frames a tick is called from.
 target_link_options(korvidaz PRIVATE
@@ -29,7 +30,8 @@ target_link_options(korvidaz PRIVATE
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
   "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
-  --shell-file ${KORVIDAZ_WEB_SHELL} --pre-js ${KORVIDAZ_WEB_GLUE})
+  --shell-file ${KORVIDAZ_WEB_SHELL} --pre-js ${KORVIDAZ_WEB_GLUE}
+  --js-library ${KORVIDAZ_WEB_LIBRARY})
 set_target_properties(korvidaz PROPERTIES SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  LINK_DEPENDS "${KORVIDAZ_WEB_SHELL};${KORVIDAZ_WEB_GLUE}")
+  LINK_DEPENDS "${KORVIDAZ_WEB_SHELL};${KORVIDAZ_WEB_GLUE};${KORVIDAZ_WEB_LIBRARY}")
