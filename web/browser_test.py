@@ -405,9 +405,18 @@ def run_test(args):
             "korvidaz.upload('notes.txt', new Uint8Array([1, 2, 3])).then(() => 'stored', e => e.message)")
         if refused == "stored":
             raise Failure("a file that is no project file was stored")
+        taken = browser.evaluate(
+            "korvidaz.upload('LAB1.KDZ', new Uint8Array(3)).then(() => 'replaced', e => e.exists)")
+        if taken is not True:
+            raise Failure("a second LAB1.KDZ was not held back: %r" % taken)
         trouble = browser.evaluate("document.getElementById('message').textContent")
         if trouble:
             raise Failure("the page says: " + trouble)
+        # A report that appears is offered for download.
+        browser.evaluate("Module.FS.writeFile('/korvidaz/R-report.pdf', new Uint8Array(4))")
+        if "/korvidaz/R-report.pdf" not in browser.evaluate("korvidaz.offered"):
+            raise Failure("a new report was not offered for download")
+        browser.evaluate("Module.FS.unlink('/korvidaz/R-report.pdf'); korvidaz.flush()")
         browser.load(url + "?again")
         files = {f["path"]: f["size"] for f in browser.evaluate("korvidaz.files()")}
         if "LAB1.KDZ" not in files or any(p.endswith("notes.txt") for p in files):

@@ -262,7 +262,13 @@ function korvidazTrack() {
   }
   var inRoot = function (p) { return typeof p === 'string' && p.indexOf(korvidazRoot) === 0; };
   wrap('close', function (a) { return (a[0].flags & 3) !== 0 && inRoot(a[0].path) && a[0].path; });
-  wrap('rename', function (a) { return String(a[1]); });
+  wrap('rename', function (a) {
+    try {
+      return FS.lookupPath(String(a[1])).path;
+    } catch (e) {
+      return true;
+    }
+  });
   ['unlink', 'rmdir', 'mkdir', 'truncate'].forEach(function (name) {
     wrap(name, function () { return true; });
   });
@@ -343,9 +349,11 @@ function korvidazOffer(path) {
 }
 
 // A project file from the user's disk lands in the current directory (the
-// project open in the program), written whole or not at all. Resolves with
-// the path written; rejects with the reason, nothing stored.
-function korvidazUpload(name, bytes) {
+// project open in the program), written whole or not at all; a file of that
+// name is replaced only when replace is true. Resolves with the path
+// written; rejects with the reason (error.exists when the name is taken),
+// nothing stored.
+function korvidazUpload(name, bytes, replace) {
   return new Promise(function (resolve, reject) {
     var base = String(name).replace(/^.*[\\/]/, '');
     if (!/\.kdz$/i.test(base) || /[\x00-\x1f]/.test(base)) {
@@ -355,6 +363,12 @@ function korvidazUpload(name, bytes) {
     var dir = FS.cwd();
     var target = dir + '/' + base;
     var temporary = dir + '/.upload-' + Date.now() + '.tmp';
+    if (!replace && FS.analyzePath(target).exists) {
+      var taken = new Error(base + ' exists already');
+      taken.exists = true;
+      reject(taken);
+      return;
+    }
     try {
       FS.writeFile(temporary, bytes);
       FS.rename(temporary, target);
