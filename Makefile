@@ -31,5 +31,26 @@ bench: build
 clean:
 	rm -rf $(BUILD)
 
+# Install, uninstall and the Debian package (cmake/install.cmake). PREFIX
+# is /usr/local or, for one user without root, PREFIX=$$HOME/.local;
+# `make uninstall` removes what the installs from this build folder put there.
+PREFIX ?= /usr/local
+.PHONY: install uninstall deb test-deb
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	cmake --build $(BUILD) --target uninstall
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
+
+# Slow: lintian, then install, run and remove the package in a throwaway
+# Debian root made with debootstrap.
+test-deb: deb
+	@scripts/setup.sh deb
+	tests/deb-test.sh $(BUILD) .
+
 # The browser build: make web, web-run, test-web, bench-web.
 include web/web.mk

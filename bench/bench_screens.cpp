@@ -9,7 +9,7 @@
 #include "control/program.h"
 #include "control/screens.h"
 #include "logging/plotter.h"
-#include "simulation/readout_refresh.h"
+#include "control/readout_refresh.h"
 
 namespace {
 

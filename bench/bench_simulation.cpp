@@ -19,12 +19,18 @@ void StartRecordingRun(bool fullPid) {
   InitialState();
   if (fullPid) {
     SelectValveCharacteristic(ValveCurve::kEqualPercent);
-    Faceplate.ResetTime = 40.0;
-    Faceplate.RateTime = 5.0;
+    Controller.ResetTime = 40.0;
+    Controller.RateTime = 5.0;
   }
-  Faceplate.AutoMode = true;
+  Controller.AutoMode = true;
   Simulation.Running = true;
   RecordingOn = true;
+}
+
+void LoggingTickNow() {
+  ChannelValues values;
+  CurrentChannelValues(values);
+  LoggingTick(values);
 }
 
 void KeepRecording() {
@@ -38,8 +44,8 @@ void BM_SimulationStep(benchmark::State& state) {
   StartRecordingRun(state.range(0) != 0);
   for (auto _ : state) {
     PlantStep();
-    ControllerStep(Faceplate, Simulation.ControllerOutput, Simulation.GaugeOutput);
-    LoggingTick();
+    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
+    LoggingTickNow();
     KeepRecording();
   }
   benchmark::DoNotOptimize(Simulation);

@@ -1,15 +1,17 @@
 #include "control/program.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "config/texts.h"
+#include "control/readout_refresh.h"
 #include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
 #include "panels/faceplate.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
-#include "simulation/readout_refresh.h"
 
 bool QuitRequested = false;
 std::int16_t CurrentScreen = kProcessScreen;
@@ -20,31 +22,6 @@ std::int16_t StepPassCounter = 0;
 std::uint64_t Passes = 0;
 std::uint64_t Steps = 0;
 std::uint64_t LoggingTicks = 0;
-
-SimulationState Simulation;
-SystemConstants Constants;
-ValveCharacteristic Characteristic;
-
-void SelectValveCharacteristic(ValveCurve curve) {
-  Characteristic.CharLinear = curve == ValveCurve::kLinear;
-  Characteristic.CharEqualPercent = curve == ValveCurve::kEqualPercent;
-  Characteristic.CharQuickOpening = curve == ValveCurve::kQuickOpening;
-}
-
-double StepDividerFor(double simSpeed) { return std::round(100.0 / AtLeastOne(simSpeed)); }
-
-void RecomputeStepDivider() { Constants.StepDivider = StepDividerFor(Constants.SimSpeed); }
-
-void SanitiseSystemConstants() {
-  for (double* constant : {&Constants.TankVolume, &Constants.ControllerTimeConstant,
-                           &Constants.GaugeTimeConstant, &Constants.ValveTimeConstant,
-                           &Constants.SampleTime, &Constants.SimSpeed, &Constants.StepDivider}) {
-    *constant = AtLeastOne(*constant);
-  }
-  const int flags = int{Characteristic.CharLinear} + int{Characteristic.CharEqualPercent} +
-                    int{Characteristic.CharQuickOpening};
-  if (flags != 1) SelectValveCharacteristic(ValveCurve::kLinear);
-}
 
 void InitialState() {
   ReadStartDirectory();
@@ -93,17 +70,27 @@ void InitialState() {
   ShowMouse();
 }
 
+void CurrentChannelValues(ChannelValues& values) {
+  const SimulationState& s = Simulation;
+  const ChannelValues now = {Controller.Setpoint,  s.TankLevel,        s.GaugeOutput,
+                             s.ControlError,       s.ControllerOutput, s.InflowRate,
+                             s.OutletValveOpening, s.OutflowRate};
+  std::copy(std::begin(now), std::end(now), values);
+}
+
 void CountPass() {
   ++LogPassCounter;
   if (static_cast<double>(LogPassCounter) > Constants.SampleTime * Constants.StepDivider) {
-    LoggingTick();  // before the step: a sample holds the values from before this pass's step
+    ChannelValues values;
+    CurrentChannelValues(values);
+    LoggingTick(values);  // before the step: a sample holds the values from before this pass's step
     ++LoggingTicks;
     LogPassCounter = 0;
   }
   ++StepPassCounter;
   if (static_cast<double>(StepPassCounter) > Constants.StepDivider) {
     PlantStep();
-    ControllerStep(Faceplate, Simulation.ControllerOutput, Simulation.GaugeOutput);
+    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
     ReadoutRefresh();
     ++Steps;
     StepPassCounter = 0;
@@ -114,7 +101,8 @@ bool MainLoopPass() {
   ++Passes;
   PollMouse();
   MenuHitTest(MenuSelection);
-  // The faceplate, tape panel and plotter panel handlers run here.
+  HandleFaceplate(Faceplate);
+  // The tape panel and plotter panel handlers run here.
   ProcessScreenHandler();
   if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();
   CountPass();
@@ -139,42 +127,4 @@ void BindCountValues() {
   BindUInt64("Passes", &Passes);
   BindUInt64("Steps", &Steps);
   BindUInt64("LoggingTicks", &LoggingTicks);
-}
-
-void BindSimulationValues() {
-  SimulationState& s = Simulation;
-  BindReal("TankLevel", &s.TankLevel, true);
-  BindReal("InflowRate", &s.InflowRate);
-  BindReal("OutflowRate", &s.OutflowRate);
-  BindReal("InletValveOpening", &s.InletValveOpening, true);
-  BindReal("OutletValveOpening", &s.OutletValveOpening, true);
-  BindReal("ValvePosition", &s.ValvePosition, true);
-  BindReal("GaugeOutput", &s.GaugeOutput, true);
-  BindReal("ControllerOutput", &s.ControllerOutput, true);
-  BindReal("ControlError", &s.ControlError);
-  BindReal("DerivativeSum", &s.DerivativeSum, true);
-  BindReal("TankCapacity", &s.TankCapacity);
-  BindFlag("Running", &s.Running, true);
-}
-
-void BindSystemConstantValues() {
-  SystemConstants& c = Constants;
-  BindReal("TankVolume", &c.TankVolume, true);
-  BindReal("ControllerTimeConstant", &c.ControllerTimeConstant, true);
-  BindReal("GaugeTimeConstant", &c.GaugeTimeConstant, true);
-  BindReal("ValveTimeConstant", &c.ValveTimeConstant, true);
-  BindReal("SampleTime", &c.SampleTime, true);
-  BindReal("SimSpeed", &c.SimSpeed, true, RecomputeStepDivider);
-  BindReal("StepDivider", &c.StepDivider, true);
-  // `set CharX true` selects that curve; `set CharX false` clears just that flag
-  // (the plant then runs linear when none is left).
-  BindFlag("CharLinear", &Characteristic.CharLinear, true, [] {
-    if (Characteristic.CharLinear) SelectValveCharacteristic(ValveCurve::kLinear);
-  });
-  BindFlag("CharEqualPercent", &Characteristic.CharEqualPercent, true, [] {
-    if (Characteristic.CharEqualPercent) SelectValveCharacteristic(ValveCurve::kEqualPercent);
-  });
-  BindFlag("CharQuickOpening", &Characteristic.CharQuickOpening, true, [] {
-    if (Characteristic.CharQuickOpening) SelectValveCharacteristic(ValveCurve::kQuickOpening);
-  });
 }

@@ -7,6 +7,7 @@
 #include "control/schematic.h"
 #include "control/startup.h"
 #include "logging/plotter.h"
+#include "panels/faceplate.h"
 #include "simulation/plant.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
@@ -311,9 +312,22 @@ void StatusCommand() {
   }
 }
 
+void ControllerCommand() {
+  HideMouse();
+  InterruptsOff();
+  if (ControllerPanelOpen) {
+    CloseFaceplate(Faceplate);
+  } else {
+    OpenFaceplate(Faceplate);
+  }
+  InterruptsOn();
+  ShowMouse();
+}
+
 void GraphCommand() {
   HideMouse();
-  // The faceplate and the tape panel are closed here, each if open.
+  if (ControllerPanelOpen) CloseFaceplate(Faceplate);
+  // The tape panel is closed here, if open.
   CloseStatusIfOpen();
   CurrentScreen = kLoggerScreen;
   DrawLoggerScreen();
@@ -362,7 +376,7 @@ struct MenuEntry {
 
 const MenuEntry kMenuCommands[kMenuEntries] = {
     {{ExitCommand, true}, {CleanCommand, false}},                  // EXIT, CLEAN
-    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // CONTROLLER, DRAW
+    {{ControllerCommand, false}, {CommandNotAvailable, false}},    // CONTROLLER, DRAW
     {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // PROJECT, ARCHIVE
     {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // SYSTEM, PRINT

@@ -3,8 +3,6 @@
 #include <cmath>
 
 #include "config/texts.h"
-#include "control/program.h"
-#include "panels/faceplate.h"
 
 std::int16_t LogBuffer[kChannels][kTapeLength];
 std::int16_t TapePosition = 1;
@@ -80,24 +78,16 @@ std::int16_t SampleFor(double value) {
   return static_cast<std::int16_t>(whole);
 }
 
-void RecordSample(double setpoint, double level, double gaugeOutput, double controlError,
-                  double controllerOutput, double inflow, double outletValveOpening,
-                  double outflow) {
+void RecordSample(const ChannelValues& values) {
   if (TapePosition < 1 || TapePosition > kTapeLength) return;
-  const double values[kChannels] = {setpoint,         level,  gaugeOutput,        controlError,
-                                    controllerOutput, inflow, outletValveOpening, outflow};
   const int k = TapePosition - 1;
   for (int c = 0; c < kChannels; ++c) LogBuffer[c][k] = SampleFor(values[c]);
   ++TapePosition;
   if (PanelOpen()) ShowPosition(TapePosition);
 }
 
-void LoggingTick() {
-  if (RecordingOn && !TapeAtEnd) {
-    const SimulationState& s = Simulation;
-    RecordSample(Faceplate.Setpoint, s.TankLevel, s.GaugeOutput, s.ControlError, s.ControllerOutput,
-                 s.InflowRate, s.OutletValveOpening, s.OutflowRate);
-  }
+void LoggingTick(const ChannelValues& values) {
+  if (RecordingOn && !TapeAtEnd) RecordSample(values);
   // On every tick, recording or not.
   if (TapePosition >= kTapeLength && !TapeAtEnd) {
     TapeAtEnd = true;

@@ -65,14 +65,18 @@ extern TapeIndications TapeIndication;
 // StartPosition 2 and ZoomFactor 1.
 void InitLogger();
 
-// The main loop's logging action: records one sample while recording, then
-// ends the tape once TapePosition has reached 3000.
-void LoggingTick();
-// Stores the eight values (channel order) × 3 at TapePosition and moves on.
-// A position outside 1..3000 (only `set` can make one) records nothing.
-void RecordSample(double setpoint, double level, double gaugeOutput, double controlError,
-                  double controllerOutput, double inflow, double outletValveOpening,
-                  double outflow);
+// The eight values a sample records, in channel order: Setpoint, TankLevel,
+// GaugeOutput, ControlError, ControllerOutput, InflowRate,
+// OutletValveOpening, OutflowRate.
+using ChannelValues = double[kChannels];
+
+// The main loop's logging action, handed the eight values as they stand:
+// records one sample while recording, then ends the tape once TapePosition has
+// reached 3000.
+void LoggingTick(const ChannelValues& values);
+// Stores the eight values × 3 at TapePosition and moves on. A position
+// outside 1..3000 (only `set` can make one) records nothing.
+void RecordSample(const ChannelValues& values);
 // A value × 3 rounded half away from zero; beyond the 16-bit range it is
 // clamped, never wrapped, and NaN is stored as 0.
 std::int16_t SampleFor(double value);

@@ -2,10 +2,18 @@
 
 #include <string>
 
+#include "control/program.h"
+
 ControllerFaceplate Faceplate;
 bool ControllerPanelOpen = false;
 
 namespace {
+
+SaveUnder FaceplateSaveUnder;
+// The panel's face, and the area its save-under holds beyond it.
+constexpr int kFaceWidth = 200, kFaceHeight = 170, kShadow = 5;
+// Every readout shows whole numbers in three places.
+constexpr std::int16_t kWidth = 3, kDecimals = 0;
 
 constexpr char kPlusMinus = '\xF1';  // code page 437: the default font's ± sign
 constexpr std::int16_t kButtonWidth = 65, kButtonHeight = 17;
@@ -29,15 +37,16 @@ void PlaceReadout(NumericReadout& readout, int x, int y, std::string_view label,
 
 void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_view title) {
   faceplate.title = title;
-  faceplate.ControllerBias = 40.0;
-  faceplate.Setpoint = 55.0;
-  faceplate.ManualOutput = 0.0;
-  faceplate.PreviousError = 0.0;
-  faceplate.XpValue = 100.0;
-  faceplate.ResetTime = 200.0;
-  faceplate.RateTime = 0.0;
-  faceplate.IntegralSum = 1.0;
-  faceplate.AutoMode = false;
+  ControllerSettings& c = *faceplate.settings;
+  c.ControllerBias = 40.0;
+  c.Setpoint = 55.0;
+  c.ManualOutput = 0.0;
+  c.PreviousError = 0.0;
+  c.XpValue = 100.0;
+  c.ResetTime = 200.0;
+  c.RateTime = 0.0;
+  c.IntegralSum = 1.0;
+  c.AutoMode = false;
   faceplate.x = static_cast<std::int16_t>(x);
   faceplate.y = static_cast<std::int16_t>(y);
 
@@ -61,6 +70,152 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
   PlaceReadout(faceplate.xpReadout, x + 90, y + 115, " Xp ", " % ");
   PlaceReadout(faceplate.tiReadout, x + 90, y + 135, " Ti ", " s ");
   PlaceReadout(faceplate.tdReadout, x + 90, y + 155, " Td ", " s ");
+}
+
+void OpenFaceplate(ControllerFaceplate& f) {
+  if (ControllerPanelOpen) return;
+  HideMouse();
+  InterruptsOff();
+  TakeSaveUnder(FaceplateSaveUnder, f.x, f.y, f.x + kFaceWidth + kShadow,
+                f.y + kFaceHeight + kShadow);
+  ControllerPanelOpen = true;
+  DrawPanelFace(f.x, f.y, kFaceWidth, kFaceHeight, 20, 21, f.title);
+  for (const Button* b : {&f.autoButton, &f.setpButton, &f.outButton, &f.biasButton,
+                          &f.gainButton, &f.resetButton, &f.rateButton}) {
+    DrawButton(*b);
+  }
+  DrawLamp(f.autoLamp);
+  if (f.settings->AutoMode) LampOn(f.autoLamp);
+  for (const NumericReadout* r : {&f.setReadout, &f.outReadout, &f.biasReadout, &f.xpReadout,
+                                  &f.tiReadout, &f.tdReadout}) {
+    DrawReadoutFrame(*r, kWidth, kDecimals);
+  }
+  const ControllerSettings& c = *f.settings;
+  ShowReadoutValue(f.setReadout, c.Setpoint, kWidth, kDecimals);
+  ShowReadoutValue(f.xpReadout, c.XpValue, kWidth, kDecimals);
+  ShowReadoutValue(f.tiReadout, c.ResetTime, kWidth, kDecimals);
+  ShowReadoutValue(f.tdReadout, c.RateTime, kWidth, kDecimals);
+  ShowReadoutValue(f.biasReadout, c.ControllerBias, kWidth, kDecimals);
+  ShowReadoutValue(f.outReadout, c.ManualOutput, kWidth, kDecimals);
+  SetColor(Slot(1));
+  MenuSelection = 0;
+  InterruptsOn();
+  ShowMouse();
+}
+
+void CloseFaceplate(ControllerFaceplate&) {
+  if (!ControllerPanelOpen) return;
+  HideMouse();
+  InterruptsOff();
+  RestoreSaveUnder(FaceplateSaveUnder);
+  ControllerPanelOpen = false;
+  MenuSelection = 0;
+  InterruptsOn();
+  ShowMouse();
+}
+
+double StepUp(double v) {
+  v += 0.1;
+  return v > 100.0 ? 100.0 : v;
+}
+
+double StepDown(double v) {
+  v -= 0.1;
+  return v < 0.0 ? 0.0 : v;
+}
+
+// Each test sees the value the one before it left, so a value just above 300
+// going down takes both factors.
+double XpUp(double xp) {
+  if (xp > 300.0) xp *= 1.001;
+  if (xp <= 300.0) xp *= 1.01;
+  if (xp <= 5.0) xp *= 1.1;
+  if (xp > 999.0) xp = 999.0;
+  return xp;
+}
+
+double XpDown(double xp) {
+  if (xp > 300.0) xp *= 0.999;
+  if (xp <= 300.0) xp *= 0.99;
+  if (xp <= 5.0) xp *= 0.9;
+  if (xp < 1.0) xp = 1.0;
+  return xp;
+}
+
+double ResetTimeUp(double t) {
+  t *= 1.01;
+  return t > 200.0 ? 200.0 : t;
+}
+
+double ResetTimeDown(double t) {
+  t *= 0.99;
+  return t < 1.0 ? 1.0 : t;
+}
+
+void ToggleAuto(ControllerFaceplate& f) {
+  ControllerSettings& c = *f.settings;
+  if (c.AutoMode) {
+    LampOff(f.autoLamp);
+    c.AutoMode = false;
+  } else {
+    LampOn(f.autoLamp);
+    c.AutoMode = true;
+  }
+  WaitForRelease();
+}
+
+namespace {
+
+constexpr int kLeft = 1, kRight = 2;
+
+// One row of the handler's table: a +/- button steps one setting and shows it.
+struct FaceplateAction {
+  Button ControllerFaceplate::*button;
+  int mask;
+  double ControllerSettings::*setting;  // null: the AUTO button
+  double (*step)(double);
+  NumericReadout ControllerFaceplate::*readout;
+  bool manualOnly;  // OUT: ignored in AUTO, not even redrawn
+};
+
+using F = ControllerFaceplate;
+using S = ControllerSettings;
+const FaceplateAction kFaceplateActions[] = {
+    {&F::autoButton, kLeft, nullptr, nullptr, nullptr, false},
+    {&F::setpButton, kLeft, &S::Setpoint, StepUp, &F::setReadout, false},
+    {&F::setpButton, kRight, &S::Setpoint, StepDown, &F::setReadout, false},
+    {&F::outButton, kLeft, &S::ManualOutput, StepUp, &F::outReadout, true},
+    {&F::outButton, kRight, &S::ManualOutput, StepDown, &F::outReadout, true},
+    {&F::biasButton, kLeft, &S::ControllerBias, StepUp, &F::biasReadout, false},
+    {&F::biasButton, kRight, &S::ControllerBias, StepDown, &F::biasReadout, false},
+    {&F::gainButton, kLeft, &S::XpValue, XpUp, &F::xpReadout, false},
+    {&F::gainButton, kRight, &S::XpValue, XpDown, &F::xpReadout, false},
+    {&F::resetButton, kLeft, &S::ResetTime, ResetTimeUp, &F::tiReadout, false},
+    {&F::resetButton, kRight, &S::ResetTime, ResetTimeDown, &F::tiReadout, false},
+    {&F::rateButton, kLeft, &S::RateTime, StepUp, &F::tdReadout, false},
+    {&F::rateButton, kRight, &S::RateTime, StepDown, &F::tdReadout, false},
+};
+
+}  // namespace
+
+void HandleFaceplate(ControllerFaceplate& f) {
+  PollMouse();
+  const FaceplateAction* chosen = nullptr;
+  for (const FaceplateAction& row : kFaceplateActions) {
+    if (ControllerPanelOpen && Mouse.buttons == row.mask && ButtonHit(f.*row.button)) {
+      chosen = &row;
+    }
+  }
+  if (chosen == nullptr) return;
+  if (chosen->setting == nullptr) {
+    ToggleAuto(f);
+    return;
+  }
+  ControllerSettings& c = *f.settings;
+  if (chosen->manualOnly && c.AutoMode) return;
+  double& value = c.*chosen->setting;
+  value = chosen->step(value);
+  ShowReadoutValue(f.*chosen->readout, value, kWidth, kDecimals);
 }
 
 void BindFaceplateValues() { BindFlag("ControllerPanelOpen", &ControllerPanelOpen); }

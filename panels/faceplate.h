@@ -1,28 +1,22 @@
 // The controller faceplate: the level controller's settings and memory.
 //
 // Owned here: the program-wide Faceplate record and ControllerPanelOpen. The
-// record exists for the whole run, on screen or not: the controller step reads
-// and writes it, the logger records its Setpoint, the report prints it.
+// settings it shows and edits are the model's (Controller, simulation/model.h),
+// which the controller step reads and writes whether the panel is open or not.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "simulation/model.h"
 #include "ui/controls.h"
 #include "ui/services.h"
 
-// Fields in the record's fixed order.
+// Fields in the record's fixed order; the settings stand where the record
+// holds them.
 struct ControllerFaceplate {
   Text<30> title;
-  double ControllerBias = 0.0;  // %, added to the output
-  double Setpoint = 0.0;        // % of tank level
-  double ManualOutput = 0.0;    // %; in AUTO it follows the output
-  double PreviousError = 0.0;   // error of the last step with the derivative active
-  double XpValue = 0.0;         // proportional band %; gain 100 / XpValue
-  double ResetTime = 0.0;       // integral time; 200 and above switch it off
-  double RateTime = 0.0;        // derivative time; below 1.0 switches it off
-  double IntegralSum = 0.0;
-  bool AutoMode = false;  // true AUTO, false manual
+  ControllerSettings* settings = &Controller;  // the program-wide settings it shows
   std::int16_t x = 0;
   std::int16_t y = 0;
   Button autoButton;
@@ -49,6 +43,35 @@ extern bool ControllerPanelOpen;
 // control's caption and place relative to (x, y). The lamp takes colour slot
 // 23's value, so the colour table must be filled first.
 void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_view title);
+
+// Shows the panel over what lies at (x, y)-(x+205, y+175), shadow included,
+// with the settings as they stand, and takes that area's save-under. Only
+// while ControllerPanelOpen is false. Hides the pointer itself.
+void OpenFaceplate(ControllerFaceplate& faceplate);
+// Puts back exactly what the panel covered and frees the save-under; the
+// settings keep their values. Only while ControllerPanelOpen is true.
+void CloseFaceplate(ControllerFaceplate& faceplate);
+
+// Main loop, once per pass, after the menu hit test: while the panel is open,
+// a held +/- button steps its value once per pass (left up, right down) and
+// redraws its readout; AUTO toggles once per click. OUT does nothing in AUTO.
+// Polls the mouse itself; does nothing while the panel is closed.
+void HandleFaceplate(ControllerFaceplate& faceplate);
+
+// The steps of the +/- buttons, each to its limit and never past it:
+// StepUp and StepDown move 0.1 within 0..100.
+double StepUp(double value);
+double StepDown(double value);
+// Xp by 0.1 % above 300, 1 % from 5 to 300 and about 11 % at 5 and below,
+// within 1..999.
+double XpUp(double xp);
+double XpDown(double xp);
+// The reset time by 1 % within 1..200.
+double ResetTimeUp(double resetTime);
+double ResetTimeDown(double resetTime);
+// AUTO on or off with its lamp, then waits for the release: one click
+// toggles once.
+void ToggleAuto(ControllerFaceplate& faceplate);
 
 // ControllerPanelOpen.
 void BindFaceplateValues();

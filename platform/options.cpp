@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/help_text.h"
+
 namespace {
 
 bool ParseWhole(std::string_view text, int& value) {
@@ -113,16 +115,8 @@ PlatformOptions ParsePlatformOptions(int argc, char** argv) {
 }
 
 void PrintUsage(bool toStdout) {
-  std::fputs(
-      "usage: korvidaz [/S | /s] [options]\n"
-      "  /S, /s          Swedish texts (only as the first parameter)\n"
-      "  --headless      no window, no audio; the screen in memory; needs --script\n"
-      "  --script FILE   the input script (headless only)\n"
-      "  --ega           the 640 x 350 screen (default 640 x 480)\n"
-      "  --scale N       window scale, a whole number >= 1 (default: the largest that fits)\n"
-      "  --pass-rate HZ  loop ticks per second (default 33.3)\n"
-      "  --printer FILE  also append the raw printer byte stream to FILE\n"
-      "  --help          this text\n"
-      "  --version       the version\n",
-      toStdout ? stdout : stderr);
+  std::FILE* out = toStdout ? stdout : stderr;
+  std::fputs(kUsageLine, out);
+  // The short form goes with an error; --help gives the whole manual.
+  std::fputs(toStdout ? kHelpText : kOptionsText, out);
 }

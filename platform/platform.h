@@ -20,6 +20,8 @@ struct PlatformOptions {
 // usage on standard error and exits 2; --help and --version exit 0. The first
 // argument is left to the program (the language switch).
 PlatformOptions ParsePlatformOptions(int argc, char** argv);
+// The usage line, then on standard output the whole manual (--help), on
+// standard error only the options (after a bad one).
 void PrintUsage(bool toStdout);
 
 // Step one of start-up: remembers the start directory, reads and checks the

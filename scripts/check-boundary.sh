@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Keeps the platform line where it is: nothing above platform/ names SDL or
-# cairo, and only ui/services.h reaches into platform/.
+# cairo, only ui/services.h reaches into platform/, and the model
+# (simulation/) reaches up into none of the modules that show or store it.
 set -u
 cd "${1:-.}" || exit 2
 dirs=(control simulation panels logging archive ui config)
@@ -12,6 +13,10 @@ fi
 plat=$(grep -rn -E '#include *"platform/' "${dirs[@]}" 2>/dev/null | grep -v '^ui/services\.h:')
 if [ -n "$plat" ]; then
   echo "platform/ header included outside ui/services.h:"; echo "$plat"; fail=1
+fi
+up=$(grep -rn -E '#include *"(control|panels|logging|archive)/' simulation 2>/dev/null)
+if [ -n "$up" ]; then
+  echo "simulation/ includes a module above it:"; echo "$up"; fail=1
 fi
 if [ $fail -eq 0 ]; then echo "platform boundary holds"; fi
 exit $fail

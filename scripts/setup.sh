@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need,
-# only those that are missing. Runs as root or through sudo.
-# `setup.sh web` adds what the web build and its browser test need.
+# only those that are missing. Runs as root or through sudo. Arguments add
+# package groups (below) that only some targets need.
 set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool)
+          libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base)
+# Groups of packages for single targets, named as arguments.
 for group in "$@"; do
-  case "$group" in
-    web) packages+=(emscripten node-acorn chromium) ;;
-    *) echo "setup.sh: unknown group $group" >&2; exit 2 ;;
+  case $group in
+    deb) packages+=(dpkg-dev lintian debootstrap) ;;  # make deb, make test-deb
+    web) packages+=(emscripten node-acorn chromium) ;;  # make web, test-web, bench-web
+    *) echo "setup.sh: no package group $group" >&2; exit 2 ;;
   esac
 done
 missing=()

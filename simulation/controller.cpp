@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "control/program.h"
+#include "ui/services.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr double kOutputHigh = 100.0, kOutputLow = 0.0;
 
 }  // namespace
 
-void ControllerStep(ControllerFaceplate& f, double& output, double measurement) {
+void ControllerStep(ControllerSettings& f, double& output, double measurement) {
   double d = 0.0;
   if (f.AutoMode) {
     const double e = f.Setpoint - measurement;
@@ -56,7 +56,7 @@ void ControllerStep(ControllerFaceplate& f, double& output, double measurement) 
 }
 
 void BindControllerValues() {
-  ControllerFaceplate& f = Faceplate;
+  ControllerSettings& f = Controller;
   BindReal("Setpoint", &f.Setpoint, true);
   BindReal("XpValue", &f.XpValue, true);
   BindReal("ResetTime", &f.ResetTime, true);

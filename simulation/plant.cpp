@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "control/program.h"
+#include "simulation/model.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // the controller, an outlet valve and a lagging level gauge.
 //
 // Reads and writes Simulation and reads Constants and Characteristic
-// (control/program.h). The main loop calls PlantStep once per simulation step,
+// (simulation/model.h). The main loop calls PlantStep once per simulation step,
 // just before ControllerStep; the process screen applies the nudges and steps
 // to the operator inputs whether the plant runs or not.
 #pragma once

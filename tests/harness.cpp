@@ -14,6 +14,8 @@
 
 namespace fs = std::filesystem;
 
+const char* const kToProcessScreen = "clock 09:05\nwait 2\nclick 320 200\nwait 2\n";
+
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
@@ -47,7 +49,8 @@ RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& ar
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
-    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
+    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
+      _exit(127);
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
@@ -75,9 +78,15 @@ std::string ReadJsonString(const std::string& s, std::size_t& i) {
     if (s[i] == '\\' && i + 1 < s.size()) {
       ++i;
       switch (s[i]) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
+        case 'n':
+          out += '\n';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'r':
+          out += '\r';
+          break;
         case 'u': {
           const unsigned code = std::stoul(s.substr(i + 1, 4), nullptr, 16);
           i += 4;
@@ -93,7 +102,8 @@ std::string ReadJsonString(const std::string& s, std::size_t& i) {
           }
           break;
         }
-        default: out += s[i];
+        default:
+          out += s[i];
       }
     } else {
       out += s[i];
@@ -175,7 +185,8 @@ std::vector<double> StateFile::Array(const std::string& key) const {
   }
   std::istringstream in(raw);
   std::string word;
-  while (in >> word) out.push_back(word == "true" ? 1 : word == "false" ? 0 : std::strtod(word.c_str(), nullptr));
+  while (in >> word)
+    out.push_back(word == "true" ? 1 : word == "false" ? 0 : std::strtod(word.c_str(), nullptr));
   return out;
 }
 
@@ -192,7 +203,8 @@ Shot ReadShot(const std::string& path) {
   const unsigned char* data = cairo_image_surface_get_data(surface);
   shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height, 255);
   for (int y = 0; y < shot.height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(data + static_cast<std::size_t>(y) * stride);
     for (int x = 0; x < shot.width; ++x) {
       const std::uint32_t rgb = row[x] & 0xFFFFFF;
       for (int c = 0; c < 16; ++c) {

@@ -13,6 +13,12 @@ struct RunResult {
   std::string err;
 };
 
+// Script lines from the title screen to the running main loop on the process
+// screen, with the clock set to 09:05. The title waits for its own release
+// first, then for a left click. Every scenario that starts on the process
+// screen begins with this, so a new start-up step is added here once.
+extern const char* const kToProcessScreen;
+
 // A fresh empty directory under the test temp dir, removed by the caller
 // (or left behind for a look when a test fails).
 std::string MakeTempDir(const std::string& tag);

@@ -20,3 +20,10 @@ inline void FreshStart() {
   StepPassCounter = 0;
   Passes = Steps = LoggingTicks = 0;
 }
+
+// The main loop's logging tick on the values as they stand.
+inline void LoggingTickNow() {
+  ChannelValues values;
+  CurrentChannelValues(values);
+  LoggingTick(values);
+}

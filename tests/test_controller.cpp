@@ -10,8 +10,8 @@ namespace {
 
 // AUTO with the measurement given and the output starting at `output`.
 double AutoStep(double measurement, double output = 0.0) {
-  Faceplate.AutoMode = true;
-  ControllerStep(Faceplate, output, measurement);
+  Controller.AutoMode = true;
+  ControllerStep(Controller, output, measurement);
   return output;
 }
 
@@ -20,10 +20,10 @@ double AutoStep(double measurement, double output = 0.0) {
 TEST(ControllerStep, ProportionalActionAloneLeavesAnOffset) {
   FreshStart();
   Simulation.Running = true;
-  Faceplate.AutoMode = true;
+  Controller.AutoMode = true;
   for (int i = 0; i < 60000; ++i) {
     PlantStep();
-    ControllerStep(Faceplate, Simulation.ControllerOutput, Simulation.GaugeOutput);
+    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
   }
   // The output is 95 − level plus the step's own integral increment, which is
   // used before the sum is switched off; it feeds 2 × output l/m in, and
@@ -40,8 +40,8 @@ TEST(ControllerStep, ProportionalActionAloneLeavesAnOffset) {
   EXPECT_NEAR(low, 70.3, 0.05);  // "about 70.3 %"
   EXPECT_NEAR(Simulation.TankLevel, low, 1e-9);
   EXPECT_NEAR(Simulation.ControllerOutput, output(Simulation.GaugeOutput), 1e-9);
-  EXPECT_EQ(Faceplate.IntegralSum, 0.0);
-  EXPECT_EQ(Faceplate.ManualOutput, Simulation.ControllerOutput);
+  EXPECT_EQ(Controller.IntegralSum, 0.0);
+  EXPECT_EQ(Controller.ManualOutput, Simulation.ControllerOutput);
 }
 
 TEST(ControllerStep, IntegralIsUsedBeforeItsLimitsAndItsSwitchOff) {
@@ -70,12 +70,12 @@ TEST(ControllerStep, IntegralIsUsedBeforeItsLimitsAndItsSwitchOff) {
     SCOPED_TRACE(r.what);
     FreshStart();
     Constants.ControllerTimeConstant = 100.0;
-    Faceplate.Setpoint = r.setpoint;
-    Faceplate.ResetTime = r.resetTime;
-    Faceplate.IntegralSum = r.sumBefore;
-    Faceplate.ControllerBias = r.bias;
+    Controller.Setpoint = r.setpoint;
+    Controller.ResetTime = r.resetTime;
+    Controller.IntegralSum = r.sumBefore;
+    Controller.ControllerBias = r.bias;
     EXPECT_NEAR(AutoStep(r.measurement, r.outputBefore), r.expectOutput, 1e-12);
-    EXPECT_NEAR(Faceplate.IntegralSum, r.expectStored, 1e-12);
+    EXPECT_NEAR(Controller.IntegralSum, r.expectStored, 1e-12);
     EXPECT_EQ(Simulation.ControlError, r.setpoint - r.measurement);
   }
 }
@@ -90,10 +90,10 @@ TEST(ControllerStep, DerivativeActsFromRateTimeOne) {
     SCOPED_TRACE(r.rateTime);
     FreshStart();
     Constants.ControllerTimeConstant = 1.0;
-    Faceplate.XpValue = 50.0;  // gain 2
-    Faceplate.RateTime = r.rateTime;
-    Faceplate.ControllerBias = 0.0;
-    Faceplate.PreviousError = 3.0;
+    Controller.XpValue = 50.0;  // gain 2
+    Controller.RateTime = r.rateTime;
+    Controller.ControllerBias = 0.0;
+    Controller.PreviousError = 3.0;
     Simulation.DerivativeSum = 2.0;
     const double e = 55.0 - 45.0;
     double d = 0.0, sum = 2.0;
@@ -106,7 +106,7 @@ TEST(ControllerStep, DerivativeActsFromRateTimeOne) {
     const double p = 2.0 * e;
     const double i = 1.0 + p * (0.006 * e / 200.0);
     EXPECT_NEAR(AutoStep(45.0), p + i + d, 1e-12);
-    EXPECT_EQ(Faceplate.PreviousError, r.active ? e : 3.0);
+    EXPECT_EQ(Controller.PreviousError, r.active ? e : 3.0);
     EXPECT_NEAR(Simulation.DerivativeSum, sum, 1e-12);
   }
 }
@@ -126,11 +126,11 @@ TEST(ControllerStep, OutputLagAndLimits) {
     SCOPED_TRACE(r.bias);
     FreshStart();
     Constants.ControllerTimeConstant = r.lag;
-    Faceplate.Setpoint = 0.0;
-    Faceplate.IntegralSum = 0.0;
-    Faceplate.ControllerBias = r.bias;
+    Controller.Setpoint = 0.0;
+    Controller.IntegralSum = 0.0;
+    Controller.ControllerBias = r.bias;
     EXPECT_DOUBLE_EQ(AutoStep(0.0, r.outputBefore), r.expect);
-    EXPECT_EQ(Faceplate.ManualOutput, r.expect);
+    EXPECT_EQ(Controller.ManualOutput, r.expect);
   }
 }
 
@@ -141,30 +141,30 @@ TEST(ControllerStep, ManualModeHandsOverWithoutABump) {
   const double error = Simulation.ControlError;
 
   // Manual with the plant stopped: nothing changes.
-  Faceplate.AutoMode = false;
-  Faceplate.ManualOutput = 12.0;
-  Faceplate.IntegralSum = 5.0;
+  Controller.AutoMode = false;
+  Controller.ManualOutput = 12.0;
+  Controller.IntegralSum = 5.0;
   double output = autoOutput;
-  ControllerStep(Faceplate, output, 80.0);
+  ControllerStep(Controller, output, 80.0);
   EXPECT_EQ(output, autoOutput);
-  EXPECT_EQ(Faceplate.IntegralSum, 5.0);
+  EXPECT_EQ(Controller.IntegralSum, 5.0);
 
   // Running: the manual value at once, the integral cleared, the error kept.
   Simulation.Running = true;
   for (int i = 0; i < 3; ++i) {
-    ControllerStep(Faceplate, output, 80.0);
+    ControllerStep(Controller, output, 80.0);
     EXPECT_EQ(output, 12.0);
-    EXPECT_EQ(Faceplate.IntegralSum, 0.0);
+    EXPECT_EQ(Controller.IntegralSum, 0.0);
     EXPECT_EQ(Simulation.ControlError, error);
   }
 
   // Back to AUTO: the integral starts from 0 and the lag smooths the jump.
   Constants.ControllerTimeConstant = 25.0;
-  Faceplate.AutoMode = true;
-  ControllerStep(Faceplate, output, 45.0);
+  Controller.AutoMode = true;
+  ControllerStep(Controller, output, 45.0);
   const double u = 40.0 + 10.0 + 10.0 * (0.006 * 10.0 / 200.0);
   EXPECT_NEAR(output, 12.0 + (u - 12.0) / 25.0, 1e-12);
-  EXPECT_EQ(Faceplate.ManualOutput, output);
+  EXPECT_EQ(Controller.ManualOutput, output);
 }
 
 TEST(ControllerStep, DivisorsBelowOneActAsOne) {
@@ -172,31 +172,34 @@ TEST(ControllerStep, DivisorsBelowOneActAsOne) {
     SCOPED_TRACE(bad);
     FreshStart();
     Constants.ControllerTimeConstant = 50.0;
-    Faceplate.XpValue = bad;
-    Faceplate.ResetTime = bad;
+    Controller.XpValue = bad;
+    Controller.ResetTime = bad;
     const double withBad = AutoStep(45.0);
-    const double sumBad = Faceplate.IntegralSum;
+    const double sumBad = Controller.IntegralSum;
     FreshStart();
     Constants.ControllerTimeConstant = 50.0;
-    Faceplate.XpValue = 1.0;
-    Faceplate.ResetTime = 1.0;
+    Controller.XpValue = 1.0;
+    Controller.ResetTime = 1.0;
     EXPECT_EQ(withBad, AutoStep(45.0));
-    EXPECT_EQ(sumBad, Faceplate.IntegralSum);
+    EXPECT_EQ(sumBad, Controller.IntegralSum);
     EXPECT_TRUE(std::isfinite(withBad));
   }
 }
 
 TEST(InitFaceplate, FillsTheSettingsAndTheLayoutFromItsCorner) {
   FreshStart();
+  ControllerSettings own;
+  own.AutoMode = true;
   ControllerFaceplate f;
-  f.AutoMode = true;
+  f.settings = &own;
   InitFaceplate(f, 20, 100, "A TITLE OF MORE THAN THIRTY CHARACTERS");
   EXPECT_EQ(f.title.View(), "A TITLE OF MORE THAN THIRTY CH");
-  const double settings[] = {f.ControllerBias, f.Setpoint,  f.ManualOutput, f.PreviousError,
-                             f.XpValue,        f.ResetTime, f.RateTime,     f.IntegralSum};
+  const ControllerSettings& c = own;
+  const double settings[] = {c.ControllerBias, c.Setpoint,  c.ManualOutput, c.PreviousError,
+                             c.XpValue,        c.ResetTime, c.RateTime,     c.IntegralSum};
   const double expect[] = {40.0, 55.0, 0.0, 0.0, 100.0, 200.0, 0.0, 1.0};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(settings[i], expect[i]) << i;
-  EXPECT_FALSE(f.AutoMode);
+  EXPECT_FALSE(c.AutoMode);
 
   struct ButtonRow {
     const Button& button;

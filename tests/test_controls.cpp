@@ -103,12 +103,13 @@ TEST(NumericReadout, NewValueErasesItselfAndEightPixelsMore) {
   SetFillStyle(1, kMarker);
   Bar(520, 90, 590, 100);
   ShowReadoutValue(r, 7.34, 3, 1);
-  // "7.3" at 486 + 40 + 8 = 534, three cells wide; the erase bar runs to 566.
+  // "7.3" at 486 + 40 + 8 = 534, three cells wide; the erase bar runs 8 pixels
+  // further, to 565, and leaves the unit's first column alone.
   int textPixels = 0;
   for (int y = 90; y <= 100; ++y) {
     EXPECT_EQ(PixelAt(533, y), kMarker) << y;
-    EXPECT_EQ(PixelAt(567, y), kMarker) << y;  // the unit is not redrawn
-    for (int x = 558; x <= 566; ++x) EXPECT_EQ(PixelAt(x, y), Slot(38)) << x << "," << y;
+    EXPECT_EQ(PixelAt(566, y), kMarker) << y;  // the unit is not redrawn
+    for (int x = 558; x <= 565; ++x) EXPECT_EQ(PixelAt(x, y), Slot(38)) << x << "," << y;
     for (int x = 534; x <= 557; ++x) {
       const int p = PixelAt(x, y);
       EXPECT_TRUE(p == Slot(38) || p == Slot(39)) << x << "," << y;

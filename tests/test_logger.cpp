@@ -95,7 +95,7 @@ TEST(RecordSample, RoundsExactlyAsRoundDoes) {
 TEST(RecordSample, WritesTheChannelsInOrderInTheFileLayout) {
   FreshStart();
   Tape(true, false, 7);
-  RecordSample(1, 2, 3, -4, 5, 6, 7, 8);
+  RecordSample({1, 2, 3, -4, 5, 6, 7, 8});
   EXPECT_EQ(TapePosition, 8);
   const auto* bytes = reinterpret_cast<const unsigned char*>(LogBuffer);
   for (int c = 1; c <= kChannels; ++c) {
@@ -107,7 +107,7 @@ TEST(RecordSample, WritesTheChannelsInOrderInTheFileLayout) {
 
 TEST(LoggingTick, RecordsTheCurrentValuesWhileRecording) {
   FreshStart();
-  Faceplate.Setpoint = 60.0;
+  Controller.Setpoint = 60.0;
   Simulation.TankLevel = 10.0;
   Simulation.GaugeOutput = 9.0;
   Simulation.ControlError = -51.0;
@@ -115,10 +115,10 @@ TEST(LoggingTick, RecordsTheCurrentValuesWhileRecording) {
   Simulation.InflowRate = 80.0;
   Simulation.OutletValveOpening = 50.0;
   Simulation.OutflowRate = 1.0;
-  LoggingTick();
+  LoggingTickNow();
   EXPECT_EQ(TapePosition, 1);  // stopped: nothing recorded
   TapeRun();
-  LoggingTick();
+  LoggingTickNow();
   const int expect[kChannels] = {180, 30, 27, -153, 120, 240, 150, 3};
   for (int c = 1; c <= kChannels; ++c) EXPECT_EQ(LogSample(c, 1), expect[c - 1]) << c;
   EXPECT_EQ(TapePosition, 2);
@@ -178,7 +178,7 @@ TEST(TapeTransport, FollowsTheStateTable) {
         TapeRewind();
         break;
       case kTick:
-        LoggingTick();
+        LoggingTickNow();
         break;
     }
     EXPECT_EQ(RecordingOn, r.expectRecording);
@@ -196,7 +196,7 @@ TEST(TapeTransport, WindingNeverTouchesTheSamples) {
   TapeRewind();
   TapeReset();
   EXPECT_EQ(LogSample(1, 5), 42);
-  LoggingTick();  // recording carries on from index 1
+  LoggingTickNow();  // recording carries on from index 1
   EXPECT_EQ(TapePosition, 2);
   EXPECT_EQ(LogSample(1, 5), 42);
 }
@@ -205,18 +205,18 @@ TEST(TapeEnd, AFreshRecordingFillsIndicesUpTo2999) {
   FreshStart();
   Simulation.TankLevel = 50.0;
   TapeRun();
-  for (int i = 0; i < 2999; ++i) LoggingTick();
+  for (int i = 0; i < 2999; ++i) LoggingTickNow();
   EXPECT_EQ(TapePosition, 3000);
   EXPECT_TRUE(TapeAtEnd);
   EXPECT_FALSE(RecordingOn);
   EXPECT_EQ(LogSample(2, 2999), 150);
   EXPECT_EQ(LogSample(2, 3000), 0);
-  LoggingTick();
+  LoggingTickNow();
   TapeRun();  // refused at the end
   EXPECT_FALSE(RecordingOn);
   TapeRewind();
   TapeRun();
-  LoggingTick();  // records at 2999 again and ends the tape
+  LoggingTickNow();  // records at 2999 again and ends the tape
   EXPECT_EQ(TapePosition, 3000);
   EXPECT_TRUE(TapeAtEnd);
 }
@@ -234,7 +234,7 @@ TEST(TapeEnd, AfterALoadAtPosition3000) {
     FreshStart();
     Simulation.TankLevel = 50.0;
     Tape(r.recording, false, 3000);
-    LoggingTick();
+    LoggingTickNow();
     EXPECT_EQ(TapePosition, r.expectPosition);
     EXPECT_EQ(LogSample(2, 3000), r.expectSample);
     EXPECT_TRUE(TapeAtEnd);
@@ -246,7 +246,7 @@ TEST(TapeEnd, AfterALoadAtPosition3000) {
   TapeRewind();
   EXPECT_EQ(TapePosition, 3000);
   EXPECT_FALSE(TapeAtEnd);
-  LoggingTick();  // recording is off since the end: the tick only ends the tape
+  LoggingTickNow();  // recording is off since the end: the tick only ends the tape
   EXPECT_TRUE(TapeAtEnd);
   EXPECT_EQ(TapePosition, 3000);
   EXPECT_EQ(LogSample(2, 3000), 0);
@@ -259,7 +259,7 @@ TEST(TapeEnd, APositionOutsideTheTapeRecordsNothing) {
     Simulation.TankLevel = 50.0;
     Tape(true, false, position);
     std::vector<std::int16_t> before(&LogBuffer[0][0], &LogBuffer[0][0] + kChannels * kTapeLength);
-    LoggingTick();
+    LoggingTickNow();
     EXPECT_EQ(std::memcmp(before.data(), LogBuffer, sizeof(LogBuffer)), 0);
   }
 }
@@ -279,9 +279,9 @@ TEST(TapeIndications, AreGivenInOrderAndTicksOnlyWhileThePanelIsOpen) {
        true,
        false,
        2999,
-       LoggingTick,
+       LoggingTickNow,
        {"POS 3000", "END lit", "RUN dark"}},
-      {"tick at the end, closed", false, true, false, 2999, LoggingTick, {}},
+      {"tick at the end, closed", false, true, false, 2999, LoggingTickNow, {}},
       {"forward from a loaded 3000",
        true,
        false,

@@ -67,7 +67,7 @@ TEST(MainLoop, CountsPassesToStepsAndLoggingTicks) {
 TEST(MainLoop, TheLoggingTickRecordsTheValuesFromBeforeTheStep) {
   FreshStart();
   Simulation.Running = true;
-  Faceplate.AutoMode = true;
+  Controller.AutoMode = true;
   RecordingOn = true;
   MainLoopPass();
   EXPECT_EQ(TapePosition, 1);
@@ -177,8 +177,8 @@ TEST(InitialState, SetsTheStartValuesButKeepsWhatOnlyProgramStartResets) {
   EXPECT_EQ(MenuSelection, 0);
   EXPECT_FALSE(ControllerPanelOpen);
   EXPECT_EQ(Faceplate.title.View(), "LEVELCONTROLLER");
-  EXPECT_EQ(Faceplate.Setpoint, 55.0);
-  EXPECT_EQ(Faceplate.IntegralSum, 1.0);
+  EXPECT_EQ(Controller.Setpoint, 55.0);
+  EXPECT_EQ(Controller.IntegralSum, 1.0);
   EXPECT_EQ(Faceplate.x, 20);
   EXPECT_EQ(Faceplate.y, 100);
 }
@@ -402,9 +402,9 @@ TEST(MainLoop, AgreesWithAnIndependentComputationOfTheEquations) {
                                  ValveCurve::kQuickOpening};
     SelectValveCharacteristic(curves[sc.curve]);
     m.curve = sc.curve;
-    Faceplate.XpValue = m.xp = sc.xp;
-    Faceplate.ResetTime = m.ti = sc.ti;
-    Faceplate.RateTime = m.td = sc.td;
+    Controller.XpValue = m.xp = sc.xp;
+    Controller.ResetTime = m.ti = sc.ti;
+    Controller.RateTime = m.td = sc.td;
     Constants.SimSpeed = sc.simSpeed;
     RecomputeStepDivider();
     m.divider = std::round(100 / sc.simSpeed);
@@ -413,10 +413,10 @@ TEST(MainLoop, AgreesWithAnIndependentComputationOfTheEquations) {
     RecordingOn = m.recording = true;
 
     // Manual first, then AUTO with a setpoint change and an outlet disturbance.
-    Faceplate.ManualOutput = m.manual = 30;
+    Controller.ManualOutput = m.manual = 30;
     for (int pass = 1; pass <= 12000; ++pass) {
-      if (pass == 2000) Faceplate.AutoMode = m.automatic = true;
-      if (pass == 6000) Faceplate.Setpoint = m.setpoint = 35;
+      if (pass == 2000) Controller.AutoMode = m.automatic = true;
+      if (pass == 6000) Controller.Setpoint = m.setpoint = 35;
       if (pass == 9000) Simulation.OutletValveOpening = m.outlet = 80;
       MainLoopPass();
       m.Pass();
@@ -430,9 +430,9 @@ TEST(MainLoop, AgreesWithAnIndependentComputationOfTheEquations) {
     EXPECT_NEAR(s.ControllerOutput, m.output, 1e-9);
     EXPECT_NEAR(s.ControlError, m.error, 1e-9);
     EXPECT_NEAR(s.DerivativeSum, m.dsum, 1e-9);
-    EXPECT_NEAR(Faceplate.IntegralSum, m.isum, 1e-9);
-    EXPECT_NEAR(Faceplate.PreviousError, m.previous, 1e-9);
-    EXPECT_NEAR(Faceplate.ManualOutput, m.manual, 1e-9);
+    EXPECT_NEAR(Controller.IntegralSum, m.isum, 1e-9);
+    EXPECT_NEAR(Controller.PreviousError, m.previous, 1e-9);
+    EXPECT_NEAR(Controller.ManualOutput, m.manual, 1e-9);
     EXPECT_EQ(TapePosition, m.position);
     EXPECT_EQ(TapeAtEnd, m.atEnd);
     // A value within 1e-9 of a half count may round either way: one count off

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
+#include "platform/help_text.h"
 #include "platform/options.h"
 
 namespace {
@@ -108,4 +112,28 @@ TEST(OptionsDeathTest, ABadOptionExitsTwoWithTheLineAndTheUsage) {
   const char* help[] = {"korvidaz", "--help", nullptr};
   EXPECT_EXIT(ParsePlatformOptions(2, const_cast<char**>(help)), ::testing::ExitedWithCode(0),
               "^$");
+}
+
+// The manual (and so --help and the man page) lists exactly the options the
+// parser knows.
+TEST(Options, TheManualListsEveryOptionAndNoOther) {
+  EXPECT_STREQ(kUsageLine, "usage: korvidaz [/S | /s] [options]\n");
+  std::set<std::string> listed;
+  std::istringstream lines{std::string(kOptionsText)};
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("  --", 0) == 0) listed.insert(line.substr(2, line.find(' ', 2) - 2));
+  }
+  const std::set<std::string> known = {"--headless",  "--script",  "--ega",  "--scale",
+                                       "--pass-rate", "--printer", "--help", "--version"};
+  EXPECT_EQ(listed, known);
+  for (const std::string& option : listed) {
+    const Read r = ReadArgs({option.c_str()});
+    EXPECT_NE(r.error, "unknown option " + option);
+  }
+  // --help shows the options too, and the rest of the manual.
+  const std::string help = kHelpText;
+  EXPECT_NE(help.find(kOptionsText), std::string::npos);
+  for (const char* heading : {"\nHEADLESS MODE\n", "\nFILES\n", "\nEXIT STATUS\n"}) {
+    EXPECT_NE(help.find(heading), std::string::npos) << heading;
+  }
 }

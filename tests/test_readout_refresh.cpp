@@ -10,7 +10,7 @@
 #include "control/program.h"
 #include "control/screens.h"
 #include "panels/faceplate.h"
-#include "simulation/readout_refresh.h"
+#include "control/readout_refresh.h"
 #include "ui/services.h"
 
 namespace {

@@ -9,30 +9,12 @@
 
 #include "config/colours.h"
 #include "tests/harness.h"
+#include "tests/scenario.h"
 #include "ui/services.h"
 
 namespace {
 
-struct Height {
-  const char* name;
-  std::vector<std::string> args;
-  int maxY;
-};
-const Height kHeights[] = {{"vga", {}, 479}, {"ega", {"--ega"}, 349}};
-void PrintTo(const Height& h, std::ostream* out) { *out << h.name; }
-
-// The title screen waits for its own release first, then for a left click;
-// after it the process screen is up and the main loop runs.
-constexpr const char* kPastTitle = "clock 09:05\nwait 2\nclick 320 200\nwait 2\n";
-
-std::string Num(int v) { return std::to_string(v); }
-std::string Mouse(int x, int y) { return "mouse " + Num(x) + " " + Num(y) + "\n"; }
-std::string Click(int x, int y, const std::string& button = "left") {
-  return Mouse(x, y) + "press " + button + "\nwait 1\nrelease\nwait 2\n";
-}
-std::string Hold(int x, int y, const std::string& button, int passes) {
-  return Mouse(x, y) + "press " + button + "\nwait " + Num(passes) + "\nrelease\nwait 2\n";
-}
+const char* const kPastTitle = kToProcessScreen;
 
 // Points strictly inside the controls.
 constexpr int kOutletX = 400, kOutletY = 313;  // OutletValveButton 395,303 10x20
@@ -40,47 +22,16 @@ constexpr int kInletX = 145, kInletY = 50;     // InletValveButton 135,45 20x10
 constexpr int kDisturbX = 535;                 // LevelButton, StepButton at a+15, 80 wide
 int LevelY(int maxY) { return maxY - 120 + 25 + 8; }
 int StepY(int maxY) { return maxY - 120 + 45 + 8; }
-int MenuX(int entry) { return 4 + 79 * (entry - 1) + 37; }  // zone k at 4 + 79(k-1), 75 wide
-constexpr int kMenuY = 18;
 constexpr int kHelpX = 609, kAboutX = 30, kTitleY = 5;
 enum { kExit = 1, kRunStop = 3, kStatus = 7, kGraph = 8, kProcess = 8 };
 
-int Colour(int slot) { return DefaultColour(slot) % 16; }
-
-class Screens : public ::testing::TestWithParam<Height> {
+class Screens : public Scenario {
  protected:
-  // Runs kPastTitle + body and reads the state written at the end.
-  StateFile Run(const std::string& body) {
-    dir_ = MakeTempDir(std::string(GetParam().name) + Num(++runs_));
-    const RunResult r =
-        RunKorvidaz(dir_, GetParam().args, std::string(kPastTitle) + body + "state end.json\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return ReadState(dir_ + "/end.json");
-  }
-  Shot ShotOf(const std::string& name) {
-    Shot s = ReadShot(dir_ + "/" + name);
-    EXPECT_EQ(s.height, MaxY() + 1) << name;
-    return s;
-  }
-  StateFile StateOf(const std::string& name) { return ReadState(dir_ + "/" + name); }
-  int MaxY() const { return GetParam().maxY; }
   int BoxTop() const { return MaxY() / 2 - 50; }  // help and about boxes
   // The screens redraw down to here; on the short screen the logger's
   // time-label strip reaches the two rows below, which no redraw clears.
   int WorkAreaBottom() const { return MaxY() - 2; }
-  std::string dir_;
-  int runs_ = 0;
 };
-
-int Differences(const Shot& a, const Shot& b, int lastRow) {
-  if (a.pixels.size() != b.pixels.size()) return -1;
-  int n = 0;
-  for (int y = 0; y <= lastRow; ++y) {
-    for (int x = 0; x < a.width; ++x) n += a.At(x, y) != b.At(x, y);
-  }
-  return n;
-}
-int Differences(const Shot& a, const Shot& b) { return Differences(a, b, a.height - 1); }
 
 TEST_P(Screens, ValveNudgesRepeatWhileHeldWithinZeroToHundred) {
   StateFile s = Run(Hold(kOutletX, kOutletY, "left", 50) + "state held.json\nshot held.png\n" +
@@ -164,7 +115,7 @@ TEST_P(Screens, EachScreenRunsItsOwnMenuCommands) {
   // The entries without their panels yet, and CLEAN on the empty grid,
   // change nothing; RUN/STOP's cell on the logger screen is PLOTTER.
   std::string process, logger;
-  for (int entry : {2, 4, 5, 6}) process += Click(MenuX(entry), kMenuY);
+  for (int entry : {4, 5, 6}) process += Click(MenuX(entry), kMenuY);
   for (int entry : {1, 2, 3, 4, 5, 6}) logger += Click(MenuX(entry), kMenuY);
   const StateFile s =
       Run("shot process.png\n" + process + "shot process2.png\n" + Click(MenuX(kGraph), kMenuY) +
@@ -309,7 +260,4 @@ TEST_P(Screens, ClockShowsTheTimeOfTheLastScreenDrawing) {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(BothHeights, Screens, ::testing::ValuesIn(kHeights),
-                         [](const ::testing::TestParamInfo<Height>& p) {
-                           return std::string(p.param.name);
-                         });
+INSTANTIATE_BOTH_HEIGHTS(Screens);

@@ -71,7 +71,9 @@ void ShowReadoutValue(const NumericReadout& r, double value, std::int16_t width,
                       std::int16_t decimals) {
   const int px = r.x + TextWidth(r.label) + 8;  // the 8 pixels are the colon
   const Text<15> s = FormatFixed(value, width, decimals).View();
-  const int w = TextWidth(s) + 8;
+  // The bar is inclusive: it ends on the 8th pixel past the number, short of
+  // the unit after a number of the frame's width.
+  const int w = TextWidth(s) + 7;
   SetFillStyle(1, Slot(38));
   InterruptsOff();
   Bar(px, r.y, px + w, r.y - 10);
@@ -100,6 +102,24 @@ void LampOff(const Lamp& l) {
   InterruptsOff();
   FillEllipse(l.x, l.y, 6, 6);
   InterruptsOn();
+}
+
+void DrawPanelFace(int x, int y, int width, int height, int bodySlot, int frameSlot,
+                   std::string_view title) {
+  SetFillStyle(1, Slot(3));
+  Bar(x + 10, y + 10, x + width + 5, y + height + 5);
+  SetFillStyle(1, Slot(bodySlot));
+  Bar(x, y, x + width, y + height);
+  SetColor(Slot(frameSlot));
+  Rectangle(x, y, x + width, y + height);
+  Rectangle(x + 2, y + 2, x + width - 2, y + height - 2);
+  SetTextJustify(kCenterText, kCenterText);
+  SetColor(Slot(5));
+  OutTextXY(x + 101, y + 10, title);
+  SetColor(Slot(4));
+  OutTextXY(x + 100, y + 9, title);
+  SetTextJustify(kLeftText, kBottomText);
+  SetColor(Slot(1));
 }
 
 void InitTankGauge(TankGauge& g, std::int16_t x, std::int16_t y, std::int16_t width,

@@ -62,6 +62,15 @@ void LampOn(const Lamp& lamp);
 // Always colour slot 2, whatever onColour is.
 void LampOff(const Lamp& lamp);
 
+// ---- the face of an instrument panel ----
+// Shadow (colour slot 3, showing as a 5-pixel strip right and below), body,
+// double frame (the inner one inset by 2) and the title twice, centred at
+// (x+100, y+9) over its slot-5 copy one pixel right and down. Covers
+// (x, y)-(x+width+5, y+height+5). Does not bracket itself; ends in left/bottom
+// justification.
+void DrawPanelFace(int x, int y, int width, int height, int bodySlot, int frameSlot,
+                   std::string_view title);
+
 // ---- TankGauge: a cylinder filled up to a level ----
 struct TankGauge {
   std::int16_t x = 0, y = 0, width = 0, height = 0;  // the body spans x..x+width, y..y+height

@@ -1,9 +1,10 @@
-#include "simulation/readout_refresh.h"
+#include "control/readout_refresh.h"
 
 #include <cmath>
 
 #include "control/program.h"
 #include "control/screens.h"
+#include "panels/faceplate.h"
 #include "ui/controls.h"
 #include "ui/services.h"
 
@@ -22,8 +23,11 @@ void ReadoutRefresh() {
 
   const double c = std::round(10.0 * Simulation.ControllerOutput);
   if (c != LastOutputShown) {
-    // The faceplate's OUT readout is drawn here (width 3, no decimals) while
-    // ControllerPanelOpen on the process screen, once the panel is built.
+    InterruptsOff();
+    if (ControllerPanelOpen && CurrentScreen == kProcessScreen) {
+      ShowReadoutValue(Faceplate.outReadout, Simulation.ControllerOutput, 3, 0);
+    }
+    InterruptsOn();
     LastOutputShown = c;
   }
 

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The Debian package, as a lab administrator meets it (make test-deb):
+#   deb-test.sh <build-dir> <source-dir>
+# - lintian finds no error or warning but the accepted ones
+#   (packaging/lintian-accepted.txt, each with its reason);
+# - in a throwaway Debian root (debootstrap, minbase) `apt-get install
+#   ./korvidaz_*.deb` brings its dependencies, the program runs headless and
+#   draws the build folder's title screen, and a purge leaves the root as it
+#   was before the package came.
+# A step the machine cannot do (no root, no chroot, no mirror) is skipped with
+# a line saying why. The pristine root is kept in the build folder, so only
+# the first run waits for debootstrap.
+set -u
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+skip() { echo "SKIPPED: $*"; }
+finish() {
+  if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi
+  echo "the Debian package holds"; exit 0
+}
+
+debs=("$build"/deb/korvidaz_*.deb)
+deb=${debs[-1]}
+[ -f "$deb" ] || { echo "FAIL: no package in $build/deb (make deb)"; exit 1; }
+echo "package: $deb"
+
+# 1. lintian: every error and warning must be an accepted one.
+accepted=$source/packaging/lintian-accepted.txt
+if command -v lintian >/dev/null; then
+  lintian --allow-root --display-info --pedantic "$deb" >"$build/lintian.txt" 2>&1
+  grep -E '^[EWIPX]: ' "$build/lintian.txt"
+  while read -r severity _ tag _; do
+    grep -qE "^${tag}( |$)" "$accepted" || fail "lintian $severity $tag is not in $accepted"
+  done < <(grep -E '^[EW]: ' "$build/lintian.txt")
+else
+  skip "lintian is not installed (scripts/setup.sh deb installs it)"
+fi
+
+# 2. The throwaway root.
+if [ "$(id -u)" -ne 0 ]; then skip "the throwaway root needs root (debootstrap, chroot)"; finish; fi
+if ! command -v debootstrap >/dev/null; then skip "debootstrap is not installed"; finish; fi
+. /etc/os-release
+suite=${VERSION_CODENAME:-}
+mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+  awk '$1 == "deb" && $2 !~ /security/ {print $2; exit}')
+if [ -z "$mirror" ]; then
+  mirror=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    awk '$1 == "URIs:" && $2 !~ /security/ {print $2; exit}')
+fi
+if [ -z "$suite" ] || [ -z "$mirror" ]; then
+  skip "no Debian suite or mirror found in /etc/os-release and apt's sources"; finish
+fi
+
+pristine=$build/deb-test-root-$suite.tar
+work=$(mktemp -d)
+root=$work/root
+cleanup() {
+  if mountpoint -q "$root/proc" 2>/dev/null && ! umount "$root/proc"; then
+    echo "left $work behind: $root/proc is still mounted"; return
+  fi
+  rm -rf --one-file-system "$work"
+}
+trap cleanup EXIT
+if [ ! -f "$pristine" ]; then
+  echo "debootstrap $suite from $mirror (once; kept as $pristine)"
+  if ! debootstrap --variant=minbase "$suite" "$work/fresh" "$mirror" >"$work/debootstrap.log" 2>&1; then
+    tail -5 "$work/debootstrap.log"
+    skip "debootstrap could not make a $suite root here (log above)"; finish
+  fi
+  tar -C "$work/fresh" -cf "$pristine.tmp" . && mv "$pristine.tmp" "$pristine"
+  rm -rf "$work/fresh"
+fi
+mkdir "$root" && tar -C "$root" -xf "$pristine"
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
+if ! chroot "$root" true 2>/dev/null; then skip "chroot is not allowed here"; finish; fi
+mount -t proc proc "$root/proc" 2>/dev/null
+in_root() { chroot "$root" env DEBIAN_FRONTEND=noninteractive LC_ALL=C "$@"; }
+if ! in_root apt-get update -qq >"$work/apt.log" 2>&1; then
+  tail -3 "$work/apt.log"; skip "the throwaway root cannot reach $mirror"; finish
+fi
+
+# The dependencies first, so that what the package itself adds and leaves
+# behind can be told apart from them.
+depends=$(dpkg-deb -f "$deb" Depends | sed -e 's/([^)]*)//g' -e 's/,/ /g')
+in_root apt-get install -y -qq --no-install-recommends $depends >"$work/apt.log" 2>&1 ||
+  { tail -5 "$work/apt.log"; fail "installing the dependencies: $depends"; finish; }
+snapshot() {  # every path of the root with its type and size, but apt's and dpkg's records
+  (cd "$root" && find . -xdev \( -path ./proc -o -path ./tmp -o -path ./var/lib/dpkg \
+    -o -path ./var/lib/apt -o -path ./var/cache -o -path ./var/log \) -prune -o \
+    -printf '%y %s %p\n' | sort)
+}
+snapshot >"$work/before"
+echo "dependencies in place: $depends"
+
+cp "$deb" "$root/tmp/"
+if ! in_root apt-get install -y -qq "/tmp/${deb##*/}" >"$work/apt.log" 2>&1; then
+  tail -5 "$work/apt.log"; fail "apt-get install ./${deb##*/}"; finish
+fi
+printf 'wait 2\nshot title.png\nquit\n' >"$root/tmp/title.kzs"
+mkdir -p "$root/tmp/run"
+if in_root sh -c 'cd /tmp/run && korvidaz --headless --script /tmp/title.kzs' >"$work/run.log" 2>&1; then
+  mkdir -p "$work/built"
+  (cd "$work/built" && "$build/korvidaz" --headless --script "$root/tmp/title.kzs" >/dev/null)
+  cmp -s "$root/tmp/run/title.png" "$work/built/title.png" ||
+    fail "the packaged program's title screen differs from the build folder's"
+else
+  cat "$work/run.log"; fail "the packaged program did not run headless"
+fi
+[ -x "$root/usr/bin/korvidaz" ] && man_page=$(in_root sh -c 'ls /usr/share/man/man1/korvidaz.1.gz' 2>&1)
+[ -n "${man_page:-}" ] || fail "the package did not install its man page"
+
+echo "installed and ran headless: $(in_root dpkg-query -W korvidaz)"
+in_root apt-get purge -y -qq korvidaz >"$work/apt.log" 2>&1 || { tail -5 "$work/apt.log"; fail "apt-get purge korvidaz"; }
+snapshot >"$work/after"
+if ! diff -u "$work/before" "$work/after" >"$work/diff"; then
+  cat "$work/diff"; fail "the purge left the root changed (- before install, + after purge)"
+fi
+in_root dpkg -s korvidaz >/dev/null 2>&1 && fail "dpkg still knows korvidaz after the purge"
+finish

@@ -1,0 +1,164 @@
+// icongen: draws the program's icon, a tank with its level, with the
+// program's own drawing code and palette at build time.
+//
+//   icongen <output-dir> <size>...
+//
+// Writes <output-dir>/<size>/korvidaz.png for each size, as an RGBA PNG of
+// size x size pixels whose unpainted pixels are transparent. Each file is
+// written under a temporary name and renamed only when complete; any failure
+// ends the run with a message and exit code 1.
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/graphics.h"
+#include "platform/palette.h"
+
+namespace {
+
+// Colour value 0 is never painted in the icon: it marks what stays transparent.
+constexpr int kTransparent = 0;
+// The program's default colours for these roles.
+constexpr int kFrame = 1;
+constexpr int kShadow = 5;
+constexpr int kLiquid = 9;
+constexpr int kEmpty = 7;
+constexpr int kSurface = 11;
+constexpr int kSetpoint = 14;
+constexpr int kValve = 4;
+
+// The icon is designed on a 256-unit square and scaled to each size.
+constexpr double kDesign = 256.0;
+double scale = 1.0;
+
+int At(double units) { return static_cast<int>(std::lround(units * scale)); }
+
+// A filled box between two design points, both edges included, at least one
+// pixel thick.
+void Box(double x1, double y1, double x2, double y2, int colour) {
+  SetFillStyle(1, colour);
+  Bar(At(x1), At(y1), std::max(At(x1), At(x2) - 1), std::max(At(y1), At(y2) - 1));
+}
+
+// A filled ellipse around a design point, outline and inside in one colour.
+void Disc(double x, double y, double rx, double ry, int colour) {
+  SetColor(colour);
+  SetFillStyle(1, colour);
+  FillEllipse(At(x), At(y), At(rx), At(ry));
+}
+
+// The schematic's tank: a standing cylinder, an ellipse at either end.
+void Cylinder(double x, double top, double bottom, double rx, double ry, int colour) {
+  Disc(x, top, rx, ry, colour);
+  Disc(x, bottom, rx, ry, colour);
+  Box(x - rx, top, x + rx + 1 / scale, bottom, colour);
+}
+
+// A triangle pointing right with its tip at (x, y).
+void PointerRight(double x, double y, double length, int colour) {
+  SetColor(colour);
+  const int tip = At(x), rows = std::max(1, At(length));
+  for (int r = 0; r <= rows; ++r) {
+    Line(tip - rows + r, At(y) - (rows - r), tip - rows + r, At(y) + (rows - r));
+  }
+}
+
+// The schematic's valve: two triangles meeting at (x, y) across a pipe.
+void Valve(double x, double y, double size, int colour) {
+  SetColor(colour);
+  const int half = std::max(1, At(size));
+  for (int d = 0; d <= half; ++d) {
+    Line(At(x) - d, At(y) - d, At(x) - d, At(y) + d);
+    Line(At(x) + d, At(y) - d, At(x) + d, At(y) + d);
+  }
+}
+
+void DrawIcon() {
+  SetBkColor(kTransparent);
+  ClearDevice();
+  const double frame = std::max(8.0, 1.0 / scale);
+  const double x = 140, rx = 76, ry = 20, top = 64, bottom = 220, level = 132;
+  // Inlet pipe with its control valve, over the top and down into the tank;
+  // the outlet pipe at the foot.
+  Box(4, 22, 124, 22 + frame * 2, kFrame);
+  Box(108, 22, 124, top, kFrame);
+  Valve(52, 22 + frame, 20, kValve);
+  Box(x + rx - 8, bottom - 8, 252, bottom - 8 + frame * 2, kFrame);
+  // Drop shadow, frame, then the inside: empty above the level, liquid below
+  // it with its surface seen from above.
+  Cylinder(x + 12, top + 12, bottom + 12, rx, ry, kShadow);
+  Cylinder(x, top, bottom, rx, ry, kFrame);
+  Cylinder(x, level, bottom, rx - frame, ry - frame, kLiquid);
+  Box(x - rx + frame, top, x + rx - frame + 1 / scale, level, kEmpty);
+  Disc(x, top, rx - frame, ry - frame, kEmpty);
+  Disc(x, level, rx - frame, ry - frame, kSurface);
+  // The setpoint marker at the level.
+  PointerRight(x - rx - 4, level, 28, kSetpoint);
+}
+
+cairo_status_t Flush(cairo_surface_t* surface, const std::string& path) {
+  const std::string temporary = path + ".tmp";
+  cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
+  if (status == CAIRO_STATUS_SUCCESS && std::rename(temporary.c_str(), path.c_str()) != 0) {
+    status = CAIRO_STATUS_WRITE_ERROR;
+  }
+  if (status != CAIRO_STATUS_SUCCESS) std::remove(temporary.c_str());
+  return status;
+}
+
+bool WriteIcon(const std::string& directory, int size) {
+  scale = size / kDesign;
+  DrawIcon();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_status_t status = cairo_surface_status(surface);
+  if (status == CAIRO_STATUS_SUCCESS) {
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const std::uint8_t* pixels = ScreenPixels();
+    for (int y = 0; y < size; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+      const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(y) * (GetMaxX() + 1);
+      for (int x = 0; x < size; ++x) {
+        row[x] = source[x] == kTransparent ? 0 : 0xFF000000u | PaletteRgb(source[x]);
+      }
+    }
+    cairo_surface_mark_dirty(surface);
+    const std::string folder = directory + "/" + std::to_string(size);
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    status = error ? CAIRO_STATUS_WRITE_ERROR : Flush(surface, folder + "/korvidaz.png");
+  }
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) {
+    std::fprintf(stderr, "icongen: cannot write the %d-pixel icon in %s: %s\n", size,
+                 directory.c_str(), cairo_status_to_string(status));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: icongen <output-dir> <size>...\n");
+    return 1;
+  }
+  InitScreen(480);
+  for (int i = 2; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    if (size < 16 || size > 256) {
+      std::fprintf(stderr, "icongen: a size is 16 to 256 pixels, not \"%s\"\n", argv[i]);
+      return 1;
+    }
+    if (!WriteIcon(argv[1], size)) return 1;
+  }
+  return 0;
+}
