@@ -7,6 +7,7 @@ include(platform/fonts.cmake)
 file(GLOB_RECURSE KORVIDAZ_WEB_SOURCES CONFIGURE_DEPENDS
   control/*.cpp simulation/*.cpp panels/*.cpp logging/*.cpp archive/*.cpp
   ui/*.cpp config/*.cpp platform/*.cpp)
+list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/control/main\\.cpp$")
 list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/fontgen/.*")
 # The desktop's platform pieces that need SDL or cairo; web.cpp stands in
 # for them behind the same functions.
@@ -14,11 +15,20 @@ foreach(desktop window.cpp screen_png.cpp)
   list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/${desktop}$")
 endforeach()
 
-add_executable(korvidaz ${KORVIDAZ_WEB_SOURCES} ${KORVIDAZ_FONT_SOURCES})
-target_include_directories(korvidaz PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(korvidaz PRIVATE KORVIDAZ_VERSION="${PROJECT_VERSION}")
-target_compile_options(korvidaz PRIVATE ${KORVIDAZ_WARNINGS}
-  -Wno-shorten-64-to-32 -include ${CMAKE_SOURCE_DIR}/web/compat.h)
+# The same split as the desktop's, so the generated sources (fonts, the
+# --help text) join korvidaz_core here too.
+add_library(korvidaz_core STATIC ${KORVIDAZ_WEB_SOURCES} ${KORVIDAZ_FONT_SOURCES})
+target_include_directories(korvidaz_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(korvidaz_core PUBLIC KORVIDAZ_VERSION="${PROJECT_VERSION}")
+# The browser's C++ library lacks a few C++20 pieces (web/compat.h).
+target_compile_options(korvidaz_core PUBLIC -include ${CMAKE_SOURCE_DIR}/web/compat.h)
+target_compile_options(korvidaz_core PRIVATE ${KORVIDAZ_WARNINGS} -Wno-shorten-64-to-32)
+include(cmake/manual.cmake)
+
+add_executable(korvidaz control/main.cpp)
+target_compile_options(korvidaz PRIVATE ${KORVIDAZ_WARNINGS})
+target_link_libraries(korvidaz PRIVATE korvidaz_core)
+
 set(KORVIDAZ_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
 set(KORVIDAZ_WEB_GLUE ${CMAKE_SOURCE_DIR}/web/glue.js)
 set(KORVIDAZ_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/web/library.js)
