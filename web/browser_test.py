@@ -478,10 +478,11 @@ def run_bench(args):
             browser.load(url + "?bench=%d" % len(firsts))
             firsts.append(browser.evaluate("korvidaz.presents[0]"))
             ups.append(browser.evaluate("korvidaz.titleUp()"))
+        cold = firsts[0]
         firsts.sort()
         ups.sort()
-        print("page load to the title's first picture: median %.0f ms (goal under 1000 ms)"
-              % firsts[len(firsts) // 2])
+        print("page load to the title's first picture: median %.0f ms, first (cold) load %.0f ms "
+              "(goal under 1000 ms)" % (firsts[len(firsts) // 2], cold))
         print("page load to the title complete (its animation and 1.5 s pause included): "
               "median %.0f ms" % ups[len(ups) // 2])
 

@@ -4,7 +4,7 @@ WEB_BUILD ?= build-web
 WEB_PORT ?= 8640
 WEB_ENV = NODE_PATH=/usr/share/nodejs
 
-.PHONY: web web-setup web-run test-web bench-web
+.PHONY: web web-setup web-run test-web bench-web clean-web
 
 web-setup:
 	@scripts/setup.sh web
@@ -25,3 +25,6 @@ test-web: web build
 
 bench-web: web
 	python3 web/browser_test.py --page $(WEB_BUILD) --bench
+
+clean-web:
+	rm -rf $(WEB_BUILD)
