@@ -12,8 +12,6 @@
 #include <limits>
 #include <vector>
 
-#include "platform/graphics.h"
-#include "platform/palette.h"
 #include "platform/screen_png.h"
 #include "platform/script.h"
 #include "platform/state_table.h"

@@ -23,8 +23,15 @@ Module['arguments'] = (function () {
   return args;
 })();
 
-Module['print'] = function (text) { console.log(text); };
-Module['printErr'] = function (text) { console.warn(text); };
+// The program's own lines go to the console; the last few are kept for the
+// page in case it ends on a failure.
+var korvidazOutput = [];
+function korvidazKeep(text) {
+  korvidazOutput.push(text);
+  if (korvidazOutput.length > 5) korvidazOutput.shift();
+}
+Module['print'] = function (text) { korvidazKeep(text); console.log(text); };
+Module['printErr'] = function (text) { korvidazKeep(text); console.warn(text); };
 
 // ---- the canvas ----
 
@@ -304,7 +311,7 @@ Module['preRun'] = [function () {
 }];
 
 Module['onExit'] = function (code) {
-  korvidazFlush().then(function () { korvidazPage.ended(code); });
+  korvidazFlush().then(function () { korvidazPage.ended(code, korvidazOutput.slice()); });
 };
 
 Module['onAbort'] = function (what) {
