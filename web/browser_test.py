@@ -487,7 +487,7 @@ def run_bench(args):
               "median %.0f ms" % ups[len(ups) // 2])
 
         page = Page(browser)
-        page.target = int(browser.evaluate("korvidaz.ticks()"))
+        page.wait(2)  # the title waits for its own release first
         page.click(320, 300)
         page.wait(10)
         seconds = 10
