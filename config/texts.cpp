@@ -99,6 +99,13 @@ Text<30> TxtReportReset;
 Text<30> TxtReportRate;
 Text<30> TxtCurvesFor;
 Text<50> TxtPressReturn;
+Text<35> TxtCannotEnterDirectory;
+Text<35> TxtCannotCreateDirectory;
+Text<35> TxtCannotReadDirectory;
+Text<35> TxtCannotReadFile;
+Text<35> TxtFileTooShort;
+Text<35> TxtCannotSaveFile;
+Text<35> TxtCannotEraseFile;
 
 namespace {
 
@@ -240,6 +247,18 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtCurvesFor>("TxtCurvesFor", "CURVES  for ", " KURVOR  för "),
     Key<TxtPressReturn>("TxtPressReturn", "Please press RETURN or left mousebutton !",
                         "Tryck på return eller vänster musknapp tack !"),
+    // Failing file and directory operations, followed by the name
+    Key<TxtCannotEnterDirectory>("TxtCannotEnterDirectory",
+                                 "Cannot enter directory : ", "Kan inte gå till biblioteket : "),
+    Key<TxtCannotCreateDirectory>("TxtCannotCreateDirectory",
+                                  "Cannot create directory : ", "Kan inte skapa biblioteket : "),
+    Key<TxtCannotReadDirectory>("TxtCannotReadDirectory",
+                                "Cannot read directory : ", "Kan inte läsa biblioteket : "),
+    Key<TxtCannotReadFile>("TxtCannotReadFile", "Cannot read file : ", "Kan inte läsa filen : "),
+    Key<TxtFileTooShort>("TxtFileTooShort", "File too short : ", "Filen är för kort : "),
+    Key<TxtCannotSaveFile>("TxtCannotSaveFile", "Cannot save file : ", "Kan inte spara filen : "),
+    Key<TxtCannotEraseFile>("TxtCannotEraseFile",
+                            "Cannot erase file : ", "Kan inte radera filen : "),
 };
 
 void Fill(bool swedish) {

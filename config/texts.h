@@ -156,3 +156,12 @@ extern Text<30> TxtReportReset;
 extern Text<30> TxtReportRate;
 extern Text<30> TxtCurvesFor;
 extern Text<50> TxtPressReturn;
+
+// Failing file and directory operations, followed by the name
+extern Text<35> TxtCannotEnterDirectory;
+extern Text<35> TxtCannotCreateDirectory;
+extern Text<35> TxtCannotReadDirectory;
+extern Text<35> TxtCannotReadFile;
+extern Text<35> TxtFileTooShort;
+extern Text<35> TxtCannotSaveFile;
+extern Text<35> TxtCannotEraseFile;

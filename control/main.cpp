@@ -1,12 +1,15 @@
 // korvidaz: the simulator's entry point.
 
+#include "archive/file_archive.h"
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/program.h"
 #include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
+#include "logging/tape_panel.h"
 #include "panels/faceplate.h"
+#include "panels/system_panel.h"
 #include "simulation/controller.h"
 #include "ui/services.h"
 
@@ -16,6 +19,7 @@ namespace {
 void BindStateValues() {
   BindProgramControlValues();
   BindStartupValues();
+  BindArchiveValues();
   BindLanguageValue();
   BindScreenValues();
   BindPlatformValues();
@@ -25,6 +29,8 @@ void BindStateValues() {
   BindControllerValues();
   BindLoggerValues();
   BindFaceplateValues();
+  BindSystemPanelValue();
+  BindTapePanelValue();
   BindStatusPanelValue();
   BindColourTableValue();
 }
@@ -36,6 +42,7 @@ int main(int argc, char** argv) {
   BindStateValues();
   StartUp(argc, argv, options);
   InitialState();
+  SelectProject();
   MainLoop();
   Shutdown();
 }

@@ -9,7 +9,9 @@
 #include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
+#include "logging/tape_panel.h"
 #include "panels/faceplate.h"
+#include "panels/system_panel.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
 
@@ -32,16 +34,17 @@ void InitialState() {
   MenuSelection = 0;
   CurrentScreen = kProcessScreen;
   ControllerPanelOpen = false;
-  // The tape panel flag is cleared here.
+  TapePanelOpen = false;
   StatusPanelOpen = false;
   // The plotter panel flag is cleared here.
   InitProcessReadouts();
-  // The system panel is filled here.
+  InitSystemPanel(SystemPanel, 200, 80, TxtSystemTitle);
   InitProcessTank();
   InitMenus();
 
   InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
-  // The tape and plotter panel records are filled here.
+  InitTapePanel(TapePanel, 15, GetMaxY() - 120, TxtTapePanelTitle);
+  // The plotter panel record is filled here.
 
   InitLogger();
 
@@ -102,7 +105,8 @@ bool MainLoopPass() {
   PollMouse();
   MenuHitTest(MenuSelection);
   HandleFaceplate(Faceplate);
-  // The tape panel and plotter panel handlers run here.
+  TapePanelHandler();
+  // The plotter panel handler runs here.
   ProcessScreenHandler();
   if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();
   CountPass();

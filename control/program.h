@@ -54,7 +54,9 @@ void MainLoop();
 // BindPlatformValues (MouseVisible .. Ticks); BindCountValues;
 // BindSimulationValues; BindSystemConstantValues; BindControllerValues
 // (simulation/controller.h); BindLoggerValues (logging/logger.h);
-// BindFaceplateValues (panels/faceplate.h); the other panel flags;
-// ColourTable.
+// then the panel flags: BindFaceplateValues (panels/faceplate.h),
+// BindSystemPanelValue (panels/system_panel.h), BindTapePanelValue
+// (logging/tape_panel.h), the plotter panel's, BindStatusPanelValue
+// (control/screens.h); ColourTable.
 void BindProgramControlValues();
 void BindCountValues();

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "archive/file_archive.h"
 #include "config/texts.h"
 #include "control/program.h"
 #include "control/schematic.h"
 #include "control/startup.h"
 #include "logging/plotter.h"
+#include "logging/tape_panel.h"
 #include "panels/faceplate.h"
+#include "panels/system_panel.h"
 #include "simulation/plant.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
@@ -25,14 +28,10 @@ bool StatusPanelOpen = false;
 namespace {
 
 SaveUnder StatusSaveUnder;
-
-void SetButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
-  b.caption = caption;
-  b.x = static_cast<std::int16_t>(x);
-  b.y = static_cast<std::int16_t>(y);
-  b.width = static_cast<std::int16_t>(width);
-  b.height = static_cast<std::int16_t>(height);
-}
+// The rows below the work area, which no screen drawing clears and the
+// logger screen's time labels reach on the 350-line screen: taken on the way
+// to the logger screen and put back on the way out.
+SaveUnder BelowWorkArea;
 
 // The valve readouts show whole percent, the status readouts tenths.
 constexpr int kValveWidth = 3, kValveDecimals = 0;
@@ -93,8 +92,8 @@ void InitMenus() {
 }
 
 void InitProcessWidgets() {
-  SetButton(OutletValveButton, "", 395, 303, 10, 20);
-  SetButton(InletValveButton, "", 135, 45, 20, 10);
+  InitButton(OutletValveButton, "", 395, 303, 10, 20);
+  InitButton(InletValveButton, "", 135, 45, 20, 10);
   RunLamp.x = 500;
   RunLamp.y = 73;
   RunLamp.onColour = static_cast<std::int16_t>(Slot(37));
@@ -102,8 +101,8 @@ void InitProcessWidgets() {
 }
 
 void DrawTitleBar(std::string_view title) {
-  SetButton(HelpButton, TxtHelpButton, 579, 0, 60, 10);
-  SetButton(AboutButton, TxtAboutButton, 0, 0, 60, 10);
+  InitButton(HelpButton, TxtHelpButton, 579, 0, 60, 10);
+  InitButton(AboutButton, TxtAboutButton, 0, 0, 60, 10);
   SetFillStyle(1, Slot(12));
   Bar(0, 0, 639, 10);
   SetTextJustify(kCenterText, kCenterText);
@@ -126,8 +125,8 @@ void ClockDisplay() {
 }
 
 void DisturbancePanel(int a, int b) {
-  SetButton(LevelButton, TxtLevelButton, a + 15, b + 25, 80, 17);
-  SetButton(StepButton, TxtStepButton, a + 15, b + 45, 80, 17);
+  InitButton(LevelButton, TxtLevelButton, a + 15, b + 25, 80, 17);
+  InitButton(StepButton, TxtStepButton, a + 15, b + 45, 80, 17);
   SetFillStyle(1, Slot(3));
   Bar(a, b, a + 125, b + 75);
   SetFillStyle(1, Slot(20));
@@ -172,7 +171,8 @@ void DrawLoggerScreen() {
   OutTextXY(590, GetMaxY() - 10, "PELTRA");
   DrawMenuBar(LoggerMenu);
   DrawLoggerGrid();
-  // On the 640 x 480 screen (mode 2) the tape panel is opened here.
+  // Only the 480-line screen has room for the tape panel beside the plot.
+  if (GetGraphMode() == 2) OpenTapePanel();
   ClockDisplay();
   InterruptsOn();
 }
@@ -204,6 +204,15 @@ void CloseStatusPanel() {
   InterruptsOff();
   RestoreSaveUnder(StatusSaveUnder);
   StatusPanelOpen = false;
+  // The saved picture holds the RUNNING lamp as it was when the popup
+  // opened; RUN/STOP may have changed it since.
+  if (CurrentScreen == kProcessScreen) {
+    if (Simulation.Running) {
+      LampOn(RunLamp);
+    } else {
+      LampOff(RunLamp);
+    }
+  }
   InterruptsOn();
 }
 
@@ -312,23 +321,53 @@ void StatusCommand() {
   }
 }
 
+// On the 350-line screen the faceplate and the tape panel overlap. Each puts
+// back only what it covered, and the faceplate would take clicks meant for
+// the tape panel lying over it, so the one opened closes the other first.
+bool FaceplateMeetsTapePanel() {
+  const int fx = Faceplate.x, fy = Faceplate.y, tx = TapePanel.x, ty = TapePanel.y;
+  return fx <= tx + 205 && tx <= fx + 205 && fy <= ty + 115 && ty <= fy + 175;
+}
+
 void ControllerCommand() {
   HideMouse();
   InterruptsOff();
   if (ControllerPanelOpen) {
     CloseFaceplate(Faceplate);
   } else {
+    if (TapePanelOpen && FaceplateMeetsTapePanel()) CloseTapePanel();
     OpenFaceplate(Faceplate);
   }
   InterruptsOn();
   ShowMouse();
 }
 
+void LoggerCommand() {
+  if (TapePanelOpen) {
+    CloseTapePanel();
+    return;
+  }
+  if (ControllerPanelOpen && FaceplateMeetsTapePanel()) CloseFaceplate(Faceplate);
+  OpenTapePanel();
+}
+
+// Modal: the main loop waits until OK.
+void SystemCommand() {
+  HideMouse();
+  OpenSystemPanel(SystemPanel);
+  ShowMouse();
+  RunSystemPanel(SystemPanel);
+  HideMouse();
+  CloseSystemPanel(SystemPanel);
+  ShowMouse();
+}
+
 void GraphCommand() {
   HideMouse();
   if (ControllerPanelOpen) CloseFaceplate(Faceplate);
-  // The tape panel is closed here, if open.
+  if (TapePanelOpen) CloseTapePanel();
   CloseStatusIfOpen();
+  TakeSaveUnder(BelowWorkArea, 0, GetMaxY() - 1, GetMaxX(), GetMaxY());
   CurrentScreen = kLoggerScreen;
   DrawLoggerScreen();
   MenuSelection = 0;
@@ -338,9 +377,12 @@ void GraphCommand() {
 
 void ProcessCommand() {
   HideMouse();
-  // The tape panel is closed here, if open.
+  if (TapePanelOpen) CloseTapePanel();
   CloseStatusIfOpen();
   // The plotter panel is closed here, if open.
+  InterruptsOff();
+  RestoreSaveUnder(BelowWorkArea);
+  InterruptsOn();
   CurrentScreen = kProcessScreen;
   DrawProcessScreen();
   MenuSelection = 0;
@@ -378,9 +420,9 @@ const MenuEntry kMenuCommands[kMenuEntries] = {
     {{ExitCommand, true}, {CleanCommand, false}},                  // EXIT, CLEAN
     {{ControllerCommand, false}, {CommandNotAvailable, false}},    // CONTROLLER, DRAW
     {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
-    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // PROJECT, ARCHIVE
-    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // SYSTEM, PRINT
-    {{CommandNotAvailable, false}, {CommandNotAvailable, false}},  // LOGGER, LOGGER
+    {{SelectProject, false}, {ArchiveDialog, false}},              // PROJECT, ARCHIVE
+    {{SystemCommand, false}, {CommandNotAvailable, false}},        // SYSTEM, PRINT
+    {{LoggerCommand, false}, {LoggerCommand, false}},              // LOGGER, LOGGER
     {{StatusCommand, false}, {StatusCommand, false}},              // STATUS, STATUS
     {{GraphCommand, true}, {ProcessCommand, true}},                // GRAPH, PROCESS
 };

@@ -1,8 +1,6 @@
 #include "control/startup.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "config/colours.h"
 #include "config/texts.h"
@@ -50,7 +48,7 @@ void StartUp(int argc, char** argv, const PlatformOptions& options) {
   ShowTitleScreen();
 }
 
-void ReadStartDirectory() { StartDirectory = PlatformStartDirectory(); }
+void ReadStartDirectory() { StartDirectory = Utf8ToCp437Lossy(PlatformStartDirectory()); }
 
 void Shutdown() {
   HideMouse();
@@ -62,11 +60,10 @@ void Shutdown() {
 }
 
 void BindStartupValues() {
-  BindText("StartDirectory", [] { return StartDirectory.Str(); });
-  BindText("CurrentDirectory", [] {
-    std::error_code error;
-    const std::filesystem::path current = std::filesystem::current_path(error);
-    return error ? std::string() : current.string();
+  BindPathText("StartDirectory", [] { return PlatformStartDirectory(); });
+  BindPathText("CurrentDirectory", [] {
+    std::string path, error;
+    return ReadCurrentDirectory(path, error) ? path : std::string();
   });
   BindText("ProjectName", [] { return ProjectName.Str(); });
 }

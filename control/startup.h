@@ -1,9 +1,10 @@
 // Start-up up to the title screen's click, and shutdown after the main loop.
 //
 // Owned here: ProjectName (the current project, a directory; "NOBODY" until
-// one is chosen) and StartDirectory (the directory current at start, for the
-// state file and the screens; going back to it at exit uses the platform's
-// own copy, which a long path does not cut).
+// one is chosen) and StartDirectory (the directory current at start, in code
+// page 437 for the screens; going back to it, the project selection and the
+// state file use the platform's own copy, UTF-8 as the file system holds it
+// and not cut however long).
 //
 // main: options = ParsePlatformOptions(argc, argv); StartUp(argc, argv,
 // options); the initial state (ReadStartDirectory first) and the process

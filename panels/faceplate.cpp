@@ -10,8 +10,7 @@ bool ControllerPanelOpen = false;
 namespace {
 
 SaveUnder FaceplateSaveUnder;
-// The panel's face, and the area its save-under holds beyond it.
-constexpr int kFaceWidth = 200, kFaceHeight = 170, kShadow = 5;
+constexpr int kFaceWidth = 200, kFaceHeight = 170;
 // Every readout shows whole numbers in three places.
 constexpr std::int16_t kWidth = 3, kDecimals = 0;
 
@@ -21,11 +20,7 @@ constexpr std::int16_t kButtonWidth = 65, kButtonHeight = 17;
 void PlaceButton(Button& button, std::string_view caption, bool plusMinus, int x, int y) {
   std::string text(caption);
   if (plusMinus) text += kPlusMinus;
-  button.caption = text;
-  button.x = static_cast<std::int16_t>(x);
-  button.y = static_cast<std::int16_t>(y);
-  button.width = kButtonWidth;
-  button.height = kButtonHeight;
+  InitButton(button, text, x, y, kButtonWidth, kButtonHeight);
 }
 
 void PlaceReadout(NumericReadout& readout, int x, int y, std::string_view label,
@@ -59,10 +54,7 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
   PlaceButton(faceplate.resetButton, "RESET ", true, x + 15, y + 120);
   PlaceButton(faceplate.rateButton, "RATE  ", true, x + 15, y + 140);
 
-  faceplate.autoLamp.x = static_cast<std::int16_t>(x + 110);
-  faceplate.autoLamp.y = static_cast<std::int16_t>(y + 30);
-  faceplate.autoLamp.onColour = static_cast<std::int16_t>(Slot(23));
-  faceplate.autoLamp.caption = "AUTO";
+  InitLamp(faceplate.autoLamp, x + 110, y + 30, Slot(23), "AUTO");
 
   PlaceReadout(faceplate.setReadout, x + 90, y + 55, "SET ", " % ");
   PlaceReadout(faceplate.outReadout, x + 90, y + 75, "OUT ", " % ");
@@ -76,18 +68,16 @@ void OpenFaceplate(ControllerFaceplate& f) {
   if (ControllerPanelOpen) return;
   HideMouse();
   InterruptsOff();
-  TakeSaveUnder(FaceplateSaveUnder, f.x, f.y, f.x + kFaceWidth + kShadow,
-                f.y + kFaceHeight + kShadow);
+  OpenPanelFace(FaceplateSaveUnder, f.x, f.y, kFaceWidth, kFaceHeight, 20, 21, f.title);
   ControllerPanelOpen = true;
-  DrawPanelFace(f.x, f.y, kFaceWidth, kFaceHeight, 20, 21, f.title);
-  for (const Button* b : {&f.autoButton, &f.setpButton, &f.outButton, &f.biasButton,
-                          &f.gainButton, &f.resetButton, &f.rateButton}) {
+  for (const Button* b : {&f.autoButton, &f.setpButton, &f.outButton, &f.biasButton, &f.gainButton,
+                          &f.resetButton, &f.rateButton}) {
     DrawButton(*b);
   }
   DrawLamp(f.autoLamp);
   if (f.settings->AutoMode) LampOn(f.autoLamp);
-  for (const NumericReadout* r : {&f.setReadout, &f.outReadout, &f.biasReadout, &f.xpReadout,
-                                  &f.tiReadout, &f.tdReadout}) {
+  for (const NumericReadout* r :
+       {&f.setReadout, &f.outReadout, &f.biasReadout, &f.xpReadout, &f.tiReadout, &f.tdReadout}) {
     DrawReadoutFrame(*r, kWidth, kDecimals);
   }
   const ControllerSettings& c = *f.settings;

@@ -22,7 +22,7 @@ bool ParsePositiveReal(std::string_view text, double& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value) && value > 0;
 }
 
-bool IsOption(std::string_view arg) { return !arg.empty() && arg[0] == '-'; }
+bool IsOption(std::string_view arg) { return arg.starts_with("--"); }
 
 }  // namespace
 
@@ -76,10 +76,8 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
     } else if (IsOption(arg)) {
       error = "unknown option " + std::string(arg);
       return OptionsOutcome::kBad;
-    } else {
-      error = "unexpected argument \"" + std::string(arg) + "\"";
-      return OptionsOutcome::kBad;
     }
+    // Any other word is ignored, wherever it stands.
   }
   if (help) return OptionsOutcome::kHelp;
   if (version) return OptionsOutcome::kVersion;

@@ -8,8 +8,8 @@
 
 enum class OptionsOutcome { kRun, kHelp, kVersion, kBad };
 
-// Reads argv[1..] into options. The first argument may be the language switch
-// (or any other word, which also means English); it is skipped unless it
-// looks like an option. kBad comes with one line naming the fault in error.
+// Reads argv[1..] into options. Options begin with "--"; every other word is
+// left alone (the first may be the language switch). kBad comes with one line
+// naming the fault in error.
 OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOptions& options,
                                    std::string& error);

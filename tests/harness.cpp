@@ -14,7 +14,13 @@
 
 namespace fs = std::filesystem;
 
-const char* const kToProcessScreen = "clock 09:05\nwait 2\nclick 320 200\nwait 2\n";
+const char* const kToProcessScreen =
+    "clock 09:05\nwait 2\nclick 320 200\nwait 2\n"
+    // The project's name entry: Enter keeps NOBODY.
+    "key enter\nwait 2\n"
+    // "Create Directory ?": OK on the 480-line screen, then where it stands on
+    // the 350-line one (each click misses on the other height).
+    "click 289 259\nclick 289 194\nwait 2\n";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,8 +43,10 @@ std::string MakeTempDir(const std::string& tag) {
 }
 
 RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
-                      const std::string& script, bool withScript) {
-  std::vector<std::string> argv{KORVIDAZ_BINARY};
+                      const std::string& script, bool withScript,
+                      const std::vector<std::string>& wrapper) {
+  std::vector<std::string> argv = wrapper;
+  argv.push_back(KORVIDAZ_BINARY);
   argv.insert(argv.end(), args.begin(), args.end());
   if (withScript) {
     std::ofstream(dir + "/script.kzs", std::ios::binary) << script;
@@ -54,7 +62,7 @@ RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& ar
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
-    execv(raw[0], raw.data());
+    execvp(raw[0], raw.data());
     _exit(127);
   }
   int status = 0;

@@ -15,8 +15,10 @@ struct RunResult {
 
 // Script lines from the title screen to the running main loop on the process
 // screen, with the clock set to 09:05. The title waits for its own release
-// first, then for a left click. Every scenario that starts on the process
-// screen begins with this, so a new start-up step is added here once.
+// first, then for a left click; then the project selection keeps NOBODY and
+// answers OK to creating it, so the run goes on in the new directory NOBODY
+// of the start directory. Every scenario that starts on the process screen
+// begins with this, so a new start-up step is added here once.
 extern const char* const kToProcessScreen;
 
 // A fresh empty directory under the test temp dir, removed by the caller
@@ -25,9 +27,12 @@ std::string MakeTempDir(const std::string& tag);
 
 // Runs korvidaz with args in directory dir (the start directory), feeding it
 // script as the file dir/script.kzs via --headless --script (unless
-// withScript is false, then args are passed as they are).
+// withScript is false, then args are passed as they are). A wrapper runs
+// the program through another command (setpriv to drop root, for instance);
+// the output files are opened before it runs.
 RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
-                      const std::string& script, bool withScript = true);
+                      const std::string& script, bool withScript = true,
+                      const std::vector<std::string>& wrapper = {});
 
 // A state file: each key's raw JSON text (numbers, true/false, "strings"
 // unescaped, arrays as their raw text).

@@ -47,6 +47,15 @@ inline int Differences(const Shot& a, const Shot& b, int lastRow) {
   return n;
 }
 inline int Differences(const Shot& a, const Shot& b) { return Differences(a, b, a.height - 1); }
+// Pixels that differ inside (x1, y1)-(x2, y2), corners included.
+inline int Differences(const Shot& a, const Shot& b, int x1, int y1, int x2, int y2) {
+  if (a.pixels.size() != b.pixels.size()) return -1;
+  int n = 0;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) n += a.At(x, y) != b.At(x, y);
+  }
+  return n;
+}
 
 class Scenario : public ::testing::TestWithParam<Height> {
  protected:
@@ -70,8 +79,7 @@ class Scenario : public ::testing::TestWithParam<Height> {
   int runs_ = 0;
 };
 
-#define INSTANTIATE_BOTH_HEIGHTS(suite)                                               \
-  INSTANTIATE_TEST_SUITE_P(BothHeights, suite, ::testing::ValuesIn(kHeights),         \
-                           [](const ::testing::TestParamInfo<Height>& p) {            \
-                             return std::string(p.param.name);                        \
-                           })
+#define INSTANTIATE_BOTH_HEIGHTS(suite)                  \
+  INSTANTIATE_TEST_SUITE_P(                              \
+      BothHeights, suite, ::testing::ValuesIn(kHeights), \
+      [](const ::testing::TestParamInfo<Height>& p) { return std::string(p.param.name); })

@@ -13,8 +13,11 @@ namespace {
 TEST(FaceplateSteps, StepUpAndDownStayWithinZeroToHundred) {
   const struct {
     double from, up, down;
-  } cases[] = {{50.0, 50.1, 49.9}, {100.0, 100.0, 99.9}, {99.95, 100.0, 99.85},
-               {0.0, 0.1, 0.0},    {0.05, 0.15, 0.0}};
+  } cases[] = {{50.0, 50.1, 49.9},
+               {100.0, 100.0, 99.9},
+               {99.95, 100.0, 99.85},
+               {0.0, 0.1, 0.0},
+               {0.05, 0.15, 0.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from);
     EXPECT_NEAR(StepUp(c.from), c.up, 1e-12);
@@ -30,14 +33,14 @@ TEST(FaceplateSteps, XpStepsByBandAndStaysWithinOneTo999) {
     bool up;
     double to;
   } cases[] = {
-      {100.0, true, 101.0},   {100.0, false, 99.0},
-      {4.0, true, 4.444},     {4.0, false, 3.564},           // 4 x 0.99 x 0.9
-      {1.0, false, 1.0},      {1.0, true, 1.111},            // 0.891 raised to 1
-      {300.2, false, 296.9},  {300.0, true, 303.0},          // both factors on the way down
-      {400.0, true, 400.4},   {400.0, false, 399.6},
-      {998.5, true, 999.0},   {999.0, true, 999.0},
-      {5.0, true, 5.05},      {4.95, true, 5.49945},         // 5.05 is past 5: one factor
-      {5.06, false, 5.0094},  {5.05, false, 4.4996},
+      {100.0, true, 101.0},  {100.0, false, 99.0},
+      {4.0, true, 4.444},    {4.0, false, 3.564},   // 4 x 0.99 x 0.9
+      {1.0, false, 1.0},     {1.0, true, 1.111},    // 0.891 raised to 1
+      {300.2, false, 296.9}, {300.0, true, 303.0},  // both factors on the way down
+      {400.0, true, 400.4},  {400.0, false, 399.6},
+      {998.5, true, 999.0},  {999.0, true, 999.0},
+      {5.0, true, 5.05},     {4.95, true, 5.49945},  // 5.05 is past 5: one factor
+      {5.06, false, 5.0094}, {5.05, false, 4.4996},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << (c.up ? " up" : " down"));
@@ -66,10 +69,9 @@ const std::string kToggle = Click(MenuX(kControllerMenu), kMenuY);
 class FaceplatePanel : public Scenario {};
 
 TEST_P(FaceplatePanel, OpensOverTheSchematicAndPutsBackExactlyWhatItCovered) {
-  const StateFile s =
-      Run("shot before.png\n" + kToggle + "shot open.png\nstate open.json\n" +
-          Hold(kButtonX, ButtonY(kSetp), "left", 30) + Click(kButtonX, ButtonY(kAuto)) + kToggle +
-          "shot after.png\n");
+  const StateFile s = Run("shot before.png\n" + kToggle + "shot open.png\nstate open.json\n" +
+                          Hold(kButtonX, ButtonY(kSetp), "left", 30) +
+                          Click(kButtonX, ButtonY(kAuto)) + kToggle + "shot after.png\n");
   EXPECT_TRUE(StateOf("open.json").Flag("ControllerPanelOpen"));
   EXPECT_EQ(StateOf("open.json").Number("MenuSelection"), 0);
   EXPECT_FALSE(s.Flag("ControllerPanelOpen"));
@@ -113,21 +115,14 @@ TEST_P(FaceplatePanel, HeldButtonsStepOncePerPassUpToTheirLimits) {
   EXPECT_EQ(s.Number("XpValue"), 999.0);
   EXPECT_EQ(s.Number("ResetTime"), 1.0);
 
-  // Each readout shows its value as a fresh opening of the panel draws it,
-  // apart from the number colour: a step writes in the resting colour.
-  Run("set ManualOutput 2\nset ControllerBias 39\nset RateTime 0.5\nset Setpoint 100\n"
-      "set XpValue 999\nset ResetTime 1\n" + kToggle + "shot fresh.png\n");
-  const Shot fresh = ShotOf("fresh.png");
-  dir_ = dir_.substr(0, dir_.size() - 1) + "1";
+  // Each readout shows its value as a fresh opening of the panel draws it.
+  // (A step writes the number in the resting colour, the opening in slot 39:
+  // the same colour by default.)
   const Shot limits = ShotOf("limits.png");
-  for (int y = 100; y <= 275; ++y) {
-    for (int x = 20; x <= 225; ++x) {
-      const int a = limits.At(x, y), b = fresh.At(x, y);
-      if (a != b) {
-        EXPECT_TRUE(a == Colour(1) && b == Colour(39)) << x << "," << y;
-      }
-    }
-  }
+  Run("set ManualOutput 2\nset ControllerBias 39\nset RateTime 0.5\nset Setpoint 100\n"
+      "set XpValue 999\nset ResetTime 1\n" +
+      kToggle + "shot fresh.png\n");
+  EXPECT_EQ(Differences(limits, ShotOf("fresh.png"), 20, 100, 225, 275), 0);
 }
 
 TEST_P(FaceplatePanel, OutDoesNothingInAuto) {
@@ -162,25 +157,15 @@ TEST_P(FaceplatePanel, OutReadoutFollowsTheControllerWhileTheLoopRuns) {
   const StateFile s = Run(kToggle + Click(kButtonX, ButtonY(kAuto)) +
                           Click(MenuX(kRunStopMenu), kMenuY) + "wait 200\nshot running.png\n");
   ASSERT_GT(s.Number("ControllerOutput"), 10.0);
-  // The picture of a fresh opening with that output as the manual one, but
-  // for the number's colour; not the 0 it opened with.
+  // The OUT field as a fresh opening with that output as the manual one
+  // draws it, not the 0 it opened with.
   const Shot running = ShotOf("running.png");
   const std::string out = std::to_string(s.Number("ControllerOutput"));
   Run("set ManualOutput " + out + "\n" + kToggle + "shot fresh.png\n" + "set ManualOutput 0\n" +
       kToggle + kToggle + "shot zero.png\n");
   const Shot fresh = ShotOf("fresh.png");
-  const Shot zero = ShotOf("zero.png");
-  int fromZero = 0;
-  for (int y = 165; y <= 175; ++y) {
-    for (int x = 150; x <= 190; ++x) {
-      const int a = running.At(x, y), b = fresh.At(x, y);
-      if (a != b) {
-        EXPECT_TRUE(a == Colour(1) && b == Colour(39)) << x << "," << y;
-      }
-      fromZero += fresh.At(x, y) != zero.At(x, y);
-    }
-  }
-  EXPECT_GT(fromZero, 0);
+  EXPECT_EQ(Differences(running, fresh, 150, 165, 190, 175), 0);
+  EXPECT_GT(Differences(fresh, ShotOf("zero.png"), 150, 165, 190, 175), 0);
 }
 
 }  // namespace

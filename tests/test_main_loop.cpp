@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "control/screens.h"
+#include "logging/tape_panel.h"
+#include "panels/system_panel.h"
 #include "simulation/controller.h"
 #include "simulation_support.h"
 
@@ -196,6 +199,9 @@ class StateBindings : public testing::Test {
     BindControllerValues();
     BindLoggerValues();
     BindFaceplateValues();
+    BindSystemPanelValue();
+    BindTapePanelValue();
+    BindStatusPanelValue();
   }
   void TearDown() override { ClearStateTable(); }
   static bool Set(const std::string& name, const std::string& value) {
@@ -244,9 +250,10 @@ TEST_F(StateBindings, SetReachesExactlyTheListedValues) {
     EXPECT_TRUE(Set(name, flag ? "true" : "2")) << name;
   }
   const char* readOnly[] = {
-      "CurrentScreen", "MenuSelection", "QuitRequested",      "LogPassCounter", "StepPassCounter",
-      "Passes",        "Steps",         "LoggingTicks",       "InflowRate",     "OutflowRate",
-      "ControlError",  "TankCapacity",  "ControllerPanelOpen"};
+      "CurrentScreen",       "MenuSelection",   "QuitRequested", "LogPassCounter",
+      "StepPassCounter",     "Passes",          "Steps",         "LoggingTicks",
+      "InflowRate",          "OutflowRate",     "ControlError",  "TankCapacity",
+      "ControllerPanelOpen", "SystemPanelOpen", "TapePanelOpen", "StatusPanelOpen"};
   for (const char* name : readOnly) EXPECT_FALSE(Set(name, "1")) << name;
 }
 
@@ -272,11 +279,22 @@ TEST_F(StateBindings, TheStateFileListsTheValuesInOrderAndLogWritesTheBlock) {
   ASSERT_TRUE(WriteStateFile(dir + "sim_state.json", error)) << error;
   std::ifstream in(dir + "sim_state.json");
   const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const char* order[] = {"\"CurrentScreen\"",      "\"StepPassCounter\"",  "\"Passes\"",
-                         "\"LoggingTicks\"",       "\"TankLevel\"",        "\"Running\"",
-                         "\"TankVolume\"",         "\"CharQuickOpening\"", "\"Setpoint\"",
-                         "\"AutoMode\"",           "\"TapePosition\"",     "\"ChannelEnabled\"",
-                         "\"ControllerPanelOpen\""};
+  const char* order[] = {"\"CurrentScreen\"",
+                         "\"StepPassCounter\"",
+                         "\"Passes\"",
+                         "\"LoggingTicks\"",
+                         "\"TankLevel\"",
+                         "\"Running\"",
+                         "\"TankVolume\"",
+                         "\"CharQuickOpening\"",
+                         "\"Setpoint\"",
+                         "\"AutoMode\"",
+                         "\"TapePosition\"",
+                         "\"ChannelEnabled\"",
+                         "\"ControllerPanelOpen\"",
+                         "\"SystemPanelOpen\"",
+                         "\"TapePanelOpen\"",
+                         "\"StatusPanelOpen\""};
   std::size_t at = 0;
   for (const char* key : order) {
     const std::size_t found = json.find(key);

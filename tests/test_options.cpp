@@ -41,22 +41,23 @@ TEST(Options, DefaultsAndEveryOptionAnywhere) {
   EXPECT_DOUBLE_EQ(r.options.passRate, 12.5);
   EXPECT_EQ(r.options.printerPath, "lpt.txt");
 
-  r = ReadArgs({"--script", "a.kzs", "/s", "--headless"});  // /s here is no language switch
-  EXPECT_EQ(r.outcome, OptionsOutcome::kBad);
-  EXPECT_EQ(r.error, "unexpected argument \"/s\"");
-
   r = ReadArgs({"--script", "a.kzs", "--headless"});
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
   EXPECT_TRUE(r.options.headless);
   EXPECT_EQ(r.options.scriptPath, "a.kzs");
 }
 
-TEST(Options, AnyFirstWordIsLeftToTheProgram) {
-  for (const char* first : {"/S", "/s", "/X", "english", "S"}) {
+TEST(Options, WordsThatAreNotOptionsAreLeftAlone) {
+  for (const char* first : {"/S", "/s", "/X", "english", "S", "-s", "-h", "-"}) {
     const Read r = ReadArgs({first, "--ega"});
     EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << first << ": " << r.error;
     EXPECT_TRUE(r.options.ega);
   }
+  // Elsewhere too, between options and after them.
+  const Read r = ReadArgs({"/S", "extra", "--script", "a.kzs", "/s", "--headless", "-x", "more"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_EQ(r.options.scriptPath, "a.kzs");
 }
 
 TEST(Options, HelpAndVersionWin) {
@@ -74,8 +75,8 @@ TEST(Options, BadOptionsAreNamed) {
   };
   const Case cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
-      {{"-h"}, "unknown option -h"},
-      {{"--ega", "extra"}, "unexpected argument \"extra\""},
+      {{"/S", "--Ega"}, "unknown option --Ega"},
+      {{"extra", "--", "--ega"}, "unknown option --"},
       {{"--scale"}, "--scale needs a value"},
       {{"--scale", ""}, "--scale needs a value"},
       {{"--scale", "0"}, "--scale needs a whole number of at least 1, not \"0\""},

@@ -57,6 +57,21 @@ TEST(ProgramHeadless, RefusesBadScriptsBeforeDrawingAnything) {
   }
 }
 
+TEST(ProgramHeadless, WordsThatAreNotOptionsStartNormally) {
+  // Only the first word chooses the language; the others are ignored.
+  const struct {
+    std::vector<std::string> args;
+    const char* language;
+  } cases[] = {{{"-s"}, "English"}, {{"/S", "extra"}, "Swedish"}, {{"extra", "/s"}, "English"}};
+  for (const auto& c : cases) {
+    const std::string dir = MakeTempDir("words");
+    const RunResult run =
+        RunKorvidaz(dir, c.args, std::string(kToProcessScreen) + "state s.json\n");
+    EXPECT_EQ(run.exitCode, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(ReadState(dir + "/s.json").Text("Language"), c.language) << c.args[0];
+  }
+}
+
 TEST(ProgramHeadless, CommandLineErrorsAndNoDisplay) {
   const std::string dir = MakeTempDir("args");
   struct Case {
@@ -64,12 +79,8 @@ TEST(ProgramHeadless, CommandLineErrorsAndNoDisplay) {
     int exitCode;
   };
   const Case cases[] = {
-      {{"--headless"}, 2},
-      {{"--scale", "0"}, 2},
-      {{"--pass-rate", "fast"}, 2},
-      {{"--frobnicate"}, 2},
-      {{"--version"}, 0},
-      {{"--help"}, 0},
+      {{"--headless"}, 2},   {{"--scale", "0"}, 2}, {{"--pass-rate", "fast"}, 2},
+      {{"--frobnicate"}, 2}, {{"--version"}, 0},    {{"--help"}, 0},
   };
   for (const Case& c : cases) {
     const RunResult run = RunKorvidaz(dir, c.args, "", false);

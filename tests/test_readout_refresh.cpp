@@ -8,9 +8,9 @@
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/program.h"
+#include "control/readout_refresh.h"
 #include "control/screens.h"
 #include "panels/faceplate.h"
-#include "control/readout_refresh.h"
 #include "ui/services.h"
 
 namespace {
@@ -99,6 +99,31 @@ TEST_F(ReadoutRefreshTest, OutputMemoryFollowsTenthsWithFaceplateClosed) {
     }
   }
   EXPECT_TRUE(Marked(kOutX, kOutY));
+}
+
+TEST_F(ReadoutRefreshTest, OutReadoutDrawnOnTenthsWhileTheFaceplateIsOpenThere) {
+  // The panel's OUT field: the number at 110 + 32 + 8 = 150, on row 175.
+  InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
+  ControllerPanelOpen = true;
+  constexpr int kFieldX = 155, kFieldY = 170;
+  const struct {
+    int screen;
+    double from, to;
+    bool drawn;
+  } cases[] = {{kProcessScreen, 12.34, 12.26, false},  // both 123 tenths
+               {kProcessScreen, 12.26, 12.24, true},
+               {kLoggerScreen, 12.24, 50.0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+    CurrentScreen = static_cast<std::int16_t>(c.screen);
+    Simulation.ControllerOutput = c.from;
+    ReadoutRefresh();
+    Mark(kFieldX, kFieldY);
+    Simulation.ControllerOutput = c.to;
+    ReadoutRefresh();
+    EXPECT_EQ(!Marked(kFieldX, kFieldY), c.drawn);
+  }
+  ControllerPanelOpen = false;
 }
 
 TEST_F(ReadoutRefreshTest, StatusReadoutsOnTenthsOnlyWhilePanelOpen) {

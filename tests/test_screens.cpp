@@ -28,9 +28,6 @@ enum { kExit = 1, kRunStop = 3, kStatus = 7, kGraph = 8, kProcess = 8 };
 class Screens : public Scenario {
  protected:
   int BoxTop() const { return MaxY() / 2 - 50; }  // help and about boxes
-  // The screens redraw down to here; on the short screen the logger's
-  // time-label strip reaches the two rows below, which no redraw clears.
-  int WorkAreaBottom() const { return MaxY() - 2; }
 };
 
 TEST_P(Screens, ValveNudgesRepeatWhileHeldWithinZeroToHundred) {
@@ -47,7 +44,7 @@ TEST_P(Screens, ValveNudgesRepeatWhileHeldWithinZeroToHundred) {
   const Shot held = ShotOf("held.png");
   Run("set OutletValveOpening 55\n" + Click(MenuX(kGraph), kMenuY) +
       Click(MenuX(kProcess), kMenuY) + "shot fresh.png\n");
-  EXPECT_EQ(Differences(held, ShotOf("fresh.png"), WorkAreaBottom()), 0);
+  EXPECT_EQ(Differences(held, ShotOf("fresh.png")), 0);
 }
 
 TEST_P(Screens, LevelNudgeShowsInTheTankAfterTheNextStep) {
@@ -112,11 +109,11 @@ TEST_P(Screens, HeldMenuButtonActsOnceAcrossTheScreenChange) {
 }
 
 TEST_P(Screens, EachScreenRunsItsOwnMenuCommands) {
-  // The entries without their panels yet, and CLEAN on the empty grid,
-  // change nothing; RUN/STOP's cell on the logger screen is PLOTTER.
+  // The logger screen's entries without their panels yet, and CLEAN on the
+  // empty grid, change nothing; RUN/STOP's cell on the logger screen is
+  // PLOTTER. Every process-screen entry has its own tests.
   std::string process, logger;
-  for (int entry : {4, 5, 6}) process += Click(MenuX(entry), kMenuY);
-  for (int entry : {1, 2, 3, 4, 5, 6}) logger += Click(MenuX(entry), kMenuY);
+  for (int entry : {1, 2, 3, 5}) logger += Click(MenuX(entry), kMenuY);
   const StateFile s =
       Run("shot process.png\n" + process + "shot process2.png\n" + Click(MenuX(kGraph), kMenuY) +
           "shot logger.png\n" + logger + "shot logger2.png\n");
@@ -139,7 +136,9 @@ TEST_P(Screens, GraphAndProcessRedrawTheScreens) {
   EXPECT_EQ(logger.At(300, 340), Colour(31));  // time axis
   EXPECT_EQ(logger.At(100, 5), Colour(12));    // the title bar stays
   EXPECT_EQ(logger.At(400, 313), Colour(29));  // no outlet valve
-  EXPECT_EQ(Differences(ShotOf("process.png"), ShotOf("again.png"), WorkAreaBottom()), 0);
+  // Whole screens: on the short one the logger's time labels reach the two
+  // rows below the work area, which go back as they were.
+  EXPECT_EQ(Differences(ShotOf("process.png"), ShotOf("again.png")), 0);
 }
 
 TEST_P(Screens, RunStopLightsTheRunningLamp) {
@@ -195,6 +194,26 @@ TEST_P(Screens, StatusPopupRestoresExactlyWhatItCovered) {
     EXPECT_GT(Differences(ShotOf("opened.png"), open), 0);
     EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
   }
+}
+
+TEST_P(Screens, StatusPopupClosingShowsTheRunningLampAsItIsNow) {
+  // RUN/STOP while the popup is open; what it covered goes back with the
+  // lamp as it stands, on both screens.
+  Run("shot stopped.png\n" + Click(MenuX(kRunStop), kMenuY) + "shot running.png\n" +
+      Click(MenuX(kStatus), kMenuY) + Click(MenuX(kRunStop), kMenuY) +
+      Click(MenuX(kStatus), kMenuY) + "shot closed.png\n" + Click(MenuX(kStatus), kMenuY) +
+      Click(MenuX(kRunStop), kMenuY) + Click(MenuX(kStatus), kMenuY) + "shot again.png\n");
+  const Shot closed = ShotOf("closed.png");
+  EXPECT_EQ(closed.At(500, 73), Colour(2));
+  EXPECT_EQ(Differences(closed, ShotOf("stopped.png"), 240), 0);  // above the moving tank level
+  EXPECT_EQ(ShotOf("again.png").At(500, 73), Colour(37));
+
+  // The logger screen has no lamp under the popup to redraw.
+  const StateFile s =
+      Run(Click(MenuX(kGraph), kMenuY) + "shot before.png\n" + Click(MenuX(kStatus), kMenuY) +
+          "set Running true\n" + Click(MenuX(kStatus), kMenuY) + "shot after.png\n");
+  EXPECT_TRUE(s.Flag("Running"));
+  EXPECT_EQ(Differences(ShotOf("before.png"), ShotOf("after.png")), 0);
 }
 
 TEST_P(Screens, ExitAnsweredWithCancelGoesBackToTheLoop) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real window under a virtual display, driven by synthetic clicks at
-# twice the screen's scale: the title's click, EXIT, OK, the farewell's click;
-# the program must end with exit code 0.
+# twice the screen's scale: the title's click, Enter and OK in the project
+# selection (NOBODY is created in the temp dir), EXIT, OK, the farewell's
+# click; the program must end with exit code 0 and NOBODY must be there.
 set -u
 bin=$1
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "skipped: no xvfb-run or xdotool"; exit 0; }
@@ -18,13 +19,16 @@ wid=$(timeout 20 xdotool search --sync --name '^KORVIDA-Z$' | head -n 1)
 click() { xdotool mousemove --window "$wid" $(($1 * 2)) $(($2 * 2)) click 1; sleep 0.6; }
 sleep 3        # the title's animation
 click 320 300  # the title
+xdotool key --window "$wid" Return; sleep 0.6  # the project name: NOBODY
+click 289 259  # create the directory
 click 40 18    # EXIT
 click 289 259  # OK
 sleep 1.5      # the farewell's animation
 click 320 300  # the farewell
 for _ in $(seq 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
 if kill -0 $pid 2>/dev/null; then echo "still running"; kill $pid; exit 1; fi
-wait $pid
+wait $pid || exit
+[ -d NOBODY ] || { echo "no project directory"; exit 1; }
 DRIVE
 chmod +x "$dir/drive.sh"
 xvfb-run -a -s "-screen 0 1400x1100x24" "$dir/drive.sh" "$bin" "$dir"

@@ -18,6 +18,14 @@ int RoundToInt16(double value) {
 
 }  // namespace
 
+void InitButton(Button& b, std::string_view caption, int x, int y, int width, int height) {
+  b.caption = caption;
+  b.x = static_cast<std::int16_t>(x);
+  b.y = static_cast<std::int16_t>(y);
+  b.width = static_cast<std::int16_t>(width);
+  b.height = static_cast<std::int16_t>(height);
+}
+
 void DrawButton(const Button& b) {
   InterruptsOff();
   const int cx = b.x + b.width / 2;
@@ -81,6 +89,13 @@ void ShowReadoutValue(const NumericReadout& r, double value, std::int16_t width,
   InterruptsOn();
 }
 
+void InitLamp(Lamp& l, int x, int y, int onColour, std::string_view caption) {
+  l.x = static_cast<std::int16_t>(x);
+  l.y = static_cast<std::int16_t>(y);
+  l.onColour = static_cast<std::int16_t>(onColour);
+  l.caption = caption;
+}
+
 void DrawLamp(const Lamp& l) {
   InterruptsOff();
   SetColor(Slot(1));
@@ -104,10 +119,12 @@ void LampOff(const Lamp& l) {
   InterruptsOn();
 }
 
-void DrawPanelFace(int x, int y, int width, int height, int bodySlot, int frameSlot,
-                   std::string_view title) {
+void OpenPanelFace(SaveUnder& save, int x, int y, int width, int height, int bodySlot,
+                   int frameSlot, std::string_view title) {
+  constexpr int kShadow = 5;
+  TakeSaveUnder(save, x, y, x + width + kShadow, y + height + kShadow);
   SetFillStyle(1, Slot(3));
-  Bar(x + 10, y + 10, x + width + 5, y + height + 5);
+  Bar(x + 10, y + 10, x + width + kShadow, y + height + kShadow);
   SetFillStyle(1, Slot(bodySlot));
   Bar(x, y, x + width, y + height);
   SetColor(Slot(frameSlot));

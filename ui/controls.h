@@ -23,6 +23,7 @@ struct Button {
   std::int16_t width = 0, height = 0;  // the face spans x..x+width, y..y+height
 };
 
+void InitButton(Button& button, std::string_view caption, int x, int y, int width, int height);
 void DrawButton(const Button& button);
 // True when the last poll's mouse position lies strictly inside the face; the
 // border rows and columns do not count. Mouse coordinates are unsigned, the
@@ -56,6 +57,7 @@ struct Lamp {
   Text<5> caption;
 };
 
+void InitLamp(Lamp& lamp, int x, int y, int onColour, std::string_view caption);
 // The disc off and the caption.
 void DrawLamp(const Lamp& lamp);
 void LampOn(const Lamp& lamp);
@@ -63,13 +65,13 @@ void LampOn(const Lamp& lamp);
 void LampOff(const Lamp& lamp);
 
 // ---- the face of an instrument panel ----
-// Shadow (colour slot 3, showing as a 5-pixel strip right and below), body,
-// double frame (the inner one inset by 2) and the title twice, centred at
-// (x+100, y+9) over its slot-5 copy one pixel right and down. Covers
-// (x, y)-(x+width+5, y+height+5). Does not bracket itself; ends in left/bottom
-// justification.
-void DrawPanelFace(int x, int y, int width, int height, int bodySlot, int frameSlot,
-                   std::string_view title);
+// Takes save's block of (x, y)-(x+width+5, y+height+5), then draws there the
+// shadow (colour slot 3, showing as a 5-pixel strip right and below), the
+// body, a double frame (the inner one inset by 2) and the title twice,
+// centred at (x+100, y+9) over its slot-5 copy one pixel right and down. Does
+// not bracket itself; ends in left/bottom justification and colour slot 1.
+void OpenPanelFace(SaveUnder& save, int x, int y, int width, int height, int bodySlot,
+                   int frameSlot, std::string_view title);
 
 // ---- TankGauge: a cylinder filled up to a level ----
 struct TankGauge {

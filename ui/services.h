@@ -6,7 +6,8 @@
 // the drawing operations (platform/graphics.h), the code page 437
 // conversions (platform/cp437.h), NextTick and the keyboard
 // and clock (platform/platform.h), the state-table bindings
-// (platform/state_table.h).
+// (platform/state_table.h), the file-system services (platform/directory.h)
+// and the one writer of whole files (platform/write_file.h).
 #pragma once
 
 #include <cstddef>
@@ -14,9 +15,11 @@
 #include <memory>
 
 #include "platform/cp437.h"
+#include "platform/directory.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/state_table.h"
+#include "platform/write_file.h"
 #include "ui/text.h"
 
 // The one mouse record, written only by PollMouse. Callers compare buttons

@@ -1,0 +1,233 @@
+#include "archive/project_file.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "config/texts.h"
+#include "logging/logger.h"
+#include "simulation/model.h"
+#include "ui/dialogs.h"
+#include "ui/services.h"
+
+static_assert(kProjectChannels == kChannels && kProjectSamples == kTapeLength,
+              "the record holds the logger's whole buffer");
+static_assert(sizeof(ProjectRecord::LogBuffer) == sizeof(LogBuffer));
+
+namespace {
+
+constexpr int kExponentBias = 129;
+constexpr std::uint64_t kFractionOne = std::uint64_t{1} << 39;
+constexpr std::size_t kLogBufferOffset = 45;
+
+// The reals of the record, in file order: the one place that lays them out.
+struct RealField {
+  std::size_t offset;
+  double ProjectRecord::*member;
+};
+constexpr RealField kRealFields[] = {
+    {3, &ProjectRecord::SampleTime},         {9, &ProjectRecord::SimSpeed},
+    {15, &ProjectRecord::StepDivider},       {21, &ProjectRecord::ControllerTimeConstant},
+    {27, &ProjectRecord::GaugeTimeConstant}, {33, &ProjectRecord::ValveTimeConstant},
+    {39, &ProjectRecord::TankVolume},
+};
+static_assert(kRealFields[6].offset + kReal48Size == kLogBufferOffset);
+static_assert(kLogBufferOffset + sizeof(ProjectRecord::LogBuffer) == kProjectRecordSize);
+
+Real48 Pack(int exponent, std::uint64_t fraction, bool negative) {
+  Real48 bytes{};
+  bytes[0] = static_cast<std::uint8_t>(exponent);
+  for (int i = 1; i <= 5; ++i) bytes[i] = static_cast<std::uint8_t>(fraction >> (8 * (i - 1)));
+  bytes[5] = static_cast<std::uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0));
+  return bytes;
+}
+
+std::string Utf8Name(std::string_view cp437) { return Cp437ToUtf8(cp437); }
+
+}  // namespace
+
+Real48 ToReal48(double value) {
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
+  if (std::isnan(value) || magnitude < std::ldexp(1.0, 1 - kExponentBias)) return Real48{};
+  if (std::isinf(value)) return Pack(255, kFractionOne - 1, negative);
+  int exponent = 0;
+  const double mantissa = std::frexp(magnitude, &exponent);  // magnitude = mantissa 2^exponent
+  // (1 + f / 2^39) = 2 mantissa, so e - 129 = exponent - 1.
+  int e = exponent - 1 + kExponentBias;
+  auto fraction = static_cast<std::uint64_t>(std::round((2.0 * mantissa - 1.0) * 0x1p39));
+  if (fraction == kFractionOne) {
+    fraction = 0;
+    ++e;
+  }
+  if (e > 255) return Pack(255, kFractionOne - 1, negative);
+  return Pack(e, fraction, negative);
+}
+
+double FromReal48(const Real48& bytes) {
+  if (bytes[0] == 0) return 0.0;
+  std::uint64_t fraction = bytes[5] & 0x7F;
+  for (int i = 4; i >= 1; --i) fraction = (fraction << 8) | bytes[i];
+  const double magnitude =
+      std::ldexp(1.0 + static_cast<double>(fraction) / 0x1p39, bytes[0] - kExponentBias);
+  return (bytes[5] & 0x80) != 0 ? -magnitude : magnitude;
+}
+
+std::string EncodeProjectRecord(const ProjectRecord& record) {
+  std::string bytes(kProjectRecordSize, '\0');
+  bytes[0] = static_cast<char>(record.CharLinear);
+  bytes[1] = static_cast<char>(record.CharEqualPercent);
+  bytes[2] = static_cast<char>(record.CharQuickOpening);
+  for (const RealField& field : kRealFields) {
+    const Real48 real = ToReal48(record.*field.member);
+    std::memcpy(bytes.data() + field.offset, real.data(), kReal48Size);
+  }
+  std::size_t at = kLogBufferOffset;
+  for (const auto& channel : record.LogBuffer) {
+    for (const std::int16_t sample : channel) {
+      const auto word = static_cast<std::uint16_t>(sample);
+      bytes[at++] = static_cast<char>(word & 0xFF);
+      bytes[at++] = static_cast<char>(word >> 8);
+    }
+  }
+  return bytes;
+}
+
+bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::string& error) {
+  if (bytes.size() < kProjectRecordSize) {
+    error = "holds " + std::to_string(bytes.size()) + " bytes, less than one record of " +
+            std::to_string(kProjectRecordSize);
+    return false;
+  }
+  const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); };
+  record.CharLinear = byte(0);
+  record.CharEqualPercent = byte(1);
+  record.CharQuickOpening = byte(2);
+  for (const RealField& field : kRealFields) {
+    Real48 real{};
+    for (std::size_t i = 0; i < kReal48Size; ++i) real[i] = byte(field.offset + i);
+    record.*field.member = FromReal48(real);
+  }
+  std::size_t at = kLogBufferOffset;
+  for (auto& channel : record.LogBuffer) {
+    for (std::int16_t& sample : channel) {
+      sample = static_cast<std::int16_t>(byte(at) | (byte(at + 1) << 8));
+      at += 2;
+    }
+  }
+  return true;
+}
+
+bool ReadProjectRecordFile(const std::string& path, ProjectRecord& record, std::string& error) {
+  std::string bytes;
+  if (!ReadFileBytes(path, kProjectRecordSize, bytes, error)) return false;
+  return DecodeProjectRecord(bytes, record, error);
+}
+
+void RecordFromState(ProjectRecord& record) {
+  record.CharLinear = Characteristic.CharLinear ? 1 : 0;
+  record.CharEqualPercent = Characteristic.CharEqualPercent ? 1 : 0;
+  record.CharQuickOpening = Characteristic.CharQuickOpening ? 1 : 0;
+  record.SampleTime = Constants.SampleTime;
+  record.SimSpeed = Constants.SimSpeed;
+  record.StepDivider = Constants.StepDivider;
+  record.ControllerTimeConstant = Constants.ControllerTimeConstant;
+  record.GaugeTimeConstant = Constants.GaugeTimeConstant;
+  record.ValveTimeConstant = Constants.ValveTimeConstant;
+  record.TankVolume = Constants.TankVolume;
+  std::memcpy(record.LogBuffer, LogBuffer, sizeof LogBuffer);
+}
+
+void RecordToState(const ProjectRecord& record) {
+  std::memcpy(LogBuffer, record.LogBuffer, sizeof LogBuffer);
+  Characteristic.CharLinear = record.CharLinear != 0;
+  Characteristic.CharEqualPercent = record.CharEqualPercent != 0;
+  Characteristic.CharQuickOpening = record.CharQuickOpening != 0;
+  Constants.SampleTime = record.SampleTime;
+  Constants.SimSpeed = record.SimSpeed;
+  Constants.StepDivider = record.StepDivider;
+  Constants.ControllerTimeConstant = record.ControllerTimeConstant;
+  Constants.GaugeTimeConstant = record.GaugeTimeConstant;
+  Constants.ValveTimeConstant = record.ValveTimeConstant;
+  Constants.TankVolume = record.TankVolume;
+  SanitiseSystemConstants();
+  TapePosition = kTapeLength;
+}
+
+void ReportFileFailure(std::string_view what, std::string_view name) {
+  std::string text(what);
+  text.append(name);
+  MessageBox(text);
+}
+
+EntrySearch FindEntry(const std::string& name, bool filesOnly, DirectoryEntry& found) {
+  std::vector<DirectoryEntry> entries;
+  std::string error;
+  if (!SearchDirectory(name, entries, error)) return EntrySearch::kFailed;
+  const DirectoryEntry* chosen = nullptr;
+  for (const DirectoryEntry& entry : entries) {
+    if (filesOnly && (entry.attributes & kAttributeDirectory) != 0) continue;
+    if (entry.name == name) {
+      chosen = &entry;
+      break;
+    }
+    if (chosen == nullptr) chosen = &entry;
+  }
+  if (chosen == nullptr) return EntrySearch::kNone;
+  found = *chosen;
+  return EntrySearch::kFound;
+}
+
+bool OpenProjectFile(ProjectFile& file, std::string_view name) {
+  file = ProjectFile{};
+  file.name = name;
+  file.path = Utf8Name(name);
+  DirectoryEntry entry;
+  std::string error;
+  switch (FindEntry(file.path, true, entry)) {
+    case EntrySearch::kNone:
+      return false;
+    case EntrySearch::kFailed:  // the directory cannot be read, so neither can the file
+      file.readFailed = true;
+      return true;
+    case EntrySearch::kFound:
+      break;
+  }
+  file.path = entry.name;
+  file.readFailed = !ReadFileBytes(file.path, kProjectRecordSize, file.bytes, error);
+  return true;
+}
+
+bool LoadProject(ProjectFile& file) {
+  ProjectRecord record;
+  std::string error;
+  if (file.readFailed) {
+    ReportFileFailure(TxtCannotReadFile, file.name);
+    return false;
+  }
+  if (!DecodeProjectRecord(file.bytes, record, error)) {
+    ReportFileFailure(TxtFileTooShort, file.name);
+    return false;
+  }
+  file.bytes.clear();
+  RecordToState(record);
+  if (TapeIndication.panelOpen != nullptr && TapeIndication.panelOpen() &&
+      TapeIndication.position != nullptr) {
+    TapeIndication.position(TapePosition);
+  }
+  return true;
+}
+
+bool SaveProject(ProjectFile& file, std::string_view name) {
+  file = ProjectFile{};
+  file.name = name;
+  file.path = Utf8Name(name);
+  ProjectRecord record;
+  RecordFromState(record);
+  std::string error;
+  if (!WriteBytesToFile(file.path, EncodeProjectRecord(record), error)) {
+    ReportFileFailure(TxtCannotSaveFile, file.name);
+    return false;
+  }
+  return true;
+}

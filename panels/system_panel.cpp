@@ -1,0 +1,220 @@
+#include "panels/system_panel.h"
+
+#include "config/texts.h"
+#include "control/program.h"
+#include "simulation/model.h"
+
+SystemConstantsPanel SystemPanel;
+bool SystemPanelOpen = false;
+
+namespace {
+
+SaveUnder SystemSaveUnder;
+constexpr int kFaceWidth = 200, kFaceHeight = 215;
+
+// The characteristic lamps have no caption; the buttons under them say it.
+void PlaceLamp(Lamp& l, int x, int y) { InitLamp(l, x, y, Slot(37), ""); }
+
+using P = SystemConstantsPanel;
+using C = SystemConstants;
+
+// A readout and the constant it shows. The time constants are held in
+// simulation steps and shown divided by 10, in seconds.
+struct ConstantShown {
+  NumericReadout P::*readout;
+  double C::*constant;
+  double divisor;
+  std::int16_t width, decimals;
+};
+const ConstantShown kTao1{&P::tao1Readout, &C::ValveTimeConstant, 10.0, 2, 1};
+const ConstantShown kTao2{&P::tao2Readout, &C::ControllerTimeConstant, 10.0, 2, 1};
+const ConstantShown kTao3{&P::tao3Readout, &C::GaugeTimeConstant, 10.0, 2, 1};
+const ConstantShown kVol{&P::volReadout, &C::TankVolume, 1.0, 2, 1};
+const ConstantShown kSpeed{&P::speedReadout, &C::SimSpeed, 1.0, 3, 0};
+const ConstantShown kTime{&P::timeReadout, &C::SampleTime, 1.0, 3, 1};
+// In the order the panel draws them.
+const ConstantShown* const kShown[] = {&kTao2, &kTao3, &kTao1, &kVol, &kSpeed, &kTime};
+
+void ShowConstant(const SystemConstantsPanel& p, const ConstantShown& shown) {
+  ShowReadoutValue(p.*shown.readout, Constants.*shown.constant / shown.divisor, shown.width,
+                   shown.decimals);
+}
+
+void ShowAllConstants(const SystemConstantsPanel& p) {
+  for (const ConstantShown* shown : kShown) ShowConstant(p, *shown);
+}
+
+void ShowCharacteristic(const SystemConstantsPanel& p) {
+  const Lamp* lamps[] = {&p.linLamp, &p.equLamp, &p.quickLamp};
+  const bool lit[] = {Characteristic.CharLinear, Characteristic.CharEqualPercent,
+                      Characteristic.CharQuickOpening};
+  for (int i = 0; i < 3; ++i) {
+    if (lit[i]) {
+      LampOn(*lamps[i]);
+    } else {
+      LampOff(*lamps[i]);
+    }
+  }
+}
+
+void Select(SystemConstantsPanel& p, ValveCurve curve) {
+  SelectValveCharacteristic(curve);
+  ShowCharacteristic(p);
+}
+
+constexpr int kLeft = 1, kRight = 2;
+bool PanelDone = false;
+
+// One row of the panel's table: either a step of one constant within its
+// limits, shown in its readout, or one of the panel's own actions.
+struct SystemAction {
+  Button P::*button;
+  int mask;
+  const ConstantShown* shown;  // null: act instead
+  double step, low, high;
+  bool once;  // SAMPLE: one step per click
+  void (*act)(SystemConstantsPanel&);
+};
+
+void Linear(SystemConstantsPanel& p) { Select(p, ValveCurve::kLinear); }
+void EqualPercent(SystemConstantsPanel& p) { Select(p, ValveCurve::kEqualPercent); }
+void QuickOpening(SystemConstantsPanel& p) { Select(p, ValveCurve::kQuickOpening); }
+void Done(SystemConstantsPanel&) { PanelDone = true; }
+
+const SystemAction kActions[] = {
+    {&P::tankButton, kLeft, &kVol, 0.1, 1, 25, false, nullptr},
+    {&P::tankButton, kRight, &kVol, -0.1, 1, 25, false, nullptr},
+    {&P::valveButton, kLeft, &kTao1, 0.1, 1, 200, false, nullptr},
+    {&P::valveButton, kRight, &kTao1, -0.1, 1, 200, false, nullptr},
+    {&P::controllerButton, kLeft, &kTao2, 0.1, 1, 100, false, nullptr},
+    {&P::controllerButton, kRight, &kTao2, -0.1, 1, 100, false, nullptr},
+    {&P::gaugeButton, kLeft, &kTao3, 0.1, 1, 100, false, nullptr},
+    {&P::gaugeButton, kRight, &kTao3, -0.1, 1, 100, false, nullptr},
+    {&P::simButton, kLeft, &kSpeed, 0.1, 1, 100, false, nullptr},
+    {&P::simButton, kRight, &kSpeed, -0.1, 1, 100, false, nullptr},
+    {&P::linButton, kLeft, nullptr, 0, 0, 0, false, Linear},
+    {&P::equButton, kLeft, nullptr, 0, 0, 0, false, EqualPercent},
+    {&P::quickButton, kLeft, nullptr, 0, 0, 0, false, QuickOpening},
+    {&P::okButton, kLeft, nullptr, 0, 0, 0, false, Done},
+    {&P::resetButton, kLeft, nullptr, 0, 0, 0, false, RestoreSystemDefaults},
+    {&P::sampleButton, kLeft, &kTime, 1.0, 1, 100, true, nullptr},
+    {&P::sampleButton, kRight, &kTime, -1.0, 1, 100, true, nullptr},
+};
+
+const SystemAction* ChooseAction(const SystemConstantsPanel& p) {
+  // A later match replaces an earlier one; the buttons do not overlap.
+  const SystemAction* chosen = nullptr;
+  for (const SystemAction& row : kActions) {
+    if (SystemPanelOpen && Mouse.buttons == row.mask && ButtonHit(p.*row.button)) chosen = &row;
+  }
+  return chosen;
+}
+
+}  // namespace
+
+void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view title) {
+  p.title = title;
+  p.x = static_cast<std::int16_t>(x);
+  p.y = static_cast<std::int16_t>(y);
+  InitButton(p.okButton, TxtSysOk, x + 15, y + 190, 65, 17);
+  InitButton(p.resetButton, TxtSysReset, x + 115, y + 190, 65, 17);
+  InitButton(p.tankButton, TxtSysTank, x + 15, y + 25, 65, 17);
+  InitButton(p.valveButton, TxtSysValve, x + 15, y + 45, 65, 17);
+  InitButton(p.controllerButton, TxtSysController, x + 15, y + 65, 65, 17);
+  InitButton(p.gaugeButton, TxtSysGauge, x + 15, y + 85, 65, 17);
+  InitButton(p.linButton, TxtSysLinear, x + 15, y + 170, 45, 12);
+  InitButton(p.equButton, TxtSysEqualPercent, x + 75, y + 170, 45, 12);
+  InitButton(p.quickButton, TxtSysQuick, x + 130, y + 170, 45, 12);
+  InitButton(p.simButton, TxtSysSpeed, x + 15, y + 105, 65, 17);
+  InitButton(p.sampleButton, TxtSysSample, x + 15, y + 125, 65, 17);
+  // The labels and units are the same in both languages.
+  const auto place = [](NumericReadout& r, int rx, int ry, std::string_view label,
+                        std::string_view unit) {
+    InitReadout(r, static_cast<std::int16_t>(rx), static_cast<std::int16_t>(ry), label, unit);
+  };
+  place(p.tao1Readout, x + 100, y + 58, "Tao1", "s");
+  place(p.tao2Readout, x + 100, y + 78, "Tao2", "s");
+  place(p.tao3Readout, x + 100, y + 98, "Tao3", "s");
+  place(p.volReadout, x + 100, y + 38, "VOL", "s");
+  place(p.speedReadout, x + 100, y + 118, "SPEED", "%");
+  place(p.timeReadout, x + 100, y + 138, "Time", "s");
+  PlaceLamp(p.linLamp, x + 35, y + 155);
+  PlaceLamp(p.equLamp, x + 100, y + 155);
+  PlaceLamp(p.quickLamp, x + 165, y + 155);
+}
+
+void OpenSystemPanel(SystemConstantsPanel& p) {
+  if (SystemPanelOpen) return;
+  HideMouse();
+  InterruptsOff();
+  OpenPanelFace(SystemSaveUnder, p.x, p.y, kFaceWidth, kFaceHeight, 16, 17, p.title);
+  SystemPanelOpen = true;
+  for (const Button* b : {&p.okButton, &p.resetButton, &p.tankButton, &p.valveButton,
+                          &p.controllerButton, &p.gaugeButton, &p.linButton, &p.equButton,
+                          &p.quickButton, &p.simButton, &p.sampleButton}) {
+    DrawButton(*b);
+  }
+  DrawLamp(p.linLamp);
+  DrawLamp(p.equLamp);
+  DrawLamp(p.quickLamp);
+  if (Characteristic.CharEqualPercent) LampOn(p.equLamp);
+  if (Characteristic.CharLinear) LampOn(p.linLamp);
+  if (Characteristic.CharQuickOpening) LampOn(p.quickLamp);
+  for (const ConstantShown* shown : kShown) {
+    DrawReadoutFrame(p.*shown->readout, shown->width, shown->decimals);
+    ShowConstant(p, *shown);
+  }
+  SetColor(Slot(1));
+  InterruptsOn();
+  ShowMouse();
+  MenuSelection = 0;
+}
+
+void CloseSystemPanel(SystemConstantsPanel&) {
+  if (!SystemPanelOpen) return;
+  InterruptsOff();
+  RestoreSaveUnder(SystemSaveUnder);
+  InterruptsOn();
+  SystemPanelOpen = false;
+  MenuSelection = 0;
+}
+
+double StepWithin(double value, double step, double low, double high) {
+  value += step;
+  if (value > high) return high;
+  if (value < low) return low;
+  return value;
+}
+
+void RunSystemPanel(SystemConstantsPanel& p) {
+  PanelDone = false;
+  do {
+    NextTick();
+    PollMouse();
+    const SystemAction* row = ChooseAction(p);
+    if (row == nullptr) continue;
+    if (row->shown == nullptr) {
+      row->act(p);
+      continue;
+    }
+    double& constant = Constants.*row->shown->constant;
+    constant = StepWithin(constant, row->step, row->low, row->high);
+    ShowConstant(p, *row->shown);
+    if (row->shown == &kSpeed) RecomputeStepDivider();
+    if (row->once) WaitForRelease();
+  } while (!PanelDone);
+}
+
+void RestoreSystemDefaults(SystemConstantsPanel& p) {
+  Select(p, ValveCurve::kLinear);
+  Constants.TankVolume = 15.0;
+  Constants.ControllerTimeConstant = 12.0;
+  Constants.ValveTimeConstant = 25.0;
+  Constants.GaugeTimeConstant = 12.0;
+  Constants.SimSpeed = 100.0;
+  Constants.StepDivider = 1.0;
+  Constants.SampleTime = 1.0;
+  ShowAllConstants(p);
+}
+
+void BindSystemPanelValue() { BindFlag("SystemPanelOpen", &SystemPanelOpen); }

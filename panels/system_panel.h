@@ -1,0 +1,73 @@
+// The system-constants panel: the tank volume, the three time constants, the
+// simulation speed, the logger's sampling time and the valve characteristic,
+// set with the mouse in a modal panel.
+//
+// Owned here: the program-wide SystemPanel record and SystemPanelOpen. The
+// constants are the model's (Constants and Characteristic, simulation/model.h);
+// every change takes effect at once, there is no cancel.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/controls.h"
+#include "ui/services.h"
+
+// Fields in the record's fixed order.
+struct SystemConstantsPanel {
+  Text<30> title;
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  Button okButton;
+  Button resetButton;
+  Button tankButton;
+  Button valveButton;
+  Button controllerButton;
+  Button gaugeButton;
+  Button linButton;
+  Button equButton;
+  Button quickButton;
+  Button simButton;
+  Button sampleButton;
+  NumericReadout tao1Readout;
+  NumericReadout tao2Readout;
+  NumericReadout tao3Readout;
+  NumericReadout volReadout;
+  NumericReadout speedReadout;
+  NumericReadout timeReadout;
+  Lamp linLamp;
+  Lamp equLamp;
+  Lamp quickLamp;
+};
+
+extern SystemConstantsPanel SystemPanel;
+extern bool SystemPanelOpen;
+
+// Once at start-up with (200, 80) and the catalogue's "SYSTEM-CONSTANTS":
+// title (cut to 30 characters), position, captions, labels, units and every
+// control's place relative to (x, y). Leaves the constants alone. The lamps
+// take colour slot 37's value, so the colour table must be filled first.
+void InitSystemPanel(SystemConstantsPanel& panel, int x, int y, std::string_view title);
+
+// Shows the panel with the constants as they stand over (x, y)-(x+205,
+// y+220), shadow included, taking that area's save-under; hides the pointer
+// itself. Only while SystemPanelOpen is false.
+void OpenSystemPanel(SystemConstantsPanel& panel);
+// Puts back exactly what the panel covered. The caller hides the pointer.
+void CloseSystemPanel(SystemConstantsPanel& panel);
+// The panel's own loop, one NextTick per iteration, until OK is clicked; the
+// main loop, and with it the simulation and the logger, stands still
+// meanwhile. Held +/- buttons step once per iteration, SAMPLE once per click;
+// the left button raises, the right lowers, each value within its limits.
+void RunSystemPanel(SystemConstantsPanel& panel);
+// The panel's RESET: linear valve, tank volume 15, the controller and gauge
+// time constants 12 and the valve's 25, speed 100, sampling time 1; redraws
+// the lamps and readouts. These are the panel's defaults, not the start-up
+// values. The panel stays open.
+void RestoreSystemDefaults(SystemConstantsPanel& panel);
+
+// value + step, then raised to low or cut to high; the limits themselves hold.
+double StepWithin(double value, double step, double low, double high);
+
+// SystemPanelOpen, after the faceplate's flag.
+void BindSystemPanelValue();

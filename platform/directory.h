@@ -1,0 +1,50 @@
+// The file-system services: the current directory, a directory search by
+// pattern, making a directory, deleting and reading a file.
+//
+// Paths and names are UTF-8 bytes exactly as the file system holds them; a
+// relative path is taken in the current directory. Every operation that can
+// fail returns false with the system's reason (no path in it) in error and
+// changes nothing. Files are written through platform/write_file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Attribute bytes as a directory search reports them.
+constexpr std::uint8_t kAttributeReadOnly = 0x01;
+constexpr std::uint8_t kAttributeDirectory = 0x10;
+constexpr std::uint8_t kAttributeArchive = 0x20;
+
+struct DirectoryEntry {
+  std::string name;
+  // kAttributeDirectory for a directory, kAttributeArchive for anything else
+  // (as every written file carries it), plus kAttributeReadOnly when the
+  // owner may not write it.
+  std::uint8_t attributes = 0;
+};
+
+bool ReadCurrentDirectory(std::string& path, std::string& error);
+bool ChangeDirectory(const std::string& path, std::string& error);
+bool MakeDirectory(const std::string& path, std::string& error);
+bool DeleteFile(const std::string& path, std::string& error);
+// An empty directory only.
+bool RemoveDirectory(const std::string& path, std::string& error);
+
+// True when name matches pattern. The part after the last full stop (the
+// extension) is compared without regard to ASCII case, the part before it
+// exactly; in each part '*' stands for any run of bytes and '?' for one
+// byte. A name without a full stop matches only a pattern without one.
+bool NameMatches(std::string_view pattern, std::string_view name);
+// Every entry of the current directory that matches pattern, in the order
+// the system returns them ("." and ".." never). False when the directory
+// cannot be read.
+bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entries,
+                     std::string& error);
+
+// Reads at most maxBytes from the start of the file at path into bytes. A
+// directory counts as a file that cannot be read.
+bool ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string& bytes,
+                   std::string& error);

@@ -1,0 +1,448 @@
+// Projects and project files through the real program: the project selection
+// at start-up and behind PROJECT, the file archive's GET, SAVE, ERASE and
+// PROJECT, and every failing file or directory operation.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "archive/file_archive.h"
+#include "archive/project_file.h"
+#include "tests/scenario.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The record a start-up leaves, written out by hand.
+std::string StartUpRecord() {
+  std::string r("\x01\x00\x00", 3);
+  for (const char* real :
+       {"\x81\0\0\0\0\0", "\x87\0\0\0\0\x48", "\x81\0\0\0\0\0", "\x85\0\0\0\0\x48",
+        "\x85\0\0\0\0\x48", "\x85\0\0\0\0\x48", "\x84\0\0\0\0\x70"}) {
+    r.append(real, 6);
+  }
+  return r + std::string(48000, '\0');
+}
+
+class Archive : public ::testing::TestWithParam<Height> {
+ protected:
+  void SetUp() override { dir_ = MakeTempDir(GetParam().name); }
+
+  // Runs script from the title on and reads the state written at its end.
+  StateFile Go(const std::string& script, const std::vector<std::string>& wrapper = {},
+               const std::string& stateDir = "") {
+    const std::string state = (stateDir.empty() ? dir_ : stateDir) + "/end.json";
+    const RunResult r =
+        RunKorvidaz(dir_, GetParam().args, script + "state " + state + "\n", true, wrapper);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return ReadState(state);
+  }
+  Shot ShotOf(const std::string& path) {
+    Shot s = ReadShot(path[0] == '/' ? path : dir_ + "/" + path);
+    EXPECT_EQ(s.height, MaxY() + 1) << path;
+    return s;
+  }
+  int MaxY() const { return GetParam().maxY; }
+  int Dy() const { return MaxY() == 479 ? 0 : -65; }
+
+  // From the title into an existing project: its name typed (or NOBODY kept)
+  // and the message naming it answered.
+  std::string StartIn(const std::string& project = "") const {
+    return "clock 09:05\nwait 2\nclick 320 200\nwait 2\n" + Name(project) + MessageOk();
+  }
+  // A name typed into the open entry and Enter; Enter alone keeps the name.
+  // The entry takes one key a pass.
+  static std::string Name(const std::string& name) {
+    return (name.empty() ? "" : "type " + name + "\n") + "key enter\nwait " +
+           Num(static_cast<int>(name.size()) + 2) + "\n";
+  }
+  std::string EntryCancel() const { return Click(369, 274 + Dy()); }
+  std::string ConfirmOk() const { return Click(289, 259 + Dy()); }
+  std::string ConfirmCancel() const { return Click(369, 259 + Dy()); }
+  std::string MessageOk() const { return Click(324, 259 + Dy()); }
+
+  // GRAPH, then ARCHIVE on the logger screen.
+  static std::string OpenArchive() { return Click(MenuX(8), kMenuY) + Click(MenuX(4), kMenuY); }
+  enum ArchiveButton { kGet, kSave, kErase, kProject, kOk };
+  std::string Press(ArchiveButton b) const {
+    static const int x[] = {114, 194, 274, 354, 432}, width[] = {75, 75, 75, 74, 70};
+    return Click(x[b] + width[b] / 2, MaxY() / 2 - 100 + 168 + 12);
+  }
+  std::string Save(const std::string& name) const { return Press(kSave) + Name(name); }
+  std::string Get(const std::string& name) const { return Press(kGet) + Name(name); }
+
+  // The length of the text a message or confirmation box on the shot was
+  // sized for, read from where its left edge stands (the body, then the
+  // frame one pixel in); 0 when none is open.
+  int BoxTextLength(const Shot& s) const {
+    const int row = MaxY() / 2 - 15 + 3;
+    for (int x = 0; x < 320; ++x) {
+      if (s.At(x, row) == Colour(12) && s.At(x + 1, row) == Colour(14) &&
+          s.At(x + 2, row) == Colour(12)) {
+        return (319 - 15 - x) * 2 / 8;
+      }
+    }
+    return 0;
+  }
+
+  std::string Nobody() const { return dir_ + "/NOBODY"; }
+  std::string dir_;
+};
+
+TEST_P(Archive, FirstStartCreatesNobodyOrStaysInTheStartDirectory) {
+  const StateFile created = Go(kToProcessScreen);
+  EXPECT_EQ(created.Text("ProjectName"), "NOBODY");
+  EXPECT_EQ(created.Text("CurrentDirectory"), Nobody());
+  EXPECT_EQ(created.Text("StartDirectory"), dir_);
+  EXPECT_EQ(created.Text("ProjectFileName"), "");
+  EXPECT_TRUE(fs::is_directory(Nobody()));
+
+  fs::remove_all(Nobody());
+  const StateFile declined = Go("clock 09:05\nwait 2\nclick 320 200\nwait 2\n" + Name("LAB") +
+                                "shot question.png\n" + ConfirmCancel());
+  EXPECT_EQ(BoxTextLength(ShotOf("question.png")), 32);  // "New Project : Create Directory ?"
+  EXPECT_EQ(declined.Text("ProjectName"), "LAB");        // the new name stays
+  EXPECT_EQ(declined.Text("CurrentDirectory"), dir_);
+  EXPECT_FALSE(fs::exists(dir_ + "/LAB"));
+  EXPECT_FALSE(fs::exists(Nobody()));
+}
+
+TEST_P(Archive, AnExistingProjectBecomesCurrentAndIsNamed) {
+  fs::create_directories(dir_ + "/LAB1");
+  const StateFile s = Go("clock 09:05\nwait 2\nclick 320 200\nwait 2\n" + Name("LAB1") +
+                         "shot named.png\n" + MessageOk());
+  EXPECT_EQ(BoxTextLength(ShotOf("named.png")), 16);  // "Project  " " : " "LAB1"
+  EXPECT_EQ(s.Text("ProjectName"), "LAB1");
+  EXPECT_EQ(s.Text("CurrentDirectory"), dir_ + "/LAB1");
+  // PROJECT on the process screen asks again; the start directory's other
+  // project becomes current.
+  fs::create_directories(dir_ + "/LAB2");
+  const StateFile again =
+      Go(StartIn("LAB1") + Click(MenuX(4), kMenuY) + Name("LAB2") + MessageOk());
+  EXPECT_EQ(again.Text("CurrentDirectory"), dir_ + "/LAB2");
+  EXPECT_EQ(again.Number("MenuSelection"), 0);
+}
+
+TEST_P(Archive, SaveAfterStartUpWritesTheRecordByteForByte) {
+  const StateFile s = Go(std::string(kToProcessScreen) + OpenArchive() + Save("TEST") +
+                         "log buffer.bin\n" + Press(kOk));
+  EXPECT_EQ(s.Text("ProjectFileName"), "TEST");
+  EXPECT_EQ(s.Number("CurrentScreen"), 2);
+  const std::string saved = ReadFile(Nobody() + "/TEST.KDZ");
+  ASSERT_EQ(saved.size(), 48045u);
+  EXPECT_TRUE(saved == StartUpRecord());
+  EXPECT_TRUE(saved.substr(45) == ReadFile(dir_ + "/buffer.bin"));
+}
+
+TEST_P(Archive, LoadThenSaveUnderAnotherNameGivesTheSameFile) {
+  ProjectRecord in;
+  in.CharLinear = 0;
+  in.CharEqualPercent = 1;
+  in.SampleTime = 2.5;
+  in.SimSpeed = 50.0;
+  in.StepDivider = 3.0;  // stored, not recomputed from SimSpeed
+  in.ControllerTimeConstant = 30.1;
+  in.GaugeTimeConstant = 12.5;
+  in.ValveTimeConstant = 7.0;
+  in.TankVolume = 20.0;
+  std::mt19937 random(11);
+  for (auto& channel : in.LogBuffer) {
+    for (std::int16_t& sample : channel) sample = static_cast<std::int16_t>(random());
+  }
+  fs::create_directories(Nobody());
+  const std::string bytes = EncodeProjectRecord(in);
+  WriteFile(Nobody() + "/IN.KDZ", bytes + "and more behind one record");
+  const StateFile s = Go(StartIn() + OpenArchive() + Get("IN") + "state got.json\n" +
+                         "log buffer.bin\n" + Save("OUT") + Press(kOk));
+  EXPECT_TRUE(ReadFile(Nobody() + "/OUT.KDZ") == bytes);
+  EXPECT_TRUE(ReadFile(dir_ + "/buffer.bin") == bytes.substr(45));
+  const StateFile got = ReadState(dir_ + "/got.json");
+  EXPECT_EQ(got.Number("TapePosition"), 3000);
+  EXPECT_FALSE(got.Flag("CharLinear"));
+  EXPECT_TRUE(got.Flag("CharEqualPercent"));
+  EXPECT_FALSE(got.Flag("CharQuickOpening"));
+  EXPECT_EQ(got.Number("SampleTime"), 2.5);
+  EXPECT_EQ(got.Number("SimSpeed"), 50.0);
+  EXPECT_EQ(got.Number("StepDivider"), 3.0);
+  EXPECT_NEAR(got.Number("ControllerTimeConstant"), 30.1, 1e-10);
+  EXPECT_EQ(got.Number("TankVolume"), 20.0);
+  EXPECT_EQ(got.Number("TankLevel"), 1.0);  // the plant's state is not in the file
+  EXPECT_EQ(s.Text("ProjectFileName"), "OUT");
+}
+
+TEST_P(Archive, DamagedValuesAreMendedOnLoad) {
+  ProjectRecord bad;
+  bad.CharLinear = 0;  // no characteristic at all
+  bad.TankVolume = 0.5;
+  bad.ValveTimeConstant = -3.0;
+  bad.GaugeTimeConstant = 0.999;
+  bad.ControllerTimeConstant = 1.5e38;  // huge, but a divisor: no harm
+  std::string bytes = EncodeProjectRecord(bad);
+  bytes[3] = 0;  // SampleTime: exponent 0 with garbage behind it
+  bytes[4] = '\x55';
+  fs::create_directories(Nobody());
+  WriteFile(Nobody() + "/BAD.KDZ", bytes);
+  const StateFile s = Go(StartIn() + OpenArchive() + Get("BAD") + Press(kOk) +
+                         Click(MenuX(8), kMenuY) + "wait 100\n");
+  EXPECT_TRUE(s.Flag("CharLinear"));
+  EXPECT_EQ(s.Number("TankVolume"), 1.0);
+  EXPECT_EQ(s.Number("ValveTimeConstant"), 1.0);
+  EXPECT_EQ(s.Number("GaugeTimeConstant"), 1.0);
+  EXPECT_EQ(s.Number("SampleTime"), 1.0);
+  EXPECT_NEAR(s.Number("ControllerTimeConstant"), 1.5e38, 1e28);
+  EXPECT_GT(s.Number("Steps"), 40);
+  EXPECT_TRUE(std::isfinite(s.Number("TankLevel")));
+  EXPECT_TRUE(std::isfinite(s.Number("ControllerOutput")));
+}
+
+TEST_P(Archive, SaveNeverOverwritesAndCancelReusesTheName) {
+  const StateFile s =
+      Go(std::string(kToProcessScreen) + OpenArchive() + Save("TEST") + "set TankVolume 30\n" +
+         // CANCEL: TEST again, which is taken.
+         Press(kSave) + EntryCancel() + "shot taken.png\n" + MessageOk() +
+         // A name cut to nothing keeps TEST; A.B is saved as A.
+         Save(".X") + "shot cut.png\n" + MessageOk() + Save("A.B") + "state saved.json\n" +
+         // GET with CANCEL loads the last name, A.
+         "set TankVolume 40\n" + Press(kGet) + EntryCancel() + Press(kOk));
+  EXPECT_EQ(BoxTextLength(ShotOf("taken.png")), 38);  // "A file with that name already exists !"
+  EXPECT_EQ(BoxTextLength(ShotOf("cut.png")), 38);
+  EXPECT_TRUE(ReadFile(Nobody() + "/TEST.KDZ") == StartUpRecord());  // still 15.0
+  const std::string a = ReadFile(Nobody() + "/A.KDZ");
+  ASSERT_EQ(a.size(), 48045u);
+  EXPECT_EQ(a.substr(39, 6), std::string("\x85\0\0\0\0\x70", 6));  // 30.0
+  EXPECT_EQ(ReadState(dir_ + "/saved.json").Text("ProjectFileName"), "A");
+  EXPECT_EQ(s.Number("TankVolume"), 30.0);
+  EXPECT_EQ(s.Number("TapePosition"), 3000);
+}
+
+TEST_P(Archive, SaveTakesTheExtensionInAnyCase) {
+  fs::create_directories(Nobody());
+  WriteFile(Nobody() + "/low.kdz", StartUpRecord());
+  Go(StartIn() + OpenArchive() + "set TankVolume 30\n" + Save("low") + "shot taken.png\n" +
+     MessageOk() + Get("low") + "state got.json\n" + Press(kOk));
+  EXPECT_EQ(BoxTextLength(ShotOf("taken.png")), 38);
+  EXPECT_FALSE(fs::exists(Nobody() + "/low.KDZ"));
+  EXPECT_EQ(ReadState(dir_ + "/got.json").Number("TankVolume"), 15.0);
+}
+
+TEST_P(Archive, EraseAsksFirstAndCancelLeavesEverything) {
+  Go(std::string(kToProcessScreen) + OpenArchive() + Save("TEST") + "shot before.png\n" +
+     Press(kErase) + Name("") + "shot question.png\n" + ConfirmCancel() + "shot cancelled.png\n" +
+     Press(kErase) + Name("NONE") + "shot none.png\n" + MessageOk() + Press(kErase) + Name("TEST") +
+     ConfirmOk() + "shot erased.png\n" + Press(kOk));
+  EXPECT_EQ(BoxTextLength(ShotOf("question.png")), 20);  // "-* ARE YOU SURE ? *-"
+  EXPECT_EQ(BoxTextLength(ShotOf("none.png")), 24);      // "There is NO such file ! "
+  const Shot before = ShotOf("before.png"), cancelled = ShotOf("cancelled.png");
+  EXPECT_EQ(Differences(before, cancelled), 0);
+  EXPECT_FALSE(fs::exists(Nobody() + "/TEST.KDZ"));
+  // The list's first place (x1 + 10, row y1 + 30) held TEST and is empty now.
+  const int x1 = 109, y1 = MaxY() / 2 - 100;
+  const auto inked = [&](const Shot& s) {
+    int n = 0;
+    for (int y = y1 + 23; y <= y1 + 30; ++y) {
+      for (int x = x1 + 10; x < x1 + 10 + 32; ++x) n += s.At(x, y) == Colour(1);
+    }
+    return n;
+  };
+  EXPECT_GT(inked(before), 20);
+  EXPECT_EQ(inked(ShotOf("erased.png")), 0);
+}
+
+TEST_P(Archive, TheListShowsSeventyOfSeventyFiveAndLoadsTheOthersByName) {
+  fs::create_directories(Nobody());
+  for (int i = 0; i < 75; ++i) WriteFile(Nobody() + "/F" + Num(100 + i) + ".KDZ", StartUpRecord());
+  const StateFile s = Go(StartIn() + OpenArchive() + "shot list.png\n" + Get("F174") + Press(kOk));
+  EXPECT_EQ(s.Number("TapePosition"), 3000);
+  const Shot list = ShotOf("list.png");
+  const int x1 = 109, y1 = MaxY() / 2 - 100;
+  // Five columns of 14 names, 80 apart; nothing below the 14th row.
+  for (int column = 0; column < 5; ++column) {
+    for (int row = 1; row <= 14; ++row) {
+      int ink = 0;
+      for (int y = y1 + 20 + 10 * row - 7; y <= y1 + 20 + 10 * row; ++y) {
+        for (int x = x1 + 10 + 80 * column; x < x1 + 10 + 80 * column + 32; ++x) {
+          ink += list.At(x, y) == Colour(1);
+        }
+      }
+      EXPECT_GT(ink, 10) << "column " << column << " row " << row;
+    }
+  }
+}
+
+TEST_P(Archive, APlainFileOrAMissingDirectoryIsNoProject) {
+  WriteFile(dir_ + "/FILEX", "not a directory");
+  const StateFile s = Go(std::string(kToProcessScreen) + Click(MenuX(4), kMenuY) + Name("FILEX") +
+                         "shot failed.png\n" + MessageOk());
+  EXPECT_EQ(BoxTextLength(ShotOf("failed.png")), 30);  // "Cannot enter directory : FILEX"
+  EXPECT_EQ(s.Text("ProjectName"), "NOBODY");
+  EXPECT_EQ(s.Text("CurrentDirectory"), Nobody());
+}
+
+TEST_P(Archive, ShortFilesAndDirectoriesAreNotLoaded) {
+  fs::create_directories(Nobody() + "/DIR.KDZ");
+  WriteFile(Nobody() + "/SHORT.KDZ", StartUpRecord().substr(0, 48044));
+  const StateFile s =
+      Go(StartIn() + OpenArchive() + "set TankVolume 30\n" + Get("SHORT") + "shot short.png\n" +
+         MessageOk() + Get("DIR") + "shot dir.png\n" + MessageOk() + Press(kOk));
+  EXPECT_EQ(BoxTextLength(ShotOf("short.png")), 26);  // "File too short : SHORT.KDZ"
+  EXPECT_EQ(BoxTextLength(ShotOf("dir.png")), 24);    // "There is NO such file ! "
+  EXPECT_EQ(s.Number("TankVolume"), 30.0);
+  EXPECT_EQ(s.Number("TapePosition"), 1);
+}
+
+// Root ignores file modes, so these run as nobody.
+class ArchiveAsNobody : public Archive {
+ protected:
+  void SetUp() override {
+    Archive::SetUp();
+    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
+      GTEST_SKIP() << "needs root and setpriv to run the program as an ordinary user";
+    }
+    out_ = MakeTempDir(std::string(GetParam().name) + "-out");
+    chmod(out_.c_str(), 0777);
+    chmod(dir_.c_str(), 0555);  // the start directory: read-only for nobody
+  }
+  void TearDown() override { chmod(dir_.c_str(), 0755); }
+  StateFile GoAsNobody(const std::string& script) {
+    return Go(script, {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}, out_);
+  }
+  std::string out_;
+};
+
+TEST_P(ArchiveAsNobody, ADirectoryThatCannotBeCreatedChangesNothing) {
+  const StateFile s = GoAsNobody("clock 09:05\nwait 2\nclick 320 200\nwait 2\n" + Name("") +
+                                 ConfirmOk() + "shot " + out_ + "/failed.png\n" + MessageOk());
+  EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/failed.png")), 32);  // "Cannot create directory : NOBODY"
+  EXPECT_EQ(s.Text("ProjectName"), "NOBODY");
+  EXPECT_EQ(s.Text("CurrentDirectory"), dir_);
+  EXPECT_FALSE(fs::exists(Nobody()));
+}
+
+TEST_P(ArchiveAsNobody, SaveEraseLoadAndEnterFailuresAreNamed) {
+  const std::string ro = dir_ + "/RO";
+  fs::create_directories(ro);
+  fs::create_directories(dir_ + "/SHUT");
+  WriteFile(ro + "/OLD.KDZ", StartUpRecord());
+  WriteFile(ro + "/LOCKED.KDZ", StartUpRecord());
+  chmod((ro + "/LOCKED.KDZ").c_str(), 0);
+  chmod(ro.c_str(), 0555);
+  chmod((dir_ + "/SHUT").c_str(), 0);
+  const auto shot = [&](const char* name) { return "shot " + out_ + "/" + name + ".png\n"; };
+  const StateFile s =
+      GoAsNobody(StartIn("RO") + OpenArchive() + "set TankVolume 30\n" + Save("NEW") +
+                 shot("save") + MessageOk() + Press(kErase) + Name("OLD") + ConfirmOk() +
+                 shot("erase") + MessageOk() + Get("LOCKED") + shot("get") + MessageOk() +
+                 Press(kProject) + Name("SHUT") + shot("enter") + MessageOk() + Press(kOk));
+  chmod(ro.c_str(), 0755);
+  chmod((dir_ + "/SHUT").c_str(), 0755);
+  EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/save.png")), 26);   // "Cannot save file : NEW.KDZ"
+  EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/erase.png")), 27);  // "Cannot erase file : OLD.KDZ"
+  EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/get.png")), 29);    // "Cannot read file : LOCKED.KDZ"
+  EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/enter.png")), 29);  // "Cannot enter directory : SHUT"
+  EXPECT_FALSE(fs::exists(ro + "/NEW.KDZ"));
+  EXPECT_TRUE(ReadFile(ro + "/OLD.KDZ") == StartUpRecord());
+  EXPECT_EQ(s.Text("ProjectName"), "RO");
+  EXPECT_EQ(s.Text("CurrentDirectory"), ro);
+  EXPECT_EQ(s.Number("TankVolume"), 30.0);
+  EXPECT_EQ(s.Number("TapePosition"), 1);
+}
+
+INSTANTIATE_BOTH_HEIGHTS(Archive);
+INSTANTIATE_BOTH_HEIGHTS(ArchiveAsNobody);
+
+// ---- the names, without the program ----
+
+TEST(ArchiveNames, CleanNameCutsBeforeTheFirstForbiddenCharacter) {
+  const struct {
+    const char* typed;
+    const char* cleaned;
+  } table[] =
+      {
+          {"TEST", "TEST"},   {"A.B", "A"},     {".X", ""},
+          {"a b c", "a b c"},  // blanks and case stay
+          {"AB*CD", "AB"},    {"AB\\CD", "AB"}, {"x/..", "x"},
+          {"+=[]:;\",", ""},  {"/?|<>\\.", ""}, {"\xC5sa", "\xC5sa"},  // Åsa in code page 437
+          {"AB\x01", ""},     // a character below 32 spoils the whole name
+          {"AB.\x01", "AB"},  // unless it is cut off anyway
+      };
+  for (const auto& row : table) {
+    Text<255> name = row.typed;
+    CleanName(name);
+    EXPECT_EQ(name.Str(), row.cleaned) << row.typed;
+  }
+  // Eight characters from the forbidden one: a longer name keeps what lies beyond.
+  Text<255> longer = "AB:CDEFGHIJK";
+  CleanName(longer);
+  EXPECT_EQ(longer.Str(), "ABJK");
+  Text<255> nul(std::string_view("AB\0C", 4));
+  CleanName(nul);
+  EXPECT_EQ(nul.Str(), "");
+}
+
+TEST(ArchiveNames, FileListMarksDirectoriesAndStopsAtSeventy) {
+  std::vector<DirectoryEntry> entries = {
+      {"X.KDZ", kAttributeDirectory},  // first: [X]
+      {"PLAIN.KDZ", kAttributeArchive},
+      {"SUB.kdz", kAttributeDirectory},                      // later: *SUB
+      {".KDZ", kAttributeArchive},                           // no name: its place stays empty
+      {"RO.KDZ", kAttributeDirectory | kAttributeReadOnly},  // more bits: no mark
+      {"ABCDEFGHIJKL.KDZ", kAttributeArchive},               // cut to 10
+      {"ABCDEFGHIJ.KDZ", kAttributeDirectory},               // *ABCDEFGHI
+      {"\xC3\x85sa.KDZ", kAttributeArchive},                 // UTF-8 Åsa
+      {"\xE2\x82\xAC.KDZ", kAttributeArchive},               // € has no code page 437 letter
+  };
+  FillFileList(entries);
+  const char* expected[] = {"[X]",        "PLAIN",      "*SUB",   "", "RO",
+                            "ABCDEFGHIJ", "*ABCDEFGHI", "\x8Fsa", "?"};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(FileList[i].Str(), expected[i]) << i;
+  for (int i = 9; i < kFileListPlaces; ++i) EXPECT_TRUE(FileList[i].Empty()) << i;
+
+  entries.clear();
+  for (int i = 0; i < 75; ++i)
+    entries.push_back({"N" + std::to_string(i) + ".KDZ", kAttributeArchive});
+  entries[0].attributes = kAttributeDirectory;
+  FillFileList(entries);
+  EXPECT_EQ(FileList[0].Str(), "[N0]");
+  EXPECT_EQ(FileList[69].Str(), "N69");
+}
+
+TEST(ArchiveNames, PatternsMatchTheExtensionInAnyCaseAndTheNameExactly) {
+  const struct {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  } table[] = {
+      {"*.KDZ", "TEST.KDZ", true},
+      {"*.KDZ", "test.kdz", true},
+      {"*.KDZ", "a.b.KdZ", true},
+      {"*.KDZ", ".KDZ", true},
+      {"*.KDZ", "TEST.KDZX", false},
+      {"*.KDZ", "TEST", false},
+      {"*.KDZ", "KDZ", false},
+      {"TEST.KDZ", "TEST.kdz", true},
+      {"TEST.KDZ", "test.KDZ", false},
+      {"NOBODY", "NOBODY", true},
+      {"NOBODY", "nobody", false},
+      {"NOBODY", "NOBODY.KDZ", false},
+      {"A B", "A B", true},
+      {"T?ST.KDZ", "TEST.KDZ", true},
+      {"\xC3\x85sa", "\xC3\x85sa", true},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(NameMatches(row.pattern, row.name), row.matches) << row.pattern << " " << row.name;
+  }
+}
+
+}  // namespace
