@@ -42,17 +42,43 @@ def ABOUT_BOX(height):
     return MENU_AND_FRAME + [(106, height // 2 - 50, 513, height // 2 + 68)]
 
 
-# One list drives the page and the headless program alike; extend it here
-# (a project dialog at start-up is one more click after the title's).
-#   ("click", x, y)            a left click at screen pixel (x, y)
+# The file archive's list and buttons (its title names the directory, which
+# differs between the page and the headless run).
+def ARCHIVE_LIST(height):
+    top = (height - 1) // 2 - 100
+    return [(112, top + 19, 505, top + 196)]
+
+
+def on_height(vga, ega):
+    """A coordinate that differs between the two screen heights."""
+    return lambda height: vga if height == 480 else ega
+
+
+# The steps drive the page and the headless program alike; extend them here.
+#   ("click", x, y)            a left click at screen pixel (x, y); x or y may
+#                              be on_height(...)
+#   ("type", text)             the characters as keys
 #   ("key", name)              a key as the script names it (enter, f1, ...)
 #   ("wait", n)                n passes of the program
 #   ("check", name, places)    the screen must equal the headless shot there
-STEPS = [
+TITLE = [
     ("wait", 2),
     ("check", "title", WHOLE),
     ("click", 320, 300),  # past the title
+    ("wait", 2),
+    ("key", "enter"),  # the project's name: Enter keeps NOBODY
+    ("wait", 2),
+]
+FIRST_START = TITLE + [
+    ("click", 289, on_height(259, 194)),  # "Create Directory ?" OK
     ("wait", 4),
+]
+NEXT_START = TITLE + [
+    ("click", 324, on_height(259, 194)),  # the message naming the project
+    ("wait", 4),
+]
+OPEN_ARCHIVE = [("click", 594, 18), ("wait", 2), ("click", 278, 18), ("wait", 4)]  # GRAPH, ARCHIVE
+SESSION = FIRST_START + [
     ("check", "process", PANELS),
     ("click", 199, 18),  # RUN/STOP: the simulation stops
     ("wait", 20),
@@ -62,16 +88,25 @@ STEPS = [
     ("check", "about", ABOUT_BOX),
     ("click", 320, 300),  # closes it
     ("wait", 4),
+] + OPEN_ARCHIVE + [
+    ("click", 231, on_height(319, 254)),  # SAVE
+    ("wait", 2),
+    ("type", "LAB1"),
+    ("key", "enter"),
+    ("wait", 8),
+    ("check", "saved", ARCHIVE_LIST),
+    ("click", 467, on_height(319, 254)),  # OK
+    ("wait", 4),
 ]
+# After a reload: the project and its saved file are still there.
+RELOADED = NEXT_START + OPEN_ARCHIVE + [("check", "reloaded", ARCHIVE_LIST)]
 # EXIT, OK, and the farewell's click: the program ends.
 EXIT_STEPS = [("click", 41, 18), ("wait", 4), ("click", 289, 259), ("wait", 4),
               ("click", 320, 300)]
 
 # Screen variants: the address's query and the same choice on the command line.
-VARIANTS = [("", []), ("?lang=sv&ega", ["/S", "--ega"])]
+VARIANTS = [("", [], 480), ("?lang=sv&ega", ["/S", "--ega"], 350)]
 
-EXTENDED = {"up": 72, "down": 80, "left": 75, "right": 77, "home": 71, "end": 79,
-            **{"f%d" % n: 58 + n for n in range(1, 11)}}
 DOM_KEYS = {"enter": "Enter", "backspace": "Backspace", "escape": "Escape", "tab": "Tab",
             "up": "ArrowUp", "down": "ArrowDown", "left": "ArrowLeft", "right": "ArrowRight",
             "home": "Home", "end": "End", **{"f%d" % n: "F%d" % n for n in range(1, 11)}}
@@ -297,12 +332,14 @@ class Page:
             self.wait(1)
 
     def key(self, name):
-        if name in DOM_KEYS:
-            key = DOM_KEYS[name]
-            for kind in ("rawKeyDown", "keyUp"):
-                self.b.call("Input.dispatchKeyEvent", session=True, type=kind, key=key, code=key)
-        else:
-            self.b.call("Input.insertText", session=True, text=name)
+        key = DOM_KEYS[name]
+        for kind in ("rawKeyDown", "keyUp"):
+            self.b.call("Input.dispatchKeyEvent", session=True, type=kind, key=key, code=key)
+
+    def type(self, text):
+        for c in text:
+            self.b.call("Input.dispatchKeyEvent", session=True, type="keyDown", key=c, text=c)
+            self.b.call("Input.dispatchKeyEvent", session=True, type="keyUp", key=c)
 
     def screen(self):
         value = self.b.evaluate(
@@ -314,13 +351,19 @@ class Page:
         return value[0], value[1], base64.b64decode(value[2])
 
 
-def headless_script(steps, shots_dir):
+def at(coordinate, height):
+    return coordinate(height) if callable(coordinate) else coordinate
+
+
+def headless_script(steps, shots_dir, height):
     lines, checks = [], []
     for step in steps:
         if step[0] == "click":
-            lines.append("click %d %d" % step[1:3])
+            lines.append("click %d %d" % (at(step[1], height), at(step[2], height)))
         elif step[0] == "key":
-            lines.append(("key " if step[1] in DOM_KEYS else "type ") + step[1])
+            lines.append("key " + step[1])
+        elif step[0] == "type":
+            lines.append("type " + step[1])
         elif step[0] == "wait":
             lines.append("wait %d" % step[1])
         elif step[0] == "check":
@@ -356,75 +399,104 @@ def compare(name, page_screen, shot, places):
                       "page %s, shot %s" % ((name, wrong) + first))
 
 
-def play(page, steps, shots, places_of):
+def play(page, steps, shots=(), height=480):
     checks = iter(shots)
     for step in steps:
         if step[0] == "click":
-            page.click(step[1], step[2])
+            page.click(at(step[1], height), at(step[2], height))
         elif step[0] == "key":
             page.key(step[1])
+        elif step[0] == "type":
+            page.type(step[1])
         elif step[0] == "wait":
             page.wait(step[1])
-        elif step[0] == "check":
+        elif step[0] == "check" and shots:
             compare(step[1], page.screen(), read_png(next(checks)), step[2])
+
+
+def headless_run(program, options, steps, work, height, name):
+    """Plays the steps in the headless program, in work; returns its shots."""
+    script, shots = headless_script(steps, os.path.join(work, name), height)
+    os.makedirs(os.path.join(work, name), exist_ok=True)
+    script_path = os.path.join(work, name, "steps.kzs")
+    open(script_path, "w").write(script)
+    run = subprocess.run([os.path.abspath(program)] + options + ["--headless", "--script", script_path],
+                         cwd=work, capture_output=True, text=True, timeout=60)
+    if run.returncode != 0:
+        raise Failure("headless program: exit %d: %s" % (run.returncode, run.stderr))
+    return shots
 
 
 def run_test(args):
     started = time.time()
     server, url = serve(args.page)
+    origin = url.rsplit("/", 1)[0]
     browser = Browser(args.chromium)
     work = tempfile.mkdtemp(prefix="korvidaz-web-test-")
     try:
-        for query, options in VARIANTS:
+        # Each screen variant from empty storage: the same session in the page
+        # and in the headless program, a project file saved through the
+        # archive, and after a reload the project and its file still there.
+        for query, options, height in VARIANTS:
             label = query or "default"
-            script, shots = headless_script(STEPS, work)
-            script_path = os.path.join(work, "steps.kzs")
-            open(script_path, "w").write(script)
-            run = subprocess.run([os.path.abspath(args.program)] + options + ["--headless", "--script", script_path],
-                                 cwd=work, capture_output=True, text=True, timeout=60)
-            if run.returncode != 0:
-                raise Failure("headless program: exit %d: %s" % (run.returncode, run.stderr))
+            home = os.path.join(work, label)
+            os.makedirs(home)
+            browser.call("Storage.clearDataForOrigin", session=True, origin=origin, storageTypes="indexeddb")
+            shots = headless_run(args.program, options, SESSION, home, height, "session")
             browser.load(url + query)
             browser.evaluate("window.beeps = 0; const beep = Module.korvidazBeep;"
                              " Module.korvidazBeep = () => { ++beeps; beep(); }")
-            page = Page(browser)
-            play(page, STEPS, shots, None)
+            play(Page(browser), SESSION, shots, height)
             beeps = browser.evaluate("beeps")
             if beeps != 1:
                 raise Failure("page %s: the about box beeped %d times, not once" % (label, beeps))
-            print("page %s: %d checks equal the headless shots; the about box beeped"
-                  % (label, len(shots)))
+            browser.evaluate("korvidaz.flush()")
+            saved = {f["path"]: f["size"] for f in browser.evaluate("korvidaz.files()")}
+            expected = os.path.getsize(os.path.join(home, "NOBODY", "LAB1.KDZ"))
+            if saved.get("NOBODY/LAB1.KDZ") != expected:
+                raise Failure("page %s: the storage holds %r, not NOBODY/LAB1.KDZ of %d bytes"
+                              % (label, saved, expected))
+            again = headless_run(args.program, options, RELOADED, home, height, "reloaded")
+            browser.load(url + query + ("&" if query else "?") + "again")
+            play(Page(browser), RELOADED, again, height)
+            print("page %s: %d checks equal the headless shots; the about box beeped; "
+                  "the saved project file is there after a reload" % (label, len(shots + again)))
 
-        # Storage: a project file lands in the current directory, a file that
-        # is no project file is refused, and what is stored survives a reload.
+        # Files from the user's disk: a project file lands in the current
+        # project, one that is no project file is refused, a taken name is
+        # held back, and what is stored survives a reload.
         payload = bytes(range(256)) * 10
         stored = browser.evaluate(
-            "korvidaz.upload('LAB1.KDZ', new Uint8Array(atob('%s').split('').map(c => c.charCodeAt(0))))"
+            "korvidaz.upload('LAB2.KDZ', new Uint8Array(atob('%s').split('').map(c => c.charCodeAt(0))))"
             % base64.b64encode(payload).decode())
+        if stored != "/korvidaz/NOBODY/LAB2.KDZ":
+            raise Failure("an upload went to %r, not into the current project" % stored)
         refused = browser.evaluate(
             "korvidaz.upload('notes.txt', new Uint8Array([1, 2, 3])).then(() => 'stored', e => e.message)")
         if refused == "stored":
             raise Failure("a file that is no project file was stored")
         taken = browser.evaluate(
-            "korvidaz.upload('LAB1.KDZ', new Uint8Array(3)).then(() => 'replaced', e => e.exists)")
+            "korvidaz.upload('LAB2.KDZ', new Uint8Array(3)).then(() => 'replaced', e => e.exists)")
         if taken is not True:
-            raise Failure("a second LAB1.KDZ was not held back: %r" % taken)
+            raise Failure("a second LAB2.KDZ was not held back: %r" % taken)
         trouble = browser.evaluate("document.getElementById('message').textContent")
         if trouble:
             raise Failure("the page says: " + trouble)
         # A report that appears is offered for download.
-        browser.evaluate("Module.FS.writeFile('/korvidaz/R-report.pdf', new Uint8Array(4))")
-        if "/korvidaz/R-report.pdf" not in browser.evaluate("korvidaz.offered"):
-            raise Failure("a new report was not offered for download")
-        browser.evaluate("Module.FS.unlink('/korvidaz/R-report.pdf'); korvidaz.flush()")
-        browser.load(url + "?again")
+        browser.evaluate("Module.FS.writeFile('R-report.pdf', new Uint8Array(4))")
+        if "/korvidaz/NOBODY/R-report.pdf" not in browser.evaluate("korvidaz.offered"):
+            raise Failure("a new report was not offered for download: %r"
+                          % browser.evaluate("korvidaz.offered"))
+        browser.evaluate("Module.FS.unlink('R-report.pdf'); korvidaz.flush()")
+        browser.load(url + "?uploaded")
         files = {f["path"]: f["size"] for f in browser.evaluate("korvidaz.files()")}
-        if "LAB1.KDZ" not in files or any(p.endswith("notes.txt") for p in files):
-            raise Failure("after a reload the storage holds %r (stored at %s)" % (files, stored))
-        back = bytes(browser.evaluate("Array.from(korvidaz.read('LAB1.KDZ'))"))
+        if "NOBODY/LAB2.KDZ" not in files or any(p.endswith("notes.txt") for p in files):
+            raise Failure("after a reload the storage holds %r" % files)
+        back = bytes(browser.evaluate("Array.from(korvidaz.read('NOBODY/LAB2.KDZ'))"))
         if back != payload:
-            raise Failure("LAB1.KDZ came back changed after a reload")
-        print("storage: an uploaded project file survives a reload; %r refused" % refused)
+            raise Failure("LAB2.KDZ came back changed after a reload")
+        print("upload: a project file lands in the current project and survives a reload; "
+              "%r refused" % refused)
 
         # A browser without WebAssembly, or with its storage refused, is told
         # so on the page; without storage the program runs all the same.
@@ -445,8 +517,7 @@ def run_test(args):
         # EXIT, OK and the farewell's click end the program; the page says so.
         browser.load(url)
         page = Page(browser)
-        page.target = int(browser.evaluate("korvidaz.ticks()"))
-        play(page, [("wait", 2), ("click", 320, 300), ("wait", 4)] + EXIT_STEPS[:-1], [], None)
+        play(page, NEXT_START + EXIT_STEPS[:-1])
         page.click(*EXIT_STEPS[-1][1:], last=True)
         browser.until("document.getElementById('ended').className === 'shown'", 10,
                       "the page to say that the program ended")
@@ -486,10 +557,7 @@ def run_bench(args):
         print("page load to the title complete (its animation and 1.5 s pause included): "
               "median %.0f ms" % ups[len(ups) // 2])
 
-        page = Page(browser)
-        page.wait(2)  # the title waits for its own release first
-        page.click(320, 300)
-        page.wait(10)
+        play(Page(browser), FIRST_START + [("wait", 10)])  # to the process screen
         seconds = 10
         before, ticks0, t0 = browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"), time.time()
         time.sleep(seconds)
