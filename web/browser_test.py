@@ -78,6 +78,8 @@ NEXT_START = TITLE + [
     ("wait", 4),
 ]
 OPEN_ARCHIVE = [("click", 594, 18), ("wait", 2), ("click", 278, 18), ("wait", 4)]  # GRAPH, ARCHIVE
+SAVE_LAB1 = [("click", 231, on_height(319, 254)), ("wait", 2),  # SAVE in the archive
+             ("type", "LAB1"), ("key", "enter"), ("wait", 8)]
 SESSION = FIRST_START + [
     ("check", "process", PANELS),
     ("click", 199, 18),  # RUN/STOP: the simulation stops
@@ -88,12 +90,7 @@ SESSION = FIRST_START + [
     ("check", "about", ABOUT_BOX),
     ("click", 320, 300),  # closes it
     ("wait", 4),
-] + OPEN_ARCHIVE + [
-    ("click", 231, on_height(319, 254)),  # SAVE
-    ("wait", 2),
-    ("type", "LAB1"),
-    ("key", "enter"),
-    ("wait", 8),
+] + OPEN_ARCHIVE + SAVE_LAB1 + [
     ("check", "saved", ARCHIVE_LIST),
     ("click", 467, on_height(319, 254)),  # OK
     ("wait", 4),
@@ -497,6 +494,32 @@ def run_test(args):
             raise Failure("LAB2.KDZ came back changed after a reload")
         print("upload: a project file lands in the current project and survives a reload; "
               "%r refused" % refused)
+
+        # Storage full during SAVE: the page says so, and after a reload the
+        # project is there but nothing of the save (no file, no temporary
+        # file). A browser takes a quota when it first opens the storage: a
+        # fresh one.
+        full = Browser(args.chromium)
+        try:
+            full.load(url)
+            full.call("Storage.clearDataForOrigin", session=True, origin=origin,
+                      storageTypes="indexeddb")
+            # Room for the project's directory, not for a project file.
+            full.call("Storage.overrideQuotaForOrigin", session=True, origin=origin,
+                      quotaSize=10000)
+            full.load(url + "?full")
+            play(Page(full), FIRST_START + OPEN_ARCHIVE + SAVE_LAB1)
+            said = full.evaluate("korvidaz.flush().then(() =>"
+                                 " document.getElementById('message').textContent)")
+            if "full" not in said:
+                raise Failure("storage full: the page says %r" % said)
+            full.load(url + "?after-full")
+            left = [f["path"] for f in full.evaluate("korvidaz.files()")]
+            if left or not full.evaluate("Module.FS.analyzePath('/korvidaz/NOBODY').exists"):
+                raise Failure("storage full: after a reload the storage holds %r" % left)
+        finally:
+            full.close()
+        print("storage full: the page says %r; the project is kept, nothing of the save" % said)
 
         # A browser without WebAssembly, or with its storage refused, is told
         # so on the page; without storage the program runs all the same.

@@ -196,9 +196,13 @@ var korvidazPersistent = false;
 
 var korvidazSync = { running: false, again: false, waiting: [] };
 
+// Said once until a copy succeeds again.
+var korvidazProblemSaid = false;
 function korvidazStorageProblem(error) {
+  if (korvidazProblemSaid) return;
+  korvidazProblemSaid = true;
   korvidazPage.message('Files could not be kept in this browser\'s storage (' +
-      (error && (error.message || error.name || error)) +
+      (error && (error.name === 'QuotaExceededError' ? 'it is full' : error.message || error.name || error)) +
       '): what was written since will be lost when the page closes.');
 }
 
@@ -220,8 +224,13 @@ function korvidazStore(done) {
   korvidazSync.waiting = [];
   korvidazSync.running = true;
   korvidazSync.again = false;
-  FS.syncfs(false, function (error) {
+  var finished = false;
+  var finish = function (error) {
+    if (finished) return;
+    finished = true;
+    korvidazAborted = null;
     korvidazSync.running = false;
+    if (!error) korvidazProblemSaid = false;
     if (error && korvidazSync.again) {
       korvidazSync.waiting = waiting.concat(korvidazSync.waiting);
     } else {
@@ -229,7 +238,33 @@ function korvidazStore(done) {
       waiting.forEach(function (w) { w(error); });
     }
     if (korvidazSync.again || korvidazSync.waiting.length) korvidazStore(null);
-  });
+  };
+  korvidazAborted = finish;
+  FS.syncfs(false, finish);
+}
+
+// A store refused as a whole (a full quota) aborts IndexedDB's transaction
+// without the error emscripten's copy waits for; without this the copy, and
+// a save waiting in fsync, would never finish.
+var korvidazAborted = null;
+function korvidazWatchAborts() {
+  var getDB = IDBFS.getDB;
+  IDBFS.getDB = function (name, callback) {
+    getDB(name, function (error, db) {
+      if (db && !db.korvidazWatched) {
+        db.korvidazWatched = true;
+        var transaction = db.transaction;
+        db.transaction = function () {
+          var t = transaction.apply(db, arguments);
+          t.addEventListener('abort', function () {
+            if (korvidazAborted) korvidazAborted(t.error || new Error('the browser refused to store the files'));
+          });
+          return t;
+        };
+      }
+      callback(error, db);
+    });
+  };
 }
 
 // The program changes files in bursts within one pass: one copy after it.
@@ -290,6 +325,7 @@ Module['preRun'] = [function () {
     storage = null;
   }
   if (storage) {
+    korvidazWatchAborts();
     FS.mount(IDBFS, {}, korvidazRoot);
     addRunDependency('korvidaz-storage');
     FS.syncfs(true, function (error) {
