@@ -106,6 +106,8 @@ Text<35> TxtCannotReadFile;
 Text<35> TxtFileTooShort;
 Text<35> TxtCannotSaveFile;
 Text<35> TxtCannotEraseFile;
+Text<30> TxtReportNotWritten;
+Text<30> TxtPrinterNotWritten;
 
 namespace {
 
@@ -259,6 +261,11 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtCannotSaveFile>("TxtCannotSaveFile", "Cannot save file : ", "Kan inte spara filen : "),
     Key<TxtCannotEraseFile>("TxtCannotEraseFile",
                             "Cannot erase file : ", "Kan inte radera filen : "),
+    // Printer failures, each followed by the name of what was not written
+    Key<TxtReportNotWritten>("TxtReportNotWritten", "Report NOT written: ",
+                             "Rapporten skrevs INTE: "),
+    Key<TxtPrinterNotWritten>("TxtPrinterNotWritten", "Printer file NOT written: ",
+                              "Skrivarfilen skrevs INTE: "),
 };
 
 void Fill(bool swedish) {

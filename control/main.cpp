@@ -7,6 +7,7 @@
 #include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
+#include "logging/plotter.h"
 #include "logging/tape_panel.h"
 #include "panels/faceplate.h"
 #include "panels/system_panel.h"
@@ -31,6 +32,7 @@ void BindStateValues() {
   BindFaceplateValues();
   BindSystemPanelValue();
   BindTapePanelValue();
+  BindPlotterPanelValue();
   BindStatusPanelValue();
   BindColourTableValue();
 }

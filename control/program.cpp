@@ -9,6 +9,7 @@
 #include "control/screens.h"
 #include "control/startup.h"
 #include "logging/logger.h"
+#include "logging/plotter.h"
 #include "logging/tape_panel.h"
 #include "panels/faceplate.h"
 #include "panels/system_panel.h"
@@ -36,7 +37,7 @@ void InitialState() {
   ControllerPanelOpen = false;
   TapePanelOpen = false;
   StatusPanelOpen = false;
-  // The plotter panel flag is cleared here.
+  PlotterPanelOpen = false;
   InitProcessReadouts();
   InitSystemPanel(SystemPanel, 200, 80, TxtSystemTitle);
   InitProcessTank();
@@ -44,7 +45,7 @@ void InitialState() {
 
   InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
   InitTapePanel(TapePanel, 15, GetMaxY() - 120, TxtTapePanelTitle);
-  // The plotter panel record is filled here.
+  InitPlotterPanel(70, 50, TxtPlotterTitle);
 
   InitLogger();
 
@@ -106,7 +107,7 @@ bool MainLoopPass() {
   MenuHitTest(MenuSelection);
   HandleFaceplate(Faceplate);
   TapePanelHandler();
-  // The plotter panel handler runs here.
+  PlotterPanelHandler();
   ProcessScreenHandler();
   if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();
   CountPass();

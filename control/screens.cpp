@@ -8,6 +8,7 @@
 #include "control/schematic.h"
 #include "control/startup.h"
 #include "logging/plotter.h"
+#include "logging/report.h"
 #include "logging/tape_panel.h"
 #include "panels/faceplate.h"
 #include "panels/system_panel.h"
@@ -296,6 +297,10 @@ void CloseStatusIfOpen() {
   if (StatusPanelOpen) CloseStatusPanel();
 }
 
+void ClosePlotterIfOpen() {
+  if (PlotterPanelOpen) ClosePlotterPanel();
+}
+
 void ExitCommand() {
   if (ConfirmBox(TxtLeaving)) {
     QuitRequested = true;
@@ -342,12 +347,19 @@ void ControllerCommand() {
   ShowMouse();
 }
 
+// The same holds for the plotter panel and the tape panel on that screen.
+bool PlotterPanelMeetsTapePanel() {
+  const int px = PlotterPanel.x, py = PlotterPanel.y, tx = TapePanel.x, ty = TapePanel.y;
+  return px <= tx + 205 && tx <= px + 405 && py <= ty + 115 && ty <= py + 235;
+}
+
 void LoggerCommand() {
   if (TapePanelOpen) {
     CloseTapePanel();
     return;
   }
   if (ControllerPanelOpen && FaceplateMeetsTapePanel()) CloseFaceplate(Faceplate);
+  if (PlotterPanelOpen && PlotterPanelMeetsTapePanel()) ClosePlotterPanel();
   OpenTapePanel();
 }
 
@@ -379,7 +391,7 @@ void ProcessCommand() {
   HideMouse();
   if (TapePanelOpen) CloseTapePanel();
   CloseStatusIfOpen();
-  // The plotter panel is closed here, if open.
+  ClosePlotterIfOpen();
   InterruptsOff();
   RestoreSaveUnder(BelowWorkArea);
   InterruptsOn();
@@ -392,7 +404,7 @@ void ProcessCommand() {
 
 void CleanCommand() {
   CloseStatusIfOpen();
-  // The plotter panel is closed here, if open.
+  ClosePlotterIfOpen();
   HideMouse();
   InterruptsOff();
   DrawLoggerGrid();
@@ -400,9 +412,52 @@ void CleanCommand() {
   ShowMouse();
 }
 
-// Commands whose panels are not in the program yet: the click is taken
-// once and nothing else happens.
-void CommandNotAvailable() {}
+void DrawCommand() {
+  CloseStatusIfOpen();
+  ClosePlotterIfOpen();
+  DrawCurves();
+}
+
+void PlotterCommand() {
+  if (PlotterPanelOpen) {
+    ClosePlotterPanel();
+  } else {
+    if (TapePanelOpen && PlotterPanelMeetsTapePanel()) CloseTapePanel();
+    OpenPlotterPanel();
+  }
+}
+
+// A left click (mask 1 at a poll) or Enter. Keys typed before the prompt
+// was shown do not answer it.
+void WaitForAcknowledgement() {
+  while (KeyWaiting()) KeyRead();
+  for (;;) {
+    NextTick();
+    PollMouse();
+    if (Mouse.buttons == 1) return;
+    while (KeyWaiting()) {
+      const std::uint8_t key = KeyRead();
+      if (key == 13) return;
+      if (key == 0) KeyRead();  // an extended key's scan code is no Enter
+    }
+  }
+}
+
+void PrintCommand() {
+  if (TapePanelOpen) CloseTapePanel();
+  CloseStatusIfOpen();
+  ClosePlotterIfOpen();
+  DrawReportGrid();
+  PrintReport(ProjectName);
+  WaitForAcknowledgement();
+  WaitForRelease();
+  HideMouse();
+  InterruptsOff();
+  DrawTitleBar(TxtProductSpaced);
+  DrawLoggerScreen();
+  InterruptsOn();
+  ShowMouse();
+}
 
 struct MenuCommand {
   void (*run)();
@@ -417,14 +472,14 @@ struct MenuEntry {
 };
 
 const MenuEntry kMenuCommands[kMenuEntries] = {
-    {{ExitCommand, true}, {CleanCommand, false}},                  // EXIT, CLEAN
-    {{ControllerCommand, false}, {CommandNotAvailable, false}},    // CONTROLLER, DRAW
-    {{RunStopCommand, false}, {CommandNotAvailable, false}},       // RUN/STOP, PLOTTER
-    {{SelectProject, false}, {ArchiveDialog, false}},              // PROJECT, ARCHIVE
-    {{SystemCommand, false}, {CommandNotAvailable, false}},        // SYSTEM, PRINT
-    {{LoggerCommand, false}, {LoggerCommand, false}},              // LOGGER, LOGGER
-    {{StatusCommand, false}, {StatusCommand, false}},              // STATUS, STATUS
-    {{GraphCommand, true}, {ProcessCommand, true}},                // GRAPH, PROCESS
+    {{ExitCommand, true}, {CleanCommand, false}},        // EXIT, CLEAN
+    {{ControllerCommand, false}, {DrawCommand, false}},  // CONTROLLER, DRAW
+    {{RunStopCommand, false}, {PlotterCommand, false}},  // RUN/STOP, PLOTTER
+    {{SelectProject, false}, {ArchiveDialog, false}},    // PROJECT, ARCHIVE
+    {{SystemCommand, false}, {PrintCommand, false}},     // SYSTEM, PRINT
+    {{LoggerCommand, false}, {LoggerCommand, false}},    // LOGGER, LOGGER
+    {{StatusCommand, false}, {StatusCommand, false}},    // STATUS, STATUS
+    {{GraphCommand, true}, {ProcessCommand, true}},      // GRAPH, PROCESS
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/printer.h"
 #include "platform/window.h"
 
 namespace {
@@ -53,6 +54,7 @@ void PlatformStart(const PlatformOptions& options) {
   if (getcwd(buffer, sizeof buffer) != nullptr) startDirectory = buffer;
   pointer.yHigh = (options.ega ? kScreenHeightEga : kScreenHeightVga) - 1;
   pointer.y = pointer.tickY = (pointer.yHigh + 1) / 2;
+  PrinterStart(options.printerPath);
   if (headless) {
     HeadlessLoad(options.scriptPath);
   }
@@ -68,6 +70,7 @@ void PlatformReset() {
   pointer = Pointer{};
   keyHead = keyCount = 0;
   drawingDepth = 0;
+  PrinterReset();
 }
 const std::string& PlatformStartDirectory() { return startDirectory; }
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/graphics.h"
-#include "platform/palette.h"
+#include "platform/screen_image.h"
 
 namespace {
 
@@ -26,21 +26,12 @@ bool ScreenPng(std::string& png, std::string& error) {
     error = "the screen is not open yet";
     return false;
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, height);
-  bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  if (ok) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-      const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(y) * kScreenWidth;
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = PaletteRgb(source[x]);
-    }
-    cairo_surface_mark_dirty(surface);
-    ok = cairo_surface_write_to_png_stream(surface, AppendPng, &png) == CAIRO_STATUS_SUCCESS;
-  }
-  if (!ok) error = cairo_status_to_string(cairo_surface_status(surface));
+  cairo_surface_t* surface = ScreenImageSurface(pixels, height);
+  cairo_status_t status = cairo_surface_status(surface);
+  if (status == CAIRO_STATUS_SUCCESS)
+    status = cairo_surface_write_to_png_stream(surface, AppendPng, &png);
+  const bool ok = status == CAIRO_STATUS_SUCCESS;
+  if (!ok) error = cairo_status_to_string(status);
   cairo_surface_destroy(surface);
   return ok;
 }

@@ -5,7 +5,8 @@
 set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev
-          libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base)
+          libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base
+          poppler-utils fonts-dejavu-core)
 # Groups of packages for single targets, named as arguments.
 for group in "$@"; do
   case $group in

@@ -109,11 +109,10 @@ TEST_P(Screens, HeldMenuButtonActsOnceAcrossTheScreenChange) {
 }
 
 TEST_P(Screens, EachScreenRunsItsOwnMenuCommands) {
-  // The logger screen's entries without their panels yet, and CLEAN on the
-  // empty grid, change nothing; RUN/STOP's cell on the logger screen is
-  // PLOTTER. Every process-screen entry has its own tests.
+  // CLEAN on the empty grid changes nothing. Every other entry has its own
+  // tests (the plotter's cover DRAW, PLOTTER and PRINT).
   std::string process, logger;
-  for (int entry : {1, 2, 3, 5}) logger += Click(MenuX(entry), kMenuY);
+  logger += Click(MenuX(1), kMenuY);
   const StateFile s =
       Run("shot process.png\n" + process + "shot process2.png\n" + Click(MenuX(kGraph), kMenuY) +
           "shot logger.png\n" + logger + "shot logger2.png\n");

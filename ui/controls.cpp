@@ -132,9 +132,9 @@ void OpenPanelFace(SaveUnder& save, int x, int y, int width, int height, int bod
   Rectangle(x + 2, y + 2, x + width - 2, y + height - 2);
   SetTextJustify(kCenterText, kCenterText);
   SetColor(Slot(5));
-  OutTextXY(x + 101, y + 10, title);
+  OutTextXY(x + width / 2 + 1, y + 10, title);
   SetColor(Slot(4));
-  OutTextXY(x + 100, y + 9, title);
+  OutTextXY(x + width / 2, y + 9, title);
   SetTextJustify(kLeftText, kBottomText);
   SetColor(Slot(1));
 }

@@ -68,7 +68,7 @@ void LampOff(const Lamp& lamp);
 // Takes save's block of (x, y)-(x+width+5, y+height+5), then draws there the
 // shadow (colour slot 3, showing as a 5-pixel strip right and below), the
 // body, a double frame (the inner one inset by 2) and the title twice,
-// centred at (x+100, y+9) over its slot-5 copy one pixel right and down. Does
+// centred at (x+width/2, y+9) over its slot-5 copy one pixel right and down. Does
 // not bracket itself; ends in left/bottom justification and colour slot 1.
 void OpenPanelFace(SaveUnder& save, int x, int y, int width, int height, int bodySlot,
                    int frameSlot, std::string_view title);

@@ -5,9 +5,10 @@
 // the clock and the state table through what it declares or re-exports here:
 // the drawing operations (platform/graphics.h), the code page 437
 // conversions (platform/cp437.h), NextTick and the keyboard
-// and clock (platform/platform.h), the state-table bindings
-// (platform/state_table.h), the file-system services (platform/directory.h)
-// and the one writer of whole files (platform/write_file.h).
+// and clock (platform/platform.h), the printer (platform/printer.h), the
+// state-table bindings (platform/state_table.h), the file-system services
+// (platform/directory.h) and the one writer of whole files
+// (platform/write_file.h).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include "platform/directory.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
+#include "platform/printer.h"
 #include "platform/state_table.h"
 #include "platform/write_file.h"
 #include "ui/text.h"

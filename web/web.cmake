@@ -9,9 +9,9 @@ file(GLOB_RECURSE KORVIDAZ_WEB_SOURCES CONFIGURE_DEPENDS
   ui/*.cpp config/*.cpp platform/*.cpp)
 list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/control/main\\.cpp$")
 list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/fontgen/.*")
-# The desktop's platform pieces that need SDL or cairo; web.cpp stands in
-# for them behind the same functions.
-foreach(desktop window.cpp screen_png.cpp)
+# The desktop's platform pieces that need SDL or cairo; web.cpp and
+# web_pdf.cpp stand in for them behind the same functions.
+foreach(desktop window.cpp screen_png.cpp screen_image.cpp printer_pdf.cpp)
   list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/${desktop}$")
 endforeach()
 

@@ -1,0 +1,40 @@
+// The experiment report: the parameters of the run as 29 printed lines and
+// the newest stretch of the recorded curves as a screen copy.
+//
+// No state of its own. Reads LogBuffer, TapePosition, ChannelSetup's zero and
+// enabled fields and ZoomFactor (logging/logger.h), the system constants and
+// the controller settings (simulation/model.h) and the report texts of the
+// catalogue. The PRINT command runs DrawReportGrid and PrintReport, then
+// waits for the user and redraws the logger screen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "ui/services.h"
+
+// Clears the whole screen and draws the report's grid: the plotter's grid
+// lines in light grey (7), axes and labels in white (15), the plot area
+// left black. Hides the cursor while it draws.
+void DrawReportGrid();
+
+// With fewer than 600 × ZoomFactor samples on the tape shows "tape to short"
+// and prints nothing. Otherwise draws the newest 600 columns of the enabled
+// channels in white, sends the text lines, writes the picture's title and
+// the prompt on the screen and sends the screen copy, each part followed by
+// a form feed and CR LF; the printer writes the PDF (its path on standard
+// output) and the --printer stream. A part that cannot be written is named in
+// a message box; the program goes on either way. Draws without hiding the
+// cursor. projectName is code page 437.
+void PrintReport(std::string_view projectName);
+
+// The 29 printed lines for the state as it stands, each ending in CR LF,
+// code page 437.
+std::string ReportText(std::string_view projectName);
+
+// "<project>-report-<YYYYMMDD-HHMMSS>.pdf", code page 437.
+std::string ReportDocumentName(std::string_view projectName, const CalendarTime& when);
+
+// The first sample of the report picture for a tape position and zoom, or 0
+// when the tape is too short for it.
+int ReportFirstSample(int tapePosition, int zoom);

@@ -1,0 +1,13 @@
+// Screen memory as a cairo image, for the `shot` PNG and the printer's
+// screen copy.
+#pragma once
+
+#include <cairo.h>
+
+#include <cstdint>
+
+// A new RGB24 surface of 640 x height holding pixels (640 per row, each a
+// colour value shown as value mod 16 in the standard palette). The caller
+// destroys it and checks cairo_surface_status: a surface in error holds
+// nothing.
+cairo_surface_t* ScreenImageSurface(const std::uint8_t* pixels, int height);
