@@ -97,6 +97,13 @@ SESSION = FIRST_START + [
 ]
 # After a reload: the project and its saved file are still there.
 RELOADED = NEXT_START + OPEN_ARCHIVE + [("check", "reloaded", ARCHIVE_LIST)]
+# A recording on the tape, then PRINT: the report's PDF in the project.
+PRINT = OPEN_ARCHIVE[:2] + [
+    ("click", 61, 411), ("wait", 1300),  # the tape's RUN, long enough for a report
+    ("click", 61, 392), ("wait", 2),  # PAUSE
+    ("click", 357, 18), ("wait", 6),  # PRINT: the report picture
+    ("key", "enter"), ("wait", 4),
+]
 # EXIT, OK, and the farewell's click: the program ends.
 EXIT_STEPS = [("click", 41, 18), ("wait", 4), ("click", 289, 259), ("wait", 4),
               ("click", 320, 300)]
@@ -494,6 +501,28 @@ def run_test(args):
             raise Failure("LAB2.KDZ came back changed after a reload")
         print("upload: a project file lands in the current project and survives a reload; "
               "%r refused" % refused)
+
+        # PRINT writes the report into the project, and the page offers it
+        # for download (a fast pass rate spares the test the recording's 40 s).
+        browser.load(url + "?pass-rate=250")
+        play(Page(browser), NEXT_START + PRINT)
+        reports = [p for p in browser.evaluate("korvidaz.offered")
+                   if p.startswith("/korvidaz/NOBODY/NOBODY-report-") and p.endswith(".pdf")]
+        if len(reports) != 1:
+            raise Failure("PRINT: the page offered %r" % browser.evaluate("korvidaz.offered"))
+        pdf = bytes(browser.evaluate("Array.from(korvidaz.read(%r))" % reports[0]))
+        pdf_path = os.path.join(work, "report.pdf")
+        open(pdf_path, "wb").write(pdf)
+        pages = "?"
+        if shutil.which("pdfinfo"):
+            info = subprocess.run(["pdfinfo", pdf_path], capture_output=True, text=True)
+            pages = next((l.split()[-1] for l in info.stdout.splitlines()
+                          if l.startswith("Pages:")), "none")
+            if info.returncode != 0 or pages not in ("2", "3"):
+                raise Failure("PRINT: the report does not read as a PDF of its pages: %s %s"
+                              % (info.stdout, info.stderr))
+        print("PRINT: the report %s (%d bytes, %s pages) is offered for download"
+              % (reports[0].rsplit("/", 1)[1], len(pdf), pages))
 
         # Storage full during SAVE: the page says so, and after a reload the
         # project is there but nothing of the save (no file, no temporary

@@ -14,12 +14,14 @@ var korvidazPage = window.korvidazPage || {
   filesChanged: function () {},
 };
 
-// Query parameters stand for the command line: ?lang=sv is /S, ?ega --ega.
+// Query parameters stand for the command line: ?lang=sv is /S, ?ega --ega,
+// ?pass-rate=HZ --pass-rate HZ.
 Module['arguments'] = (function () {
   var query = new URLSearchParams(location.search);
   var args = [];
   if ((query.get('lang') || '').toLowerCase() === 'sv') args.push('/S');
   if (query.has('ega')) args.push('--ega');
+  if (query.has('pass-rate')) args.push('--pass-rate', query.get('pass-rate'));
   return args;
 })();
 
