@@ -281,6 +281,15 @@ function korvidazChanged() {
   }, 0);
 }
 
+// Leaving the page while a copy is still to be made would lose it: the
+// browser asks first.
+window.addEventListener('beforeunload', function (event) {
+  if (korvidazPersistent && (korvidazSync.running || korvidazChangePending)) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+});
+
 // Resolves once everything written so far is in storage.
 function korvidazFlush() {
   return new Promise(function (resolve) {
