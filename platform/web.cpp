@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,19 @@ EMSCRIPTEN_KEEPALIVE void WebFeedKey(int code) {
 
 // Passes so far, for the page's tests.
 EMSCRIPTEN_KEEPALIVE double WebTicks() { return static_cast<double>(TickCount()); }
+
+// A file the page is about to store: 1 when the program takes it as a
+// project file; otherwise 0, with the reason in the page's reason buffer
+// (256 bytes, UTF-8).
+EMSCRIPTEN_KEEPALIVE int WebCheckIncomingFile(const char* bytes, int length, char* reasonOut) {
+  std::string reason;
+  if (PlatformIncomingFileAccepted(std::string_view(bytes, static_cast<std::size_t>(length)),
+                                   reason))
+    return 1;
+  const std::string text = Cp437ToUtf8(reason).substr(0, 255);
+  std::memcpy(reasonOut, text.c_str(), text.size() + 1);
+  return 0;
+}
 
 // A typed character; one code page 437 lacks is dropped, as on the desktop.
 EMSCRIPTEN_KEEPALIVE void WebFeedText(int codePoint) {

@@ -469,18 +469,20 @@ def run_test(args):
         # Files from the user's disk: a project file lands in the current
         # project, one that is no project file is refused, a taken name is
         # held back, and what is stored survives a reload.
-        payload = bytes(range(256)) * 10
+        payload = open(os.path.join(work, "default", "NOBODY", "LAB1.KDZ"), "rb").read()
         stored = browser.evaluate(
             "korvidaz.upload('LAB2.KDZ', new Uint8Array(atob('%s').split('').map(c => c.charCodeAt(0))))"
             % base64.b64encode(payload).decode())
         if stored != "/korvidaz/NOBODY/LAB2.KDZ":
             raise Failure("an upload went to %r, not into the current project" % stored)
-        refused = browser.evaluate(
-            "korvidaz.upload('notes.txt', new Uint8Array([1, 2, 3])).then(() => 'stored', e => e.message)")
-        if refused == "stored":
-            raise Failure("a file that is no project file was stored")
+        refused = [browser.evaluate(
+            "korvidaz.upload(%r, new Uint8Array([1, 2, 3])).then(() => 'stored', e => e.message)"
+            % name) for name in ("notes.txt", "SHORT.KDZ")]
+        if "stored" in refused or "less than one record" not in refused[1]:
+            raise Failure("a file that is no project file was stored: %r" % refused)
         taken = browser.evaluate(
-            "korvidaz.upload('LAB2.KDZ', new Uint8Array(3)).then(() => 'replaced', e => e.exists)")
+            "korvidaz.upload('LAB2.KDZ', new Uint8Array(%d)).then(() => 'replaced', e => e.exists)"
+            % len(payload))
         if taken is not True:
             raise Failure("a second LAB2.KDZ was not held back: %r" % taken)
         trouble = browser.evaluate("document.getElementById('message').textContent")
@@ -494,13 +496,13 @@ def run_test(args):
         browser.evaluate("Module.FS.unlink('R-report.pdf'); korvidaz.flush()")
         browser.load(url + "?uploaded")
         files = {f["path"]: f["size"] for f in browser.evaluate("korvidaz.files()")}
-        if "NOBODY/LAB2.KDZ" not in files or any(p.endswith("notes.txt") for p in files):
+        if "NOBODY/LAB2.KDZ" not in files or any(p.endswith(("notes.txt", "SHORT.KDZ")) for p in files):
             raise Failure("after a reload the storage holds %r" % files)
         back = bytes(browser.evaluate("Array.from(korvidaz.read('NOBODY/LAB2.KDZ'))"))
         if back != payload:
             raise Failure("LAB2.KDZ came back changed after a reload")
         print("upload: a project file lands in the current project and survives a reload; "
-              "%r refused" % refused)
+              "refused: %s" % "; ".join(refused))
 
         # PRINT writes the report into the project, and the page offers it
         # for download (a fast pass rate spares the test the recording's 40 s).

@@ -402,6 +402,18 @@ function korvidazOffer(path) {
   if (korvidazPage.offer) korvidazPage.offer(path);
 }
 
+// Why the program refuses bytes as a project file, or null when it takes them.
+function korvidazRefusal(bytes) {
+  var data = Module['_malloc'](bytes.length + 1);
+  var reason = Module['_malloc'](256);
+  HEAPU8.set(bytes, data);
+  var taken = Module['_WebCheckIncomingFile'](data, bytes.length, reason);
+  var text = taken ? null : UTF8ToString(reason);
+  Module['_free'](data);
+  Module['_free'](reason);
+  return text;
+}
+
 // A project file from the user's disk lands in the current directory (the
 // project open in the program), written whole or not at all; a file of that
 // name is replaced only when replace is true. Resolves with the path
@@ -412,6 +424,11 @@ function korvidazUpload(name, bytes, replace) {
     var base = String(name).replace(/^.*[\\/]/, '');
     if (!/\.kdz$/i.test(base) || /[\x00-\x1f]/.test(base)) {
       reject(new Error(base + ' is not a project file (.KDZ)'));
+      return;
+    }
+    var refusal = korvidazRefusal(bytes);
+    if (refusal !== null) {
+      reject(new Error(base + ' is not a project file: ' + refusal));
       return;
     }
     var dir = FS.cwd();

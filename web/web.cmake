@@ -38,7 +38,7 @@ target_link_options(korvidaz PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
-  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks']"
+  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks','_WebCheckIncomingFile','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
   --shell-file ${KORVIDAZ_WEB_SHELL} --pre-js ${KORVIDAZ_WEB_GLUE}
   --js-library ${KORVIDAZ_WEB_LIBRARY})
