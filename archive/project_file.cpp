@@ -138,18 +138,26 @@ void RecordFromState(ProjectRecord& record) {
   std::memcpy(record.LogBuffer, LogBuffer, sizeof LogBuffer);
 }
 
+SystemConstants RecordConstants(const ProjectRecord& record) {
+  SystemConstants c;
+  c.SampleTime = record.SampleTime;
+  c.SimSpeed = record.SimSpeed;
+  c.StepDivider = record.StepDivider;
+  c.ControllerTimeConstant = record.ControllerTimeConstant;
+  c.GaugeTimeConstant = record.GaugeTimeConstant;
+  c.ValveTimeConstant = record.ValveTimeConstant;
+  c.TankVolume = record.TankVolume;
+  return c;
+}
+
+ValveCharacteristic RecordCharacteristic(const ProjectRecord& record) {
+  return {record.CharLinear != 0, record.CharEqualPercent != 0, record.CharQuickOpening != 0};
+}
+
 void RecordToState(const ProjectRecord& record) {
   std::memcpy(LogBuffer, record.LogBuffer, sizeof LogBuffer);
-  Characteristic.CharLinear = record.CharLinear != 0;
-  Characteristic.CharEqualPercent = record.CharEqualPercent != 0;
-  Characteristic.CharQuickOpening = record.CharQuickOpening != 0;
-  Constants.SampleTime = record.SampleTime;
-  Constants.SimSpeed = record.SimSpeed;
-  Constants.StepDivider = record.StepDivider;
-  Constants.ControllerTimeConstant = record.ControllerTimeConstant;
-  Constants.GaugeTimeConstant = record.GaugeTimeConstant;
-  Constants.ValveTimeConstant = record.ValveTimeConstant;
-  Constants.TankVolume = record.TankVolume;
+  Characteristic = RecordCharacteristic(record);
+  Constants = RecordConstants(record);
   SanitiseSystemConstants();
   TapePosition = kTapeLength;
 }

@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "simulation/model.h"
 #include "ui/text.h"
 
 struct DirectoryEntry;  // ui/services.h
@@ -89,6 +90,10 @@ bool ReadProjectRecordFile(const std::string& path, ProjectRecord& record, std::
 // divisor below 1.0, no characteristic or several).
 void RecordFromState(ProjectRecord& record);
 void RecordToState(const ProjectRecord& record);
+// The system constants and characteristic flags of a record as stored, not
+// mended (the command-line tools show a file as it is).
+SystemConstants RecordConstants(const ProjectRecord& record);
+ValveCharacteristic RecordCharacteristic(const ProjectRecord& record);
 
 // ---- the operations on the current directory ----
 enum class EntrySearch { kFound, kNone, kFailed };

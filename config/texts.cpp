@@ -108,6 +108,56 @@ Text<35> TxtCannotSaveFile;
 Text<35> TxtCannotEraseFile;
 Text<30> TxtReportNotWritten;
 Text<30> TxtPrinterNotWritten;
+Text<78> TxtFigNoStep;
+Text<78> TxtFigNothingRecorded;
+Text<78> TxtFigTooShort;
+Text<78> TxtFigNoSetpointChange;
+Text<78> TxtFigSmallSetpointChange;
+Text<78> TxtFigEndsTooSoon;
+Text<78> TxtFigLevelStands;
+Text<78> TxtFigNoOutChange;
+Text<78> TxtFigNoCleanOutStep;
+Text<78> TxtFigOutEndsTooSoon;
+Text<78> TxtFigOutAtFirst;
+Text<78> TxtFigNoFit;
+Text<78> TxtFigSamples;
+Text<78> TxtFigSetpointStep;
+Text<78> TxtFigLevelWent;
+Text<78> TxtFigRiseTime;
+Text<78> TxtFigRiseTimeDef;
+Text<78> TxtFigOvershoot;
+Text<78> TxtFigOvershootDef;
+Text<78> TxtFigSettling;
+Text<78> TxtFigSettlingDef;
+Text<78> TxtFigNotSettled;
+Text<78> TxtFigOffset;
+Text<78> TxtFigOffsetDef;
+Text<78> TxtFigIae;
+Text<78> TxtFigIaeDef;
+Text<78> TxtFigMovingBefore;
+Text<78> TxtFigFullResponse;
+Text<78> TxtFigStepTest;
+Text<78> TxtFigModelHeading;
+Text<78> TxtFigGain;
+Text<78> TxtFigGainDef;
+Text<78> TxtFigTimeConstant;
+Text<78> TxtFigTimeConstantDef;
+Text<78> TxtFigDeadTime;
+Text<78> TxtFigDeadTimeDef;
+Text<78> TxtFigResidual;
+Text<78> TxtFigResidualDef;
+Text<78> TxtFigStepsNote;
+Text<78> TxtFigPoorFit;
+Text<78> TxtFigFullModel;
+Text<78> TxtFigUnsettled;
+Text<78> TxtFigFellAsRose;
+Text<78> TxtFigRule;
+Text<78> TxtFigRuleLag;
+Text<78> TxtFigOff;
+Text<78> TxtFigKeptInRange;
+Text<78> TxtFigResetNote;
+Text<78> TxtFigResetNote2;
+Text<78> TxtFiguresFor;
 
 namespace {
 
@@ -266,6 +316,121 @@ constexpr CatalogueKey kCatalogue[] = {
                              "Rapporten skrevs INTE: "),
     Key<TxtPrinterNotWritten>("TxtPrinterNotWritten", "Printer file NOT written: ",
                               "Skrivarfilen skrevs INTE: "),
+    // Figures of a recording
+    Key<TxtFigNoStep>("TxtFigNoStep", "No usable step.", "Inget användbart steg."),
+    Key<TxtFigNothingRecorded>("TxtFigNothingRecorded",
+                               "Nothing was recorded: there is no step to analyse.",
+                               "Inget är inspelat: det finns inget steg att analysera."),
+    Key<TxtFigTooShort>("TxtFigTooShort",
+                        "The recording is too short to analyse: fewer than 20 samples.",
+                        "Inspelningen är för kort att analysera: färre än 20 sampel."),
+    Key<TxtFigNoSetpointChange>("TxtFigNoSetpointChange",
+                                "The setpoint does not change in the recording.",
+                                "Börvärdet ändras inte i inspelningen."),
+    Key<TxtFigSmallSetpointChange>("TxtFigSmallSetpointChange",
+                                   "The setpoint never changes by 1 % or more in the recording.",
+                                   "Börvärdet ändras aldrig med 1 % eller mer i inspelningen."),
+    Key<TxtFigEndsTooSoon>("TxtFigEndsTooSoon",
+                           "The recording ends too soon after the last setpoint step.",
+                           "Inspelningen slutar för tidigt efter det sista börvärdessteget."),
+    Key<TxtFigLevelStands>(
+        "TxtFigLevelStands",
+        "The level hardly followed the setpoint step (is the controller in AUTO?).",
+        "Nivån följde knappt börvärdessteget (står regulatorn i AUTO?)."),
+    Key<TxtFigNoOutChange>("TxtFigNoOutChange", "OUT does not change in the recording.",
+                           "OUT ändras inte i inspelningen."),
+    Key<TxtFigNoCleanOutStep>(
+        "TxtFigNoCleanOutStep",
+        "OUT does not make one clean step of 1 % or more (a step test in manual).",
+        "OUT gör inte ett rent steg på 1 % eller mer (ett stegprov i manuellt)."),
+    Key<TxtFigOutEndsTooSoon>(
+        "TxtFigOutEndsTooSoon", "The recording ends too soon after the step of OUT to fit a model.",
+        "Inspelningen slutar för tidigt efter steget i OUT för att anpassa en modell."),
+    Key<TxtFigOutAtFirst>("TxtFigOutAtFirst",
+                          "OUT steps at the first sample: nothing shows the level before the step.",
+                          "OUT ändras vid första samplet: inget visar nivån före steget."),
+    Key<TxtFigNoFit>("TxtFigNoFit",
+                     "The gauge output does not follow the step of OUT: no model fits.",
+                     "Givarens signal följer inte steget i OUT: ingen modell passar."),
+    Key<TxtFigSamples>("TxtFigSamples",
+                       "Samples %.0f to %.0f, one every %.2f s at the default pass rate.",
+                       "Sampel %.0f till %.0f, ett var %.2f s vid normal takt."),
+    Key<TxtFigSetpointStep>("TxtFigSetpointStep",
+                            "Setpoint step at %.2f s (sample %.0f) from %.1f %% to %.1f %%.",
+                            "Börvärdessteg vid %.2f s (sampel %.0f) från %.1f %% till %.1f %%."),
+    Key<TxtFigLevelWent>(
+        "TxtFigLevelWent",
+        "The level went from %.1f %% to %.1f %% (the mean of its last %.0f samples).",
+        "Nivån gick från %.1f %% till %.1f %% (medelvärdet av de sista %.0f samplen)."),
+    Key<TxtFigRiseTime>("TxtFigRiseTime", "Rise time", "Stigtid"),
+    Key<TxtFigRiseTimeDef>("TxtFigRiseTimeDef", "10 % to 90 % of the level's change",
+                           "10 % till 90 % av nivåns ändring"),
+    Key<TxtFigOvershoot>("TxtFigOvershoot", "Overshoot", "Översläng"),
+    Key<TxtFigOvershootDef>("TxtFigOvershootDef", "peak past the final level, in % of change",
+                            "toppen förbi slutnivån, i % av ändringen"),
+    Key<TxtFigSettling>("TxtFigSettling", "Settling time", "Insvängningstid"),
+    Key<TxtFigSettlingDef>("TxtFigSettlingDef", "until within 2 % of the change for good",
+                           "tills nivån stannar inom 2 % av ändringen"),
+    Key<TxtFigNotSettled>("TxtFigNotSettled", "not settled", "ej insvängd"),
+    Key<TxtFigOffset>("TxtFigOffset", "Remaining offset", "Kvarstående fel"),
+    Key<TxtFigOffsetDef>("TxtFigOffsetDef", "setpoint minus final level",
+                         "börvärde minus slutnivå"),
+    Key<TxtFigIae>("TxtFigIae", "IAE", "IAE"),
+    Key<TxtFigIaeDef>("TxtFigIaeDef", "integral of |setpoint - level|, to the end",
+                      "integralen av |börvärde - nivå| till slutet"),
+    Key<TxtFigMovingBefore>("TxtFigMovingBefore",
+                            "  The level was still moving before the step: take these with care.",
+                            "  Nivån rörde sig ännu före steget: läs talen med försiktighet."),
+    Key<TxtFigFullResponse>("TxtFigFullResponse",
+                            "  The tank ran full (level 100 %): the limit shaped this response.",
+                            "  Tanken blev full (nivå 100 %): gränsen formade svaret."),
+    Key<TxtFigStepTest>(
+        "TxtFigStepTest",
+        "Step test at %.2f s (sample %.0f): OUT from %.1f %% to %.1f %% in manual.",
+        "Stegprov vid %.2f s (sampel %.0f): OUT från %.1f %% till %.1f %% i manuellt."),
+    Key<TxtFigModelHeading>("TxtFigModelHeading",
+                            "First order plus dead time fitted to the gauge output:",
+                            "Första ordningens system med dödtid anpassat till givarens signal:"),
+    Key<TxtFigGain>("TxtFigGain", "Gain", "Förstärkning"),
+    Key<TxtFigGainDef>("TxtFigGainDef", "gauge change per OUT change, at rest",
+                       "givarens ändring per ändring av OUT"),
+    Key<TxtFigTimeConstant>("TxtFigTimeConstant", "Time constant", "Tidskonstant"),
+    Key<TxtFigTimeConstantDef>("TxtFigTimeConstantDef", "63 % of the change, after the dead time",
+                               "63 % av ändringen, efter dödtiden"),
+    Key<TxtFigDeadTime>("TxtFigDeadTime", "Dead time", "Dödtid"),
+    Key<TxtFigDeadTimeDef>("TxtFigDeadTimeDef", "from the step until the model moves",
+                           "från steget tills modellen rör sig"),
+    Key<TxtFigResidual>("TxtFigResidual", "Fit residual", "Restfel"),
+    Key<TxtFigResidualDef>("TxtFigResidualDef", "RMS of gauge - model, %.1f %% of change",
+                           "RMS av givare - modell, %.1f %% av ändr."),
+    Key<TxtFigStepsNote>("TxtFigStepsNote",
+                         "  (st: simulation steps, the unit of the lags and of RESET and RATE)",
+                         "  (st: simuleringssteg, enheten för tidskonstanterna, RESET och RATE)"),
+    Key<TxtFigPoorFit>("TxtFigPoorFit",
+                       "  The fit is poor: take the model and settings as a rough guide.",
+                       "  Anpassningen är dålig: se modell och inställningar som en grov ledning."),
+    Key<TxtFigFullModel>("TxtFigFullModel",
+                         "  The tank ran full (level 100 %): the model holds only below that.",
+                         "  Tanken blev full (nivå 100 %): modellen gäller bara under den."),
+    Key<TxtFigUnsettled>(
+        "TxtFigUnsettled", "  The gauge had not settled: gain and time constant are extrapolated.",
+        "  Givaren hade inte svängt in: förstärkning och tidskonstant är gissade."),
+    Key<TxtFigFellAsRose>("TxtFigFellAsRose",
+                          "  The gauge fell as OUT rose: no settings for this controller.",
+                          "  Givaren sjönk när OUT steg: inga inställningar för denna regulator."),
+    Key<TxtFigRule>("TxtFigRule",
+                    "Settings by the SIMC rule (Skogestad), tau_c = dead time, with the",
+                    "Inställningar enligt SIMC-regeln (Skogestad), tau_c = dödtiden, med"),
+    Key<TxtFigRuleLag>("TxtFigRuleLag", "controller's output lag of %.0f st counted in:",
+                       "regulatorns utgångsfilter på %.0f st medräknat:"),
+    Key<TxtFigOff>("TxtFigOff", "(off)", "(av)"),
+    Key<TxtFigKeptInRange>("TxtFigKeptInRange", "(kept in range)", "(hölls inom gränserna)"),
+    Key<TxtFigResetNote>("TxtFigResetNote",
+                         "  RESET holds for errors near %.1f %%: this controller's integral",
+                         "  RESET gäller för fel nära %.1f %%: denna regulators integral"),
+    Key<TxtFigResetNote2>("TxtFigResetNote2", "  grows with the error squared.",
+                          "  växer med felet i kvadrat."),
+    Key<TxtFiguresFor>("TxtFiguresFor", "FIGURES  for ", " NYCKELTAL  för "),
 };
 
 void Fill(bool swedish) {

@@ -4,6 +4,7 @@
 #include "archive/project_file.h"
 #include "config/colours.h"
 #include "config/texts.h"
+#include "control/file_commands.h"
 #include "control/program.h"
 #include "control/screens.h"
 #include "control/startup.h"
@@ -49,6 +50,7 @@ bool HoldsProjectRecord(std::string_view bytes, std::string& reason) {
 
 int main(int argc, char** argv) {
   const PlatformOptions options = ParsePlatformOptions(argc, argv);
+  if (options.fileCommand != FileCommand::kNone) return RunFileCommand(options);
   BindStateValues();
   PlatformCheckIncomingFiles(HoldsProjectRecord);
   StartUp(argc, argv, options);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "analysis/step_response.h"
 #include "config/texts.h"
 #include "logging/logger.h"
 #include "logging/plotter.h"
@@ -109,6 +110,24 @@ std::string ReportText(std::string_view projectName) {
   return text;
 }
 
+int ReportLastSample(int first, int tapePosition, int zoom) {
+  return std::min(first + zoom * (kPlotColumns - 1), std::min(tapePosition, kTapeLength + 1) - 1);
+}
+
+std::string ReportFiguresText(std::string_view projectName, int first, int last) {
+  std::string text = "*** ";
+  text += TxtFiguresFor.View();
+  text += projectName;
+  text += " ***";
+  text += kLineEnd;
+  text += kLineEnd;
+  for (const std::string& line : AnalysisLines(AnalyseSteps(LogBuffer, Constants, first, last))) {
+    text += line;
+    text += kLineEnd;
+  }
+  return text;
+}
+
 std::string ReportDocumentName(std::string_view projectName, const CalendarTime& t) {
   char stamp[64];
   std::snprintf(stamp, sizeof stamp, "-report-%04d%02d%02d-%02d%02d%02d.pdf", t.year % 10000,
@@ -157,6 +176,8 @@ void PrintReport(std::string_view projectName) {
 
   PrinterText(kFormFeed);
   PrinterScreenCopy();
+  PrinterText(kFormFeed);
+  PrinterText(ReportFiguresText(projectName, s, ReportLastSample(s, TapePosition, zoom)));
   PrinterText(kFormFeed);
   const PrinterResult result = PrinterFinish(ReportDocumentName(projectName, CalendarRead()));
   if (!result.documentWritten)

@@ -31,6 +31,8 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   options = PlatformOptions{};
   bool help = false, version = false;
   bool scriptGiven = false;
+  const char* screenOption = nullptr;  // the last option that needs the screen
+  const char* fileCommand = nullptr;
   // The first argument belongs to the program unless it is an option.
   int i = (argc > 1 && !IsOption(argv[1])) ? 2 : 1;
   for (; i < argc; ++i) {
@@ -45,6 +47,30 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
       return true;
     };
     std::string_view v;
+    // --export-csv FILE [OUT], --info FILE, --analyse FILE
+    const FileCommand command = arg == "--export-csv" ? FileCommand::kExportCsv
+                                : arg == "--info"     ? FileCommand::kInfo
+                                : arg == "--analyse"  ? FileCommand::kAnalyse
+                                                      : FileCommand::kNone;
+    if (command != FileCommand::kNone) {
+      if (fileCommand != nullptr) {
+        error = std::string(arg) + " cannot be combined with " + fileCommand;
+        return OptionsOutcome::kBad;
+      }
+      fileCommand = argv[i];
+      if (!value(v)) return OptionsOutcome::kBad;
+      options.fileCommand = command;
+      options.commandFile = std::string(v);
+      if (command == FileCommand::kExportCsv && i + 1 < argc && argv[i + 1][0] != '\0' &&
+          !IsOption(argv[i + 1])) {
+        options.commandOut = argv[++i];
+      }
+      continue;
+    }
+    if (arg == "--headless" || arg == "--script" || arg == "--ega" || arg == "--scale" ||
+        arg == "--pass-rate" || arg == "--printer") {
+      screenOption = argv[i];
+    }
     if (arg == "--headless") {
       options.headless = true;
     } else if (arg == "--script") {
@@ -81,6 +107,11 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   }
   if (help) return OptionsOutcome::kHelp;
   if (version) return OptionsOutcome::kVersion;
+  if (fileCommand != nullptr && screenOption != nullptr) {
+    error = std::string(fileCommand) + " cannot be combined with " + screenOption;
+    return OptionsOutcome::kBad;
+  }
+  if (fileCommand != nullptr) return OptionsOutcome::kRun;
   if (options.headless && !scriptGiven) {
     error = "--headless needs --script FILE";
     return OptionsOutcome::kBad;

@@ -8,7 +8,13 @@
 #include <string>
 #include <string_view>
 
+// The commands that read a project file and end without opening the screen.
+enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse };
+
 struct PlatformOptions {
+  FileCommand fileCommand = FileCommand::kNone;
+  std::string commandFile;  // the project file of the command
+  std::string commandOut;   // --export-csv's OUT; empty: next to the file
   bool headless = false;
   std::string scriptPath;  // headless only
   bool ega = false;        // 640 x 350 instead of 640 x 480

@@ -4,7 +4,7 @@
 # (simulation/) reaches up into none of the modules that show or store it.
 set -u
 cd "${1:-.}" || exit 2
-dirs=(control simulation panels logging archive ui config)
+dirs=(analysis control simulation panels logging archive ui config)
 fail=0
 sdl=$(grep -rn -E '#include *[<"](SDL|cairo)' "${dirs[@]}" 2>/dev/null)
 if [ -n "$sdl" ]; then

@@ -115,6 +115,49 @@ TEST(OptionsDeathTest, ABadOptionExitsTwoWithTheLineAndTheUsage) {
               "^$");
 }
 
+TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
+  Read r = ReadArgs({"--export-csv", "RUN1.KDZ"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_EQ(r.options.fileCommand, FileCommand::kExportCsv);
+  EXPECT_EQ(r.options.commandFile, "RUN1.KDZ");
+  EXPECT_TRUE(r.options.commandOut.empty());
+
+  r = ReadArgs({"/S", "--export-csv", "RUN1.KDZ", "out.csv"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_EQ(r.options.commandOut, "out.csv");
+
+  r = ReadArgs({"--info", "--ega"});  // the value is the next word, whatever it is
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_EQ(r.options.fileCommand, FileCommand::kInfo);
+  EXPECT_EQ(r.options.commandFile, "--ega");
+  EXPECT_FALSE(r.options.ega);
+
+  r = ReadArgs({"--analyse", "a.kdz", "b.kdz"});  // OUT is --export-csv's; other words are ignored
+  EXPECT_EQ(r.options.fileCommand, FileCommand::kAnalyse);
+  EXPECT_EQ(r.options.commandFile, "a.kdz");
+  EXPECT_TRUE(r.options.commandOut.empty());
+  EXPECT_EQ(ReadArgs({"--analyse", "a.kdz", "--help"}).outcome, OptionsOutcome::kHelp);
+
+  struct Case {
+    std::vector<const char*> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--info"}, "--info needs a value"},
+      {{"--export-csv", ""}, "--export-csv needs a value"},
+      {{"--info", "a.kdz", "--analyse", "a.kdz"}, "--analyse cannot be combined with --info"},
+      {{"--headless", "--script", "s.kzs", "--info", "a.kdz"},
+       "--info cannot be combined with --script"},
+      {{"--export-csv", "a.kdz", "--ega"}, "--export-csv cannot be combined with --ega"},
+      {{"--analyse", "a.kdz", "--bogus"}, "unknown option --bogus"},
+  };
+  for (const Case& k : cases) {
+    r = ReadArgs(k.args);
+    EXPECT_EQ(r.outcome, OptionsOutcome::kBad) << k.error;
+    EXPECT_EQ(r.error, k.error);
+  }
+}
+
 // The manual (and so --help and the man page) lists exactly the options the
 // parser knows.
 TEST(Options, TheManualListsEveryOptionAndNoOther) {
@@ -124,8 +167,9 @@ TEST(Options, TheManualListsEveryOptionAndNoOther) {
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("  --", 0) == 0) listed.insert(line.substr(2, line.find(' ', 2) - 2));
   }
-  const std::set<std::string> known = {"--headless",  "--script",  "--ega",  "--scale",
-                                       "--pass-rate", "--printer", "--help", "--version"};
+  const std::set<std::string> known = {"--headless",   "--script",  "--ega",    "--scale",
+                                       "--pass-rate",  "--printer", "--help",   "--version",
+                                       "--export-csv", "--info",    "--analyse"};
   EXPECT_EQ(listed, known);
   for (const std::string& option : listed) {
     const Read r = ReadArgs({option.c_str()});

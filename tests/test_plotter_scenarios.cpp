@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "config/colours.h"
+#include "config/texts.h"
+#include "logging/logger.h"
+#include "logging/report.h"
+#include "simulation/model.h"
 #include "tests/harness.h"
 #include "tests/scenario.h"
 
@@ -137,20 +143,33 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir_) / "NOBODY");  // the project's directory
   ASSERT_TRUE(fs::exists(path));
 
-  // The raw stream: 29 lines, a form feed, (the screen copy), a form feed.
+  // The raw stream: 29 lines, a form feed, (the screen copy), a form feed,
+  // then the figures page and its form feed.
   const std::string stream = ReadFile(dir_ + "/lpt.txt");
   const std::string heading = GetParam().swedish ? "      RAPPORT FR\x8FN F\x99RS\x99K  NOBODY\r\n"
                                                  : "    REPORT FROM EXPERIMENT NOBODY\r\n";
   EXPECT_EQ(stream.substr(0, 56), std::string(52, '-') + "\r\n\r\n");
   EXPECT_NE(stream.find(heading), std::string::npos);
-  ASSERT_GE(stream.size(), 6u);
-  EXPECT_EQ(stream.substr(stream.size() - 6), "\f\r\n\f\r\n");
+  const std::size_t second = stream.find('\f', stream.find('\f') + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(stream.substr(second - 3, 6), "\f\r\n\f\r\n");
   int lineEnds = 0;
-  for (std::size_t i = 0; i + 1 < stream.size(); ++i) lineEnds += stream.compare(i, 2, "\r\n") == 0;
-  EXPECT_EQ(lineEnds, 29 + 2);
+  for (std::size_t i = 0; i < second; ++i) lineEnds += stream.compare(i, 2, "\r\n") == 0;
+  EXPECT_EQ(lineEnds, 29 + 1);
+  // The loop filled the tank towards a setpoint that never moved: no step.
+  const std::string figures = GetParam().swedish ? "*** \x20NYCKELTAL  f\x94r NOBODY ***\r\n\r\n"
+                                                   "Inget anv\x84ndbart steg.\r\n"
+                                                 : "*** FIGURES  for NOBODY ***\r\n\r\n"
+                                                   "No usable step.\r\n";
+  EXPECT_EQ(stream.compare(second + 3, figures.size(), figures), 0) << stream.substr(second + 3);
+  EXPECT_EQ(stream.substr(stream.size() - 3), "\f\r\n");
+  EXPECT_EQ(std::count(stream.begin(), stream.end(), '\f'), 3);
 
-  // The PDF: the text on page 1, the screen copy on page 2.
-  EXPECT_NE(Poppler("pdfinfo '" + path + "'", dir_).find("Pages:           2"), std::string::npos);
+  // The PDF: the text on page 1, the screen copy on page 2, the figures on 3.
+  EXPECT_NE(Poppler("pdfinfo '" + path + "'", dir_).find("Pages:           3"), std::string::npos);
+  EXPECT_NE(Poppler("pdftotext -layout -f 3 -l 3 '" + path + "' -", dir_)
+                .find(GetParam().swedish ? "Inget användbart steg." : "No usable step."),
+            std::string::npos);
   const std::string text = Poppler("pdftotext -layout -f 1 -l 1 '" + path + "' -", dir_);
   for (const char* word :
        GetParam().swedish ? std::vector<const char*>{"RAPPORT FRÅN FÖRSÖK", "NOBODY", "Xp-värde",
@@ -174,6 +193,45 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   EXPECT_EQ(page.At(30, 30), 15);                            // margin
   EXPECT_EQ(page.At(onPage(55), onPage(55)), 0);             // between grid lines
   EXPECT_EQ(page.At(onPage(300), onPage(MaxY()) + 20), 15);  // below the picture
+}
+
+// The loop at rest at 60 %, 600 samples, a setpoint step to 70 %, 500 more:
+// the report's stretch, the newest 600 samples, holds the step.
+TEST_P(PrintScenario, TheThirdPageHoldsTheFiguresOfTheStretchDrawn) {
+  const RunResult r =
+      Run("set TankLevel 60\nset GaugeOutput 60\nset ValvePosition 18\nset ControllerOutput 18\n"
+          "set ControllerBias 18\nset IntegralSum 0\nset Setpoint 60\nset ResetTime 5\n"
+          "set Running true\nset AutoMode true\nset RecordingOn true\nwait 1200\n"
+          "set Setpoint 70\nwait 1000\nset RecordingOn false\nlog tape.bin\nstate tape.json\n" +
+              Menu(kGraph) + Menu(kPrint) + "key enter\nwait 3\n",
+          {"--printer", "lpt.txt"});
+  // The same page made here from the same tape.
+  const std::string tape = ReadFile(dir_ + "/tape.bin");
+  ASSERT_EQ(tape.size(), sizeof LogBuffer);
+  std::memcpy(LogBuffer, tape.data(), sizeof LogBuffer);
+  Constants = SystemConstants{};
+  GetParam().swedish ? FillSwedishTexts() : FillEnglishTexts();
+  const int position = static_cast<int>(StateOf("tape.json").Number("TapePosition"));
+  const int first = ReportFirstSample(position, 1);
+  ASSERT_GT(first, 0);
+  const std::string page = ReportFiguresText("NOBODY", first, ReportLastSample(first, position, 1));
+  FillEnglishTexts();
+
+  const std::string stream = ReadFile(dir_ + "/lpt.txt");
+  const std::size_t second = stream.find('\f', stream.find('\f') + 1);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_EQ(stream.substr(second + 3), page + "\f\r\n");
+  const char* rise = GetParam().swedish ? "\r\n  Stigtid " : "\r\n  Rise time ";
+  EXPECT_NE(page.find(rise), std::string::npos) << page;
+  const char* step = GetParam().swedish ? " (sampel 601) " : " (sample 601) ";
+  EXPECT_NE(page.find(step), std::string::npos) << page;
+
+  const std::string text = Poppler("pdftotext -layout -f 3 -l 3 '" + LastLine(r.out) + "' -", dir_);
+  for (const char* word :
+       GetParam().swedish ? std::vector<const char*>{"NYCKELTAL", "Stigtid", "Översläng", "IAE"}
+                          : std::vector<const char*>{"FIGURES", "Rise time", "Overshoot", "IAE"}) {
+    EXPECT_NE(text.find(word), std::string::npos) << word << " in\n" << text;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHeightsBothLanguages, PrintScenario, ::testing::ValuesIn(kSettings),

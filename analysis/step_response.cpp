@@ -1,0 +1,515 @@
+#include "analysis/step_response.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "config/texts.h"
+
+namespace {
+
+// A change of a channel: consecutive changes no more than kEventGap samples
+// apart make one event, so a setpoint or OUT walked by a held faceplate
+// button counts as one step.
+constexpr int kEventGap = 3;
+constexpr int kMinStepCounts = 3;  // 1 %
+constexpr int kMinSamplesAfterStep = 10;
+constexpr int kMinSamplesForFit = 20;
+constexpr double kSettlingBand = 0.02;
+constexpr double kPoorFitShare = 5.0;  // % of the change
+
+struct Event {
+  int start = 0;              // first sample with a changed value
+  int end = 0;                // last sample that changed
+  int before = 0, after = 0;  // counts
+};
+
+std::vector<Event> ChannelEvents(const SampleBlock& samples, int channel, int first, int last) {
+  std::vector<Event> events;
+  const std::int16_t* s = samples[channel - 1];
+  for (int k = first + 1; k <= last; ++k) {
+    if (s[k - 1] == s[k - 2]) continue;
+    if (!events.empty() && k - events.back().end <= kEventGap) {
+      events.back().end = k;
+    } else {
+      events.push_back({k, k, s[k - 2], 0});
+    }
+    events.back().after = s[k - 1];
+  }
+  return events;
+}
+
+bool IsStep(const Event& e) { return std::abs(e.after - e.before) >= kMinStepCounts; }
+
+// The tank is full: the plant holds the level at 100 %, so the response
+// there is the limit's, not the loop's.
+bool LevelAtTop(const SampleBlock& samples, int first, int last) {
+  for (int k = first; k <= last; ++k) {
+    if (samples[kLevelChannel - 1][k - 1] >= 300) return true;
+  }
+  return false;
+}
+
+// Sample position (fractional) where z crosses level between k - 1 and k.
+double Crossing(double z0, double z1, int k, double level) {
+  return z1 == z0 ? k : (k - 1) + (level - z0) / (z1 - z0);
+}
+
+// When a channel first reaches target (% or l/m) from sample start on, going
+// up (or down), as a fractional sample index. A recorded value moves in whole
+// counts: between two samples that differ, the true value passed the middle
+// of their counts. The curve through those middles, not through the samples,
+// finds a crossing on a slow stretch without the bias of a whole count held
+// for many samples. Beyond the last change the first sample at target counts.
+double ReachTime(const SampleBlock& samples, int channel, int start, int end, double target,
+                 bool up) {
+  const std::int16_t* s = samples[channel - 1];
+  const double sign = up ? 1.0 : -1.0, goal = sign * target * 3.0;
+  double anchorTime = start - 1, anchorValue = sign * s[start - 2];
+  int firstAt = -1;
+  for (int k = start; k <= end; ++k) {
+    const double now = sign * s[k - 1], before = sign * s[k - 2];
+    if (firstAt < 0 && now >= goal) firstAt = k;
+    if (now == before) continue;
+    const double middleTime = k - 0.5, middleValue = 0.5 * (now + before);
+    if (middleValue >= goal && anchorValue < goal) {
+      return anchorTime +
+             (goal - anchorValue) / (middleValue - anchorValue) * (middleTime - anchorTime);
+    }
+    anchorTime = middleTime;
+    anchorValue = middleValue;
+  }
+  return firstAt;
+}
+
+void FindFigures(const SampleBlock& samples, int first, int last, double seconds, StepFigures& f) {
+  const std::vector<Event> events = ChannelEvents(samples, kSetpointChannel, first, last);
+  int chosen = -1;
+  for (int i = static_cast<int>(events.size()) - 1; i >= 0; --i) {
+    if (IsStep(events[i])) {
+      chosen = i;
+      break;
+    }
+  }
+  if (chosen < 0) {
+    f.why = events.empty() ? TxtFigNoSetpointChange.Str() : TxtFigSmallSetpointChange.Str();
+    return;
+  }
+  const Event& e = events[chosen];
+  // The stretch ends where the setpoint moves again, if it does.
+  const int end =
+      chosen + 1 < static_cast<int>(events.size()) ? events[chosen + 1].start - 1 : last;
+  if (end - e.end < kMinSamplesAfterStep) {
+    f.why = TxtFigEndsTooSoon.Str();
+    return;
+  }
+  f.stepIndex = e.start;
+  f.endIndex = end;
+  f.setpointBefore = e.before / 3.0;
+  f.setpointAfter = e.after / 3.0;
+  f.levelBefore = SampleValue(samples, kLevelChannel, e.start - 1);
+  const int length = end - e.start + 1;
+  f.finalSamples = std::clamp(length / 10, 5, 20);
+  double sum = 0.0;
+  for (int k = end - f.finalSamples + 1; k <= end; ++k)
+    sum += SampleValue(samples, kLevelChannel, k);
+  f.finalLevel = sum / f.finalSamples;
+  const double change = f.finalLevel - f.levelBefore;
+  const double setpointChange = f.setpointAfter - f.setpointBefore;
+  if (std::fabs(change) < 0.1 * std::fabs(setpointChange) || std::fabs(change) * 3.0 < 1.0) {
+    f.why = TxtFigLevelStands.Str();
+    return;
+  }
+  f.found = true;
+  // At rest: the level kept within a tenth of its change over the samples
+  // before the step (as many as the final level is taken from).
+  double low = f.levelBefore, high = f.levelBefore;
+  for (int k = std::max(first, e.start - f.finalSamples); k < e.start; ++k) {
+    low = std::min(low, SampleValue(samples, kLevelChannel, k));
+    high = std::max(high, SampleValue(samples, kLevelChannel, k));
+  }
+  f.movingBefore = high - low > 0.1 * std::fabs(change);
+  f.atTop = LevelAtTop(samples, e.start, end);
+
+  // z: the level's way from before the step to its final value, 0 to 1.
+  auto z = [&](int k) { return (SampleValue(samples, kLevelChannel, k) - f.levelBefore) / change; };
+  double peak = 0.0;
+  for (int k = e.start; k <= end; ++k) peak = std::max(peak, z(k));
+  const double t10 =
+      ReachTime(samples, kLevelChannel, e.start, end, f.levelBefore + 0.1 * change, change > 0);
+  const double t90 =
+      ReachTime(samples, kLevelChannel, e.start, end, f.levelBefore + 0.9 * change, change > 0);
+  f.riseTime = (t90 - t10) * seconds;
+  f.overshoot = std::max(0.0, peak - 1.0) * 100.0;
+
+  // The band is 2 % of the change, but never narrower than half a count:
+  // a level standing still on one count has settled.
+  const double band = std::max(kSettlingBand, (0.5 / 3.0) / std::fabs(change));
+  int lastOutside = e.start - 1;
+  for (int k = e.start; k <= end; ++k) {
+    if (std::fabs(z(k) - 1.0) > band) lastOutside = k;
+  }
+  f.settled = lastOutside <= end - f.finalSamples;
+  if (f.settled) {
+    const double zo = z(lastOutside), zn = z(lastOutside + 1);
+    const double edge = zo > 1.0 ? 1.0 + band : 1.0 - band;
+    const double at = Crossing(zo, zn, lastOutside + 1, edge);
+    f.settlingTime = std::max(0.0, at - e.start) * seconds;
+  }
+  f.offset = f.setpointAfter - f.finalLevel;
+
+  double area = 0.0;  // |e| integrated piecewise linearly, split where e changes sign
+  for (int k = e.start + 1; k <= end; ++k) {
+    const double e0 =
+        SampleValue(samples, kSetpointChannel, k - 1) - SampleValue(samples, kLevelChannel, k - 1);
+    const double e1 =
+        SampleValue(samples, kSetpointChannel, k) - SampleValue(samples, kLevelChannel, k);
+    if ((e0 >= 0) == (e1 >= 0) || e0 == 0 || e1 == 0) {
+      area += 0.5 * (std::fabs(e0) + std::fabs(e1));
+    } else {
+      area += 0.5 * (e0 * e0 + e1 * e1) / (std::fabs(e0) + std::fabs(e1));
+    }
+  }
+  f.iae = area * seconds;
+}
+
+// ---- the open-loop fit ----
+
+struct FitData {
+  std::vector<double> v;  // OUT minus its first value
+  std::vector<double> y;  // gauge output
+  std::vector<double> x;  // scratch: the model's unit-gain response
+};
+
+struct FitResult {
+  double sse = INFINITY;
+  double offset = 0.0, gain = 0.0;
+};
+
+// The first-order lag tau behind OUT delayed by theta (both in samples), OUT
+// held between samples; exact at the sample instants. Then the gain and the
+// starting level by least squares.
+FitResult Fit(FitData& d, double tau, double theta) {
+  const int n = static_cast<int>(d.y.size());
+  const int m = static_cast<int>(std::floor(theta));
+  const double f = theta - m;
+  const double a1 = std::exp(-f / tau), a2 = std::exp(-(1.0 - f) / tau);
+  auto v = [&](int j) { return j < 0 ? 0.0 : d.v[j]; };
+  double x = 0.0;
+  d.x[0] = 0.0;
+  for (int k = 0; k + 1 < n; ++k) {
+    const double ua = v(k - m - 1), ub = v(k - m);
+    x = ua + (x - ua) * a1;
+    x = ub + (x - ub) * a2;
+    d.x[k + 1] = x;
+  }
+  double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0;
+  for (int k = 0; k < n; ++k) {
+    sx += d.x[k];
+    sy += d.y[k];
+    sxx += d.x[k] * d.x[k];
+    sxy += d.x[k] * d.y[k];
+    syy += d.y[k] * d.y[k];
+  }
+  FitResult r;
+  const double det = n * sxx - sx * sx;
+  if (!(det > 1e-12 * n * sxx)) return r;
+  r.gain = (n * sxy - sx * sy) / det;
+  r.offset = (sy - r.gain * sx) / n;
+  // sum (y - offset - gain x)^2, expanded
+  r.sse = syy - 2 * r.offset * sy - 2 * r.gain * sxy + n * r.offset * r.offset +
+          2 * r.offset * r.gain * sx + r.gain * r.gain * sxx;
+  r.sse = std::max(r.sse, 0.0);
+  return r;
+}
+
+struct Model {
+  double tau = 0.0, theta = 0.0;  // samples
+  FitResult r;
+};
+
+// A pattern search from start: steps of the dead time and factors of the time
+// constant, halved whenever no neighbour fits better.
+Model RefineModel(FitData& d, Model best, double thetaMax, double dTheta, double tauStep) {
+  constexpr double kTauMin = 0.15;
+  while (dTheta > 0.01 || tauStep > 1.001) {  // a hundredth of a sample, a thousandth of tau
+    bool moved = false;
+    const Model tries[4] = {{best.tau, best.theta + dTheta, {}},
+                            {best.tau, best.theta - dTheta, {}},
+                            {best.tau * tauStep, best.theta, {}},
+                            {best.tau / tauStep, best.theta, {}}};
+    for (Model t : tries) {
+      if (t.theta < 0.0 || t.theta > thetaMax || t.tau < kTauMin) continue;
+      t.r = Fit(d, t.tau, t.theta);
+      if (t.r.sse < best.r.sse) {
+        best = t;
+        moved = true;
+      }
+    }
+    if (!moved) {
+      dTheta *= 0.5;
+      tauStep = std::sqrt(tauStep);
+    }
+  }
+  return best;
+}
+
+// A coarse grid over the dead time (0..thetaMax) and, logarithmically, the
+// time constant (0.3..tauMax), then the pattern search from its best point.
+Model SearchModel(FitData& d, double thetaMax, double tauMax) {
+  constexpr double kTauMin = 0.3;
+  constexpr int kGrid = 12;
+  const double tauRatio = std::pow(tauMax / kTauMin, 1.0 / (kGrid - 1));
+  Model best;
+  for (int i = 0; i < kGrid; ++i) {
+    const double theta = thetaMax * i / (kGrid - 1);
+    for (int j = 0; j < kGrid; ++j) {
+      const double tau = kTauMin * std::pow(tauRatio, j);
+      const FitResult r = Fit(d, tau, theta);
+      if (r.sse < best.r.sse) best = {tau, theta, r};
+    }
+  }
+  if (!std::isfinite(best.r.sse)) return best;
+  return RefineModel(d, best, thetaMax, thetaMax / (kGrid - 1), tauRatio);
+}
+
+void FindModel(const SampleBlock& samples, const SystemConstants& constants, int first, int last,
+               double seconds, StepModel& m) {
+  const std::vector<Event> events = ChannelEvents(samples, kOutputChannel, first, last);
+  if (events.empty()) {
+    m.why = TxtFigNoOutChange.Str();
+    return;
+  }
+  if (events.size() > 1 || !IsStep(events[0])) {
+    m.why = TxtFigNoCleanOutStep.Str();
+    return;
+  }
+  const Event& e = events[0];
+  const int after = last - e.end;
+  if (after < kMinSamplesForFit) {
+    m.why = TxtFigOutEndsTooSoon.Str();
+    return;
+  }
+  // Some samples before the step fix the starting level.
+  const int before = std::min(e.start - first, std::max(kMinSamplesForFit, after / 5));
+  if (before < 1) {
+    m.why = TxtFigOutAtFirst.Str();
+    return;
+  }
+  m.stepIndex = e.start;
+  m.firstIndex = e.start - before;
+  m.endIndex = last;
+  m.outBefore = e.before / 3.0;
+  m.outAfter = e.after / 3.0;
+
+  FitData d;
+  const int n = last - m.firstIndex + 1;
+  d.v.resize(n);
+  d.y.resize(n);
+  d.x.resize(n);
+  for (int j = 0; j < n; ++j) {
+    d.v[j] = SampleValue(samples, kOutputChannel, m.firstIndex + j) - m.outBefore;
+    d.y[j] = SampleValue(samples, kGaugeChannel, m.firstIndex + j);
+  }
+
+  Model best = SearchModel(d, std::max(1.0, after / 2.0), 4.0 * after);
+  // Once settled, the gauge stands on the count its final value rounds to: a
+  // long flat tail pins the fit to that count and bends the time constant.
+  // So fit once more over the first five time constants.
+  const int window = before + static_cast<int>(std::ceil(best.theta + 5.0 * best.tau));
+  if (std::isfinite(best.r.sse) && window < n && window - before >= kMinSamplesForFit) {
+    d.v.resize(window);
+    d.y.resize(window);
+    d.x.resize(window);
+    best.r = Fit(d, best.tau, best.theta);
+    best = RefineModel(d, best, std::max(1.0, (window - before) / 2.0),
+                       std::max(1.0, best.theta / 4.0), 1.2);
+    m.endIndex = m.firstIndex + window - 1;
+  }
+  if (!std::isfinite(best.r.sse)) {
+    m.why = TxtFigNoFit.Str();
+    return;
+  }
+  const double du = m.outAfter - m.outBefore;
+  m.found = true;
+  m.gain = best.r.gain;
+  m.timeConstant = best.tau * seconds;
+  m.deadTime = best.theta * seconds;
+  const double steps = StepsPerSample(constants);
+  m.timeConstantSteps = best.tau * steps;
+  m.deadTimeSteps = best.theta * steps;
+  m.residual = std::sqrt(best.r.sse / static_cast<double>(d.y.size()));
+  const double response = std::fabs(best.r.gain * du);
+  m.residualShare = response > 0 ? 100.0 * m.residual / response : INFINITY;
+  m.unsettled = best.tau > after / 2.0;
+  m.atTop = LevelAtTop(samples, e.start, last);
+  m.controllerLagSteps = AtLeastOne(constants.ControllerTimeConstant);
+  m.referenceError = std::max(1.0, response);
+  SuggestSettings(m);
+}
+
+// A lag that takes 1/T of the difference per step, as a continuous time
+// constant in steps.
+double LagSteps(double t) { return t <= 1.0 ? 0.0 : -1.0 / std::log(1.0 - 1.0 / t); }
+
+// From the ideal PID (gain kc, integral ti and derivative td in steps) to the
+// faceplate: P is 100/Xp × e; the integral grows by |P| × 0.006 e / RESET a
+// step, which is kc e / ti at |e| = referenceError; the derivative comes to
+// Xp × RATE / 6 × de a step.
+FaceplateSettings ToFaceplate(double kc, double ti, double td, double referenceError) {
+  FaceplateSettings s;
+  const double xp = 100.0 / kc, reset = 0.006 * referenceError * ti;
+  s.xp = std::clamp(xp, 1.0, 999.0);
+  s.reset = std::clamp(reset, 1.0, 200.0);
+  const double rate = 6.0 * kc * td / s.xp;  // on the Xp actually set
+  s.rate = std::clamp(rate, 0.0, 100.0);
+  s.clamped = s.xp != xp || s.reset != reset || s.rate != rate;
+  return s;
+}
+
+std::string Seconds(double s) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, s < 10 ? "%.2f s" : "%.1f s", s);
+  return buffer;
+}
+
+// A catalogue text that formats numbers (%.Nf conversions only).
+template <typename... Numbers>
+std::string Format(const Text<78>& format, Numbers... numbers) {
+  static_assert(sizeof...(Numbers) > 0, "a text without numbers is taken as it is");
+  char buffer[256];
+  const std::string f = format.Str();
+  std::snprintf(buffer, sizeof buffer, f.c_str(), static_cast<double>(numbers)...);
+  return buffer;
+}
+
+std::string Number(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// One figure: name, value, and its definition on the same line.
+std::string Figure(const Text<78>& name, const std::string& value, const std::string& definition) {
+  char buffer[320];
+  std::snprintf(buffer, sizeof buffer, "  %-16s %-15s %s", name.Str().c_str(), value.c_str(),
+                definition.c_str());
+  return buffer;
+}
+
+std::string Settings(const char* name, const FaceplateSettings& s) {
+  char buffer[200];
+  const std::string off = " " + TxtFigOff.Str();
+  const std::string reset = s.reset >= 200.0 ? "200" + off : Number("%.1f", s.reset);
+  const std::string rate = s.rate < 1.0 ? "0" + off : Number("%.1f", s.rate);
+  std::snprintf(buffer, sizeof buffer, "  %-4s Xp %-6.0f RESET %-10s RATE %s%s", name, s.xp,
+                reset.c_str(), rate.c_str(),
+                s.clamped ? ("  " + TxtFigKeptInRange.Str()).c_str() : "");
+  return buffer;
+}
+
+}  // namespace
+
+void SuggestSettings(StepModel& m) {
+  m.tunable = m.gain > 0 && std::isfinite(m.gain) && m.timeConstantSteps > 0;
+  if (!m.tunable) return;
+  const double k = m.gain, tau = m.timeConstantSteps;
+  const double theta = std::max(m.deadTimeSteps, 1.0);  // tau_c = theta needs some delay
+  const double lag = LagSteps(m.controllerLagSteps);
+
+  // PI: the controller's output lag folded into the model by the half rule.
+  const double big = std::max(tau, lag), small = std::min(tau, lag);
+  const double tauPi = big + small / 2.0, thetaPi = theta + small / 2.0;
+  const double kcPi = tauPi / (k * 2.0 * thetaPi);
+  const double tiPi = std::min(tauPi, 8.0 * thetaPi);
+  m.pi = ToFaceplate(kcPi, tiPi, 0.0, m.referenceError);
+  m.pi.rate = 0.0;
+
+  // PID: the output lag is the second lag, which the derivative cancels;
+  // the series settings turned into the ideal form the controller sums.
+  const double kc = big / (k * 2.0 * theta);
+  const double ti = std::min(big, 8.0 * theta), td = small;
+  m.pid = ToFaceplate(kc * (1.0 + td / ti), ti + td, ti * td / (ti + td), m.referenceError);
+}
+
+StepAnalysis AnalyseSteps(const SampleBlock& samples, const SystemConstants& constants, int first,
+                          int last) {
+  StepAnalysis a;
+  a.secondsPerSample = SecondsPerSample(constants);
+  a.firstIndex = std::max(first, 1);
+  a.lastIndex = std::min(last, RecordedLength(samples));
+  if (a.lastIndex - a.firstIndex + 1 < kMinSamplesForFit) {
+    a.figures.why = a.model.why =
+        a.lastIndex < a.firstIndex ? TxtFigNothingRecorded.Str() : TxtFigTooShort.Str();
+    return a;
+  }
+  FindFigures(samples, a.firstIndex, a.lastIndex, a.secondsPerSample, a.figures);
+  FindModel(samples, constants, a.firstIndex, a.lastIndex, a.secondsPerSample, a.model);
+  return a;
+}
+
+StepAnalysis AnalyseRecording(const SampleBlock& samples, const SystemConstants& constants) {
+  return AnalyseSteps(samples, constants, 1, RecordedLength(samples));
+}
+
+std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
+  std::vector<std::string> lines;
+  const double s = a.secondsPerSample;
+  auto at = [&](int index) { return (index - 1) * s; };
+  if (!a.Usable()) {
+    lines.push_back(TxtFigNoStep.Str());
+    lines.push_back(a.figures.why);
+    if (a.model.why != a.figures.why) lines.push_back(a.model.why);
+    return lines;
+  }
+  lines.push_back(Format(TxtFigSamples, a.firstIndex, a.lastIndex, s));
+
+  const StepFigures& f = a.figures;
+  lines.emplace_back();
+  if (f.found) {
+    lines.push_back(Format(TxtFigSetpointStep, at(f.stepIndex), f.stepIndex, f.setpointBefore,
+                           f.setpointAfter));
+    lines.push_back(Format(TxtFigLevelWent, f.levelBefore, f.finalLevel, f.finalSamples));
+    lines.push_back(Figure(TxtFigRiseTime, Seconds(f.riseTime), TxtFigRiseTimeDef.Str()));
+    lines.push_back(
+        Figure(TxtFigOvershoot, Number("%.1f %%", f.overshoot), TxtFigOvershootDef.Str()));
+    lines.push_back(Figure(TxtFigSettling,
+                           f.settled ? Seconds(f.settlingTime) : TxtFigNotSettled.Str(),
+                           TxtFigSettlingDef.Str()));
+    lines.push_back(Figure(TxtFigOffset, Number("%.2f %%", f.offset), TxtFigOffsetDef.Str()));
+    lines.push_back(Figure(TxtFigIae, Number("%.1f %% s", f.iae), TxtFigIaeDef.Str()));
+    if (f.movingBefore) lines.push_back(TxtFigMovingBefore.Str());
+    if (f.atTop) lines.push_back(TxtFigFullResponse.Str());
+  }
+
+  // Usable means one of the two was found: the other goes without a word.
+  const StepModel& m = a.model;
+  if (!m.found) return lines;
+  if (f.found) lines.emplace_back();
+  lines.push_back(Format(TxtFigStepTest, at(m.stepIndex), m.stepIndex, m.outBefore, m.outAfter));
+  lines.push_back(TxtFigModelHeading.Str());
+  lines.push_back(Figure(TxtFigGain, Number("%.3f", m.gain), TxtFigGainDef.Str()));
+  lines.push_back(Figure(TxtFigTimeConstant,
+                         Seconds(m.timeConstant) + Number(" %.0f st", m.timeConstantSteps),
+                         TxtFigTimeConstantDef.Str()));
+  lines.push_back(Figure(TxtFigDeadTime, Seconds(m.deadTime) + Number(" %.0f st", m.deadTimeSteps),
+                         TxtFigDeadTimeDef.Str()));
+  lines.push_back(Figure(TxtFigResidual, Number("%.3f %%", m.residual),
+                         Format(TxtFigResidualDef, m.residualShare)));
+  lines.push_back(TxtFigStepsNote.Str());
+  if (m.residualShare > kPoorFitShare) lines.push_back(TxtFigPoorFit.Str());
+  if (m.atTop) lines.push_back(TxtFigFullModel.Str());
+  if (m.unsettled) lines.push_back(TxtFigUnsettled.Str());
+  if (!m.tunable) {
+    lines.push_back(TxtFigFellAsRose.Str());
+    return lines;
+  }
+  lines.push_back(TxtFigRule.Str());
+  lines.push_back(Format(TxtFigRuleLag, m.controllerLagSteps));
+  lines.push_back(Settings("PI", m.pi));
+  lines.push_back(Settings("PID", m.pid));
+  lines.push_back(Format(TxtFigResetNote, m.referenceError));
+  lines.push_back(TxtFigResetNote2.Str());
+  return lines;
+}

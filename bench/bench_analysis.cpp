@@ -1,0 +1,100 @@
+// The classroom commands on a full tape (2999 samples): the CSV export with
+// its write, and the analysis of a closed-loop step response and of an
+// open-loop step test (the model fit, the heavier of the two); then the
+// commands whole, from reading the project file to the last line printed.
+// Each should stay well under 20 ms.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "analysis/recording.h"
+#include "analysis/step_response.h"
+#include "archive/project_file.h"
+#include "config/texts.h"
+#include "control/file_commands.h"
+#include "control/program.h"
+#include "logging/logger.h"
+#include "platform/write_file.h"
+
+namespace {
+
+// A full tape made by the simulator: a setpoint step in AUTO, or a step of OUT
+// in manual, 300 samples in.
+void RecordFullTape(bool stepTest) {
+  FillEnglishTexts();
+  InitialState();
+  Simulation.Running = true;
+  Controller.AutoMode = !stepTest;
+  Controller.ManualOutput = Simulation.ControllerOutput = Simulation.ValvePosition = 25.0;
+  Simulation.TankLevel = Simulation.GaugeOutput = std::sqrt(50.0 / 0.01);
+  Controller.Setpoint = 70.0;
+  Controller.ResetTime = 5.0;
+  RecordingOn = true;
+  for (int pass = 0; !TapeAtEnd; ++pass) {
+    if (pass == 600) (stepTest ? Controller.ManualOutput : Controller.Setpoint) += 5.0;
+    CountPass();
+  }
+}
+
+void BM_ExportCsv(benchmark::State& state) {
+  RecordFullTape(false);
+  const std::string path = "/tmp/korvidaz-bench-export.csv";
+  std::string error;
+  for (auto _ : state) {
+    if (!WriteBytesToFile(path, RecordingCsv(LogBuffer, Constants), error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
+
+void BM_Analyse(benchmark::State& state) {
+  RecordFullTape(state.range(0) != 0);
+  for (auto _ : state) {
+    const StepAnalysis a = AnalyseRecording(LogBuffer, Constants);
+    benchmark::DoNotOptimize(AnalysisLines(a));
+  }
+}
+BENCHMARK(BM_Analyse)->ArgName("stepTest")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The command as the program runs it, standard output sent to /dev/null.
+void BM_FileCommand(benchmark::State& state) {
+  const bool analyse = state.range(0) != 0;
+  RecordFullTape(analyse);
+  ProjectRecord record;
+  RecordFromState(record);
+  const std::string path = "/tmp/korvidaz-bench-tape.KDZ";
+  std::string error;
+  if (!WriteBytesToFile(path, EncodeProjectRecord(record), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  PlatformOptions options;
+  options.fileCommand = analyse ? FileCommand::kAnalyse : FileCommand::kExportCsv;
+  options.commandFile = path;
+  std::fflush(stdout);
+  const int saved = dup(1), null = open("/dev/null", O_WRONLY);
+  dup2(null, 1);
+  for (auto _ : state) {
+    if (RunFileCommand(options) != 0) {
+      state.SkipWithError("the command failed");
+      break;
+    }
+    std::fflush(stdout);
+  }
+  dup2(saved, 1);
+  close(null);
+  close(saved);
+  std::remove(path.c_str());
+  std::remove("/tmp/korvidaz-bench-tape.csv");
+}
+BENCHMARK(BM_FileCommand)->ArgName("analyse")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

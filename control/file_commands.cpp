@@ -1,0 +1,111 @@
+#include "control/file_commands.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/recording.h"
+#include "analysis/step_response.h"
+#include "archive/project_file.h"
+#include "config/texts.h"
+
+namespace {
+
+// The project file as the commands use it.
+struct Recording {
+  ProjectRecord record;
+  SystemConstants constants;
+  ValveCharacteristic characteristic;
+};
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "korvidaz: %s\n", line.c_str());
+  return 2;
+}
+
+// The whole file must be one record: a longer one is no project file either.
+bool ReadRecording(const std::string& path, Recording& r, std::string& error) {
+  std::string bytes;
+  if (!ReadFileBytes(path, kProjectRecordSize + 1, bytes, error)) {
+    error = "cannot read it: " + error;
+    return false;
+  }
+  if (bytes.size() != kProjectRecordSize) {
+    error = "not a project file: " +
+            (bytes.size() > kProjectRecordSize ? std::string("more than")
+                                               : std::to_string(bytes.size()) + " bytes, not") +
+            " " + std::to_string(kProjectRecordSize) + " bytes";
+    return false;
+  }
+  if (!DecodeProjectRecord(bytes, r.record, error)) return false;
+  r.constants = RecordConstants(r.record);
+  r.characteristic = RecordCharacteristic(r.record);
+  return true;
+}
+
+bool IsProjectFileName(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string extension = path.substr(path.size() - 4);
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == ".KDZ";
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string CsvPathFor(const std::string& projectPath) {
+  const std::size_t slash = projectPath.find_last_of('/');
+  const std::size_t dot = projectPath.find_last_of('.');
+  const bool hasExtension =
+      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (hasExtension ? projectPath.substr(0, dot) : projectPath) + ".csv";
+}
+
+int RunFileCommand(const PlatformOptions& options) {
+  // English whatever the first parameter says: scripts read these labels.
+  FillEnglishTexts();
+  static Recording r;  // the record is large; one is enough
+  std::string error;
+  const std::string& path = options.commandFile;
+  if (!ReadRecording(path, r, error)) return Fail(path + ": " + error);
+  const SampleBlock& samples = r.record.LogBuffer;
+
+  switch (options.fileCommand) {
+    case FileCommand::kExportCsv: {
+      const std::string out = options.commandOut.empty() ? CsvPathFor(path) : options.commandOut;
+      // A slip of the keyboard must not turn a recording into its own CSV.
+      if (out == path || IsProjectFileName(out)) {
+        return Fail(out + ": will not write the CSV over a project file");
+      }
+      if (!WriteBytesToFile(out, RecordingCsv(samples, r.constants), error)) {
+        return Fail("cannot write " + out + ": " + error);
+      }
+      if (RecordedLength(samples) == 0) {
+        std::printf("%s: nothing was recorded; %s holds the header row only\n", path.c_str(),
+                    out.c_str());
+      } else {
+        std::printf("%s\n", out.c_str());
+      }
+      return 0;
+    }
+    case FileCommand::kInfo:
+      std::fputs(RecordingInfo(BaseName(path), samples, r.constants, r.characteristic).c_str(),
+                 stdout);
+      return 0;
+    case FileCommand::kAnalyse: {
+      const StepAnalysis a = AnalyseRecording(samples, r.constants);
+      std::printf("%s\n", BaseName(path).c_str());
+      for (const std::string& line : AnalysisLines(a)) std::printf("%s\n", line.c_str());
+      return a.Usable() ? 0 : 1;
+    }
+    case FileCommand::kNone:
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,21 @@
+// The classroom commands: a project file's recording as CSV, its constants
+// in plain text, and the figures of its step response.
+//
+// Run by the program entry instead of the simulator when the command line
+// names one (options.fileCommand): nothing is drawn, no state is bound, and
+// the return value is the exit code. A file that is not a project file (not
+// exactly one record long, unreadable, a directory) and an OUT that cannot be
+// written give one line on standard error and 2, with nothing written;
+// --analyse of a recording without a usable step says so and gives 1. The
+// texts are English, whatever the language switch: scripts read them.
+#pragma once
+
+#include <string>
+
+#include "ui/services.h"
+
+int RunFileCommand(const PlatformOptions& options);
+
+// FILE.csv next to FILE: its extension (".KDZ" in any case) replaced, or
+// ".csv" added when it has none.
+std::string CsvPathFor(const std::string& projectPath);

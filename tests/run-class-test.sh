@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The class runner example end to end: two step-response scripts with
+# different settings and a step test run headless, each recording exported
+# and analysed, one table line per run.
+set -u
+korvidaz=$1
+source=$2
+work=$(mktemp -d "${TMPDIR:-/tmp}/korvidaz-run-class.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/scripts"
+cp "$source/examples/step-response.kzs" "$source/examples/step-test.kzs" "$work/scripts/"
+sed 's/^set XpValue 100$/set XpValue 50/' "$source/examples/step-response.kzs" \
+  > "$work/scripts/xp50.kzs"
+echo "quit" > "$work/scripts/nothing.kzs"  # saves nothing: named, and the exit code says so
+fail=0
+sh "$source/examples/run-class.sh" "$korvidaz" "$work/scripts" "$work/results" \
+  > "$work/out.txt" 2> "$work/err.txt"
+[ $? -eq 1 ] || { echo "run-class.sh should end with 1 when a script saved nothing"; fail=1; }
+grep -qx "nothing: saved no project file" "$work/err.txt" || { echo "no line for nothing.kzs"; cat "$work/err.txt"; fail=1; }
+table="$work/results/figures.csv"
+[ -f "$table" ] || { echo "no table"; exit 1; }
+[ "$(head -1 "$table")" = "run,file,rise_s,overshoot_pct,settling_s,offset_pct,iae_pct_s,gain,tau_s,dead_s" ] ||
+  { echo "header: $(head -1 "$table")"; fail=1; }
+[ "$(wc -l < "$table")" -eq 4 ] || { echo "expected 3 runs:"; cat "$table"; fail=1; }
+# A closed-loop run has its five figures and no model; the step test the reverse.
+grep -Eq '^step-response,CLASS/STEP.KDZ,[0-9.]+,[0-9.]+,[0-9.]+,-?[0-9.]+,[0-9.]+,,,$' "$table" ||
+  { echo "step-response line:"; cat "$table"; fail=1; }
+grep -Eq '^xp50,CLASS/STEP.KDZ,[0-9.]+,[0-9.]+,([0-9.]+)?,-?[0-9.]+,[0-9.]+,,,$' "$table" ||
+  { echo "xp50 line:"; cat "$table"; fail=1; }
+grep -Eq '^step-test,CLASS/TEST.KDZ,,,,,,[0-9.]+,[0-9.]+,[0-9.]+$' "$table" ||
+  { echo "step-test line:"; cat "$table"; fail=1; }
+for run in step-response xp50; do
+  csv="$work/results/$run/CLASS/STEP.csv"
+  [ "$(wc -l < "$csv")" -eq 3000 ] || { echo "$csv: $(wc -l < "$csv") lines"; fail=1; }
+done
+cmp -s "$table" "$work/out.txt" || { echo "the table is also printed"; fail=1; }
+[ $fail -eq 0 ] && echo "run-class.sh makes its table"
+exit $fail
