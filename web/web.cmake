@@ -4,9 +4,7 @@
 
 include(platform/fonts.cmake)
 
-file(GLOB_RECURSE KORVIDAZ_WEB_SOURCES CONFIGURE_DEPENDS
-  control/*.cpp simulation/*.cpp panels/*.cpp logging/*.cpp archive/*.cpp
-  ui/*.cpp config/*.cpp platform/*.cpp)
+file(GLOB_RECURSE KORVIDAZ_WEB_SOURCES CONFIGURE_DEPENDS ${KORVIDAZ_SOURCE_GLOBS})
 list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/control/main\\.cpp$")
 list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/fontgen/.*")
 # The desktop's platform pieces that need SDL or cairo; web.cpp and
