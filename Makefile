@@ -83,3 +83,6 @@ test-asan: setup
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) scripts/long-run.sh $(ASAN_BUILD)/korvidaz
+
+# The browser build: make web, web-run, test-web, bench-web.
+include web/web.mk

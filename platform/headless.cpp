@@ -4,8 +4,6 @@
 
 #include "platform/headless.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +14,7 @@
 
 #include "platform/echo_text.h"
 #include "platform/graphics.h"
-#include "platform/screen_image.h"
+#include "platform/screen_png.h"
 #include "platform/script.h"
 #include "platform/state_table.h"
 #include "platform/write_file.h"
@@ -63,29 +61,6 @@ void RefreshPlatformValues() {
   PointerRead(buttons, x, y);
   mouseXValue = ToInt16(x);
   mouseYValue = ToInt16(y);
-}
-
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// The screen memory as an RGB PNG; the pointer is never in it.
-bool ScreenPng(std::string& png, std::string& error) {
-  const std::uint8_t* pixels = ScreenPixels();
-  const int height = ScreenHeight();
-  if (pixels == nullptr || height <= 0) {
-    error = "the screen is not open yet";
-    return false;
-  }
-  cairo_surface_t* surface = ScreenImageSurface(pixels, height);
-  cairo_status_t status = cairo_surface_status(surface);
-  if (status == CAIRO_STATUS_SUCCESS)
-    status = cairo_surface_write_to_png_stream(surface, AppendPng, &png);
-  const bool ok = status == CAIRO_STATUS_SUCCESS;
-  if (!ok) error = cairo_status_to_string(status);
-  cairo_surface_destroy(surface);
-  return ok;
 }
 
 void RunCommand(const ScriptCommand& c) {

@@ -12,9 +12,10 @@ packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           poppler-utils fonts-dejavu-core)
 for group in "$@"; do
   case $group in
-    deb) packages+=(dpkg-dev lintian debootstrap) ;;
-    fuzz) packages+=(clang libclang-rt-dev) ;;
-    *) echo "setup.sh: no such group: $group (known: deb, fuzz)" >&2; exit 2 ;;
+    deb) packages+=(dpkg-dev lintian debootstrap) ;;   # make deb, make test-deb
+    fuzz) packages+=(clang libclang-rt-dev) ;;         # make fuzz
+    web) packages+=(emscripten node-acorn chromium) ;; # make web, test-web, bench-web
+    *) echo "setup.sh: no such group: $group (known: deb, fuzz, web)" >&2; exit 2 ;;
   esac
 done
 missing=()
