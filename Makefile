@@ -25,7 +25,7 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	$(BUILD)/korvidaz_bench
+	scripts/with-display.sh $(BUILD)/korvidaz_bench
 	scripts/bench-idle.sh $(BUILD)/korvidaz
 
 clean:
@@ -51,3 +51,38 @@ deb: build
 test-deb: deb
 	@scripts/setup.sh deb
 	tests/deb-test.sh $(BUILD) .
+# ---- fuzzing and sanitizers, each in a build of its own ----
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= $(patsubst fuzz/fuzz_%.cpp,%,$(wildcard fuzz/fuzz_*.cpp))
+ASAN_BUILD ?= build-asan
+
+.PHONY: fuzz test-asan
+
+# Runs every libFuzzer target for FUZZ_SECONDS, starting from the seeds in
+# fuzz/<name>/corpus; what it finds worth keeping stays in $(FUZZ_BUILD).
+fuzz:
+	@scripts/setup.sh fuzz
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVIDAZ_FUZZ=ON
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korvidaz_fuzzers
+	@out=$(abspath $(FUZZ_BUILD)); for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $$out/corpus/$$t $$out/crashes/$$t; \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  $$out/fuzz_$$t $$out/corpus/$$t $(CURDIR)/fuzz/$$t/corpus -dict=$(CURDIR)/fuzz/$$t.dict \
+	    -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    -artifact_prefix=$$out/crashes/$$t/ || exit 1; \
+	done
+
+# The whole test suite and a long headless run under ASan, UBSan and LSan.
+# Leaks of SDL, D-Bus and Mesa are suppressed (tests/lsan.supp), none of ours.
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+test-asan: setup
+	cmake -S . -B $(ASAN_BUILD) -DKORVIDAZ_SANITIZE=ON $(CMAKE_FLAGS)
+	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) scripts/long-run.sh $(ASAN_BUILD)/korvidaz
+
+# The browser build: make web, web-run, test-web, bench-web.
+include web/web.mk

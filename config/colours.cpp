@@ -1,9 +1,7 @@
 #include "config/colours.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 std::uint8_t ColourTable[kColourSlots] = {};
 Text<12> ColourFileName;
@@ -30,49 +28,52 @@ constexpr int kValuesOnLine[kLines] = {5, 3, 3, 4, 4, 4, 3, 2, 8, 1, 3};
 
 constexpr int kCtrlZ = 26;
 constexpr int kLineEnd = '\n';  // what Next returns for CR, CR LF and LF
+constexpr int kEnd = -1;
 constexpr int kNothing = -2;
-// How much of a bad token the message shows.
-constexpr std::size_t kShownTokenChars = 20;
+// What lies beyond counts as the end of the file.
+constexpr std::size_t kColourFileLimit = 64 * 1024;
+// Enough bytes of a bad token for EchoText to show all it may.
+constexpr std::size_t kKeptTokenBytes = 4 * kEchoedChars + 4;
 
-std::FILE* ColourFile = nullptr;
+// What OpenColourFile read, and why not when it could not.
+std::string ColourFileText;
+bool ColourFileOpen = false;
+std::string UnreadableReason;
 
 struct ColourReader {
-  std::FILE* file = nullptr;
+  std::string_view text;
+  std::size_t at = 0;
   int line = 1;  // the line of the file the next character is on
   bool ended = false;
-  bool failed = false;  // a read error, not the end of the file
   int pushedBack = kNothing;
 };
 
-// One character, with every line end folded into kLineEnd; EOF once the file
-// or a Ctrl-Z has ended the reading.
+// One character, with every line end folded into kLineEnd; kEnd once the
+// file or a Ctrl-Z has ended the reading.
 int Next(ColourReader& r) {
   if (r.pushedBack != kNothing) {
     const int c = r.pushedBack;
     r.pushedBack = kNothing;
     return c;
   }
-  if (r.ended) return EOF;
-  int c = std::fgetc(r.file);
-  if (c == EOF) {
-    r.failed = std::ferror(r.file) != 0;
+  if (r.ended || r.at == r.text.size()) {
     r.ended = true;
-    return EOF;
+    return kEnd;
   }
+  int c = static_cast<unsigned char>(r.text[r.at++]);
   if (c == kCtrlZ) {
     r.ended = true;
-    return EOF;
+    return kEnd;
   }
   if (c == '\r') {
-    int after = std::fgetc(r.file);
-    if (after != '\n' && after != EOF) std::ungetc(after, r.file);
+    if (r.at < r.text.size() && r.text[r.at] == '\n') ++r.at;
     c = kLineEnd;
   }
   if (c == kLineEnd) ++r.line;
   return c;
 }
 
-enum class ValueRead { kValue, kEnded, kNotANumber, kReadError };
+enum class ValueRead { kValue, kEnded, kNotANumber };
 
 int HexDigit(int c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -87,8 +88,8 @@ int HexDigit(int c) {
 // start of a bad one is kept for the message.
 ValueRead ReadValue(ColourReader& r, std::uint8_t& value, std::string& token, int& tokenLine) {
   int c = Next(r);
-  while (c != EOF && c <= ' ') c = Next(r);
-  if (c == EOF) return r.failed ? ValueRead::kReadError : ValueRead::kEnded;
+  while (c != kEnd && c <= ' ') c = Next(r);
+  if (c == kEnd) return ValueRead::kEnded;
 
   tokenLine = r.line;
   token.clear();
@@ -98,12 +99,8 @@ ValueRead ReadValue(ColourReader& r, std::uint8_t& value, std::string& token, in
   bool hex = false;
   bool valid = true;
   bool first = true;
-  for (; c != EOF && c > ' '; c = Next(r), first = false) {
-    if (token.size() < kShownTokenChars) {
-      token.push_back(static_cast<char>(c));
-    } else if (token.size() == kShownTokenChars) {
-      token += "...";
-    }
+  for (; c != kEnd && c > ' '; c = Next(r), first = false) {
+    if (token.size() < kKeptTokenBytes) token.push_back(static_cast<char>(c));
     if (!valid) continue;
     if (first && c == '$') {
       hex = true;
@@ -120,7 +117,6 @@ ValueRead ReadValue(ColourReader& r, std::uint8_t& value, std::string& token, in
     }
   }
   r.pushedBack = c;  // the character that ended the token is the next one read
-  if (r.failed) return ValueRead::kReadError;
   if (!valid || digits == 0) return ValueRead::kNotANumber;
   value = static_cast<std::uint8_t>(negative ? (256 - number) & 0xFF : number);
   return ValueRead::kValue;
@@ -131,7 +127,7 @@ void SkipRestOfLine(ColourReader& r) {
   int c = 0;
   do {
     c = Next(r);
-  } while (c != EOF && c != kLineEnd);
+  } while (c != kEnd && c != kLineEnd);
 }
 
 void WriteOut(std::string_view s) {
@@ -153,17 +149,36 @@ void ReportBadLine(int line, std::string_view what) {
 std::uint8_t DefaultColour(int slot) { return kDefaultColours[slot - 1]; }
 
 bool OpenColourFile() {
+  ColourFileOpen = false;
+  UnreadableReason.clear();
   const std::string name = ColourFileName.Str();
-  std::error_code error;
-  if (name.empty() || std::filesystem::is_directory(name, error)) return false;
-  ColourFile = std::fopen(name.c_str(), "rb");
-  return ColourFile != nullptr;
+  if (name.empty()) return false;
+  std::string reason;
+  switch (ReadRegularFile(name, kColourFileLimit, ColourFileText, reason)) {
+    case FileRead::kRead:
+    case FileRead::kTooLong:
+      ColourFileOpen = true;
+      break;
+    case FileRead::kCannotRead:
+      UnreadableReason = reason;
+      break;
+    case FileRead::kNoFile:
+    case FileRead::kNotRegular:
+      break;
+  }
+  return ColourFileOpen;
 }
 
 void ReadColourFile() {
-  if (ColourFile == nullptr) return;
+  if (!ColourFileOpen) return;
+  ReadColourValues(ColourFileText);
+  ColourFileText.clear();
+  ColourFileOpen = false;
+}
+
+void ReadColourValues(std::string_view text) {
   ColourReader r;
-  r.file = ColourFile;
+  r.text = text;
   std::string token;
   int slot = 0;
   for (int line = 0; line < kLines && slot < kColourSlots; ++line) {
@@ -176,21 +191,16 @@ void ReadColourFile() {
         continue;
       }
       if (got == ValueRead::kEnded) {
-        while (slot < kColourSlots) ColourTable[slot++] = 0;
-        break;
-      }
-      if (got == ValueRead::kNotANumber) {
-        ReportBadLine(tokenLine, "\"" + token + "\" is not a number");
+        WriteOut(std::string(ColourFileName.View()) + " ended after " + std::to_string(slot) +
+                 " of 40 values, using defaults for the rest\n");
       } else {
-        ReportBadLine(r.line, "read error");
+        ReportBadLine(tokenLine, "\"" + EchoText(token) + "\" is not a number");
       }
       UseDefaultsFrom(slot);
       slot = kColourSlots;
     }
     SkipRestOfLine(r);
   }
-  std::fclose(ColourFile);
-  ColourFile = nullptr;
 }
 
 void SetDefaultColours() {
@@ -202,6 +212,9 @@ void SetDefaultColours() {
 void LoadColourFile() {
   if (OpenColourFile()) {
     ReadColourFile();
+  } else if (!UnreadableReason.empty()) {
+    WriteOut(ColourFileName.Str() + " cannot be read: " + UnreadableReason + ", using defaults\n");
+    UseDefaultsFrom(0);
   } else {
     SetDefaultColours();
   }

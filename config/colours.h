@@ -10,10 +10,14 @@
 // "$" and hexadecimal digits; the table keeps its low 8 bits. Each line's
 // values are read, then the rest of that line is skipped (comments), so a
 // line with too few values borrows from the next. CR, CR LF and LF end a line.
-// End of file or Ctrl-Z leaves 0 in every slot not read, silently. A token
-// that is not a number, or a read error, writes one line naming the file and
-// the line, and the defaults go into every slot not yet read. All messages go
-// to standard output: graphics are not running yet.
+// Only a regular file is read (a directory, FIFO or device counts as no
+// file), and only its first 64 KiB. End of file or Ctrl-Z before the 40th
+// value, or a token that is not a number, writes one line naming the file
+// and how many values were read (or the line), and the defaults go into
+// every slot not yet read: a short file never gives a black screen. A file
+// that is there but cannot be read says so with the system's reason and
+// gives the defaults. All messages go to standard output: graphics are not
+// running yet.
 #pragma once
 
 #include <cstdint>
@@ -44,10 +48,12 @@ void GraphicsStartup();
 // OpenColourFile, then ReadColourFile, or SetDefaultColours when it would not
 // open.
 void LoadColourFile();
-// True when ColourFileName opened for reading. A directory does not count.
+// True when ColourFileName, a regular file, was read (its first 64 KiB).
 bool OpenColourFile();
-// Reads the 40 values from the file OpenColourFile opened and closes it.
+// Reads the 40 values from what OpenColourFile read.
 void ReadColourFile();
+// The reading itself, on the file's bytes (also for the fuzzer).
+void ReadColourValues(std::string_view text);
 // Writes the two missing-file lines, then puts the 40 defaults in the table.
 void SetDefaultColours();
 // "Microsoft Mouse INSTALLERAD !" or "... EJ installerad !", no line end: an

@@ -22,6 +22,7 @@ bool graphicsOpen = false;
 std::string startDirectory;
 std::uint64_t ticks = 0;
 int drawingDepth = 0;
+IncomingFileCheck incomingFileCheck = nullptr;
 
 // The driver's view of the pointer.
 struct Pointer {
@@ -56,7 +57,7 @@ void PlatformStart(const PlatformOptions& options) {
   pointer.y = pointer.tickY = (pointer.yHigh + 1) / 2;
   PrinterStart(options.printerPath);
   if (headless) {
-    HeadlessLoad(options.scriptPath);
+    HeadlessLoad(options.scriptText);
   }
 }
 
@@ -201,3 +202,9 @@ void DrawingEnd() { drawingDepth = 0; }
 bool PlatformDrawing() { return drawingDepth != 0; }
 
 std::uint64_t TickCount() { return ticks; }
+
+void PlatformCheckIncomingFiles(IncomingFileCheck check) { incomingFileCheck = check; }
+
+bool PlatformIncomingFileAccepted(std::string_view bytes, std::string& reason) {
+  return incomingFileCheck == nullptr || incomingFileCheck(bytes, reason);
+}

@@ -12,9 +12,9 @@ foreach(face rowmant rowmans futural gothiceng scriptc futuram)
   list(APPEND KORVIDAZ_FONT_DATA ${KORVIDAZ_HERSHEY_DIR}/${face}.jhf)
 endforeach()
 
-add_executable(korvidaz_fontgen platform/fontgen/fontgen.cpp platform/cp437.cpp)
-target_include_directories(korvidaz_fontgen PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(korvidaz_fontgen PRIVATE ${KORVIDAZ_WARNINGS})
+include(cmake/host_tool.cmake)
+korvidaz_host_tool(korvidaz_fontgen platform/fontgen/fontgen.cpp platform/fontgen/font_data.h
+                   platform/cp437.cpp)
 
 # Missing data would otherwise surface as make's "no rule to make target".
 foreach(file ${KORVIDAZ_FONT_DATA})
@@ -28,9 +28,9 @@ set(KORVIDAZ_FONT_OUTPUT ${CMAKE_BINARY_DIR}/generated/font_data.cpp)
 add_custom_command(
   OUTPUT ${KORVIDAZ_FONT_OUTPUT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND korvidaz_fontgen ${KORVIDAZ_CONSOLE_FONT} ${KORVIDAZ_HERSHEY_DIR}
+  COMMAND ${KORVIDAZ_TOOL_korvidaz_fontgen} ${KORVIDAZ_CONSOLE_FONT} ${KORVIDAZ_HERSHEY_DIR}
           ${KORVIDAZ_FONT_OUTPUT}
-  DEPENDS korvidaz_fontgen ${KORVIDAZ_FONT_DATA}
+  DEPENDS ${KORVIDAZ_TOOL_korvidaz_fontgen} ${KORVIDAZ_FONT_DATA}
   COMMENT "Generating the fonts from Debian's font data"
   VERBATIM)
 set(KORVIDAZ_FONT_SOURCES ${KORVIDAZ_FONT_OUTPUT})

@@ -4,8 +4,6 @@
 
 #include "platform/headless.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -14,8 +12,9 @@
 #include <limits>
 #include <vector>
 
+#include "platform/echo_text.h"
 #include "platform/graphics.h"
-#include "platform/screen_image.h"
+#include "platform/screen_png.h"
 #include "platform/script.h"
 #include "platform/state_table.h"
 #include "platform/write_file.h"
@@ -36,6 +35,10 @@ std::int16_t mouseXValue = 0, mouseYValue = 0;
 [[noreturn]] void Fail(const ScriptCommand& c, const std::string& what) {
   std::fprintf(stderr, "script line %d: %s\n", c.line, what.c_str());
   PlatformQuit(2);
+}
+
+[[noreturn]] void FailToWrite(const ScriptCommand& c, const std::string& reason) {
+  Fail(c, "cannot write " + EchoText(c.file) + ": " + reason);
 }
 
 // Relative paths belong to the start directory, not to whichever project
@@ -60,29 +63,6 @@ void RefreshPlatformValues() {
   mouseYValue = ToInt16(y);
 }
 
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// The screen memory as an RGB PNG; the pointer is never in it.
-bool ScreenPng(std::string& png, std::string& error) {
-  const std::uint8_t* pixels = ScreenPixels();
-  const int height = ScreenHeight();
-  if (pixels == nullptr || height <= 0) {
-    error = "the screen is not open yet";
-    return false;
-  }
-  cairo_surface_t* surface = ScreenImageSurface(pixels, height);
-  cairo_status_t status = cairo_surface_status(surface);
-  if (status == CAIRO_STATUS_SUCCESS)
-    status = cairo_surface_write_to_png_stream(surface, AppendPng, &png);
-  const bool ok = status == CAIRO_STATUS_SUCCESS;
-  if (!ok) error = cairo_status_to_string(status);
-  cairo_surface_destroy(surface);
-  return ok;
-}
-
 void RunCommand(const ScriptCommand& c) {
   std::string error;
   switch (c.op) {
@@ -105,15 +85,15 @@ void RunCommand(const ScriptCommand& c) {
     case ScriptOp::kShot: {
       std::string png;
       if (!ScreenPng(png, error) || !WriteBytesToFile(Resolve(c.file), png, error))
-        Fail(c, "cannot write " + c.file + ": " + error);
+        FailToWrite(c, error);
       return;
     }
     case ScriptOp::kState:
       RefreshPlatformValues();
-      if (!WriteStateFile(Resolve(c.file), error)) Fail(c, "cannot write " + c.file + ": " + error);
+      if (!WriteStateFile(Resolve(c.file), error)) FailToWrite(c, error);
       return;
     case ScriptOp::kLog:
-      if (!WriteLogBlock(Resolve(c.file), error)) Fail(c, "cannot write " + c.file + ": " + error);
+      if (!WriteLogBlock(Resolve(c.file), error)) FailToWrite(c, error);
       return;
     case ScriptOp::kSet:
       if (!SetStateValue(c.name, c.value, error)) Fail(c, error);
@@ -127,9 +107,9 @@ void RunCommand(const ScriptCommand& c) {
 
 }  // namespace
 
-void HeadlessLoad(const std::string& path) {
+void HeadlessLoad(std::string_view script) {
   std::string error;
-  if (!LoadScript(path, commands, error)) {
+  if (!ParseScript(script, commands, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(2);
   }

@@ -6,9 +6,18 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/echo_text.h"
+#include "platform/graphics.h"
 #include "platform/help_text.h"
+#include "platform/script.h"
+#include "platform/window.h"
 
 namespace {
+
+// No window system makes a window wider than this; a larger scale would
+// also overflow the window's size in pixels.
+constexpr int kWidestWindow = 16384;
+constexpr int kMostScale = kWidestWindow / kScreenWidth;
 
 bool ParseWhole(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
@@ -22,6 +31,8 @@ bool ParsePositiveReal(std::string_view text, double& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value) && value > 0;
 }
 
+// Only a word beginning with "--" is an option; any other word is left to
+// the program (the first one may be the language switch) or ignored.
 bool IsOption(std::string_view arg) { return arg.starts_with("--"); }
 
 }  // namespace
@@ -40,7 +51,7 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
     // The value of an option that takes one; false when it is missing.
     auto value = [&](std::string_view& out) {
       if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        error = std::string(arg) + " needs a value";
+        error = EchoText(arg) + " needs a value";
         return false;
       }
       out = argv[++i];
@@ -81,15 +92,16 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
       options.ega = true;
     } else if (arg == "--scale") {
       if (!value(v)) return OptionsOutcome::kBad;
-      if (!ParseWhole(v, options.scale) || options.scale < 1) {
-        error = "--scale needs a whole number of at least 1, not \"" + std::string(v) + "\"";
+      if (!ParseWhole(v, options.scale) || options.scale < 1 || options.scale > kMostScale) {
+        error = "--scale needs a whole number from 1 to " + std::to_string(kMostScale) +
+                ", not \"" + EchoText(v) + "\"";
         return OptionsOutcome::kBad;
       }
     } else if (arg == "--pass-rate") {
       if (!value(v)) return OptionsOutcome::kBad;
       if (!ParsePositiveReal(v, options.passRate)) {
-        error = "--pass-rate needs a positive number of ticks per second, not \"" + std::string(v) +
-                "\"";
+        error =
+            "--pass-rate needs a positive number of ticks per second, not \"" + EchoText(v) + "\"";
         return OptionsOutcome::kBad;
       }
     } else if (arg == "--printer") {
@@ -100,7 +112,7 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
     } else if (arg == "--version") {
       version = true;
     } else if (IsOption(arg)) {
-      error = "unknown option " + std::string(arg);
+      error = "unknown option " + EchoText(arg);
       return OptionsOutcome::kBad;
     }
     // Any other word is ignored, wherever it stands.
@@ -120,14 +132,37 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
     error = "--script is for --headless only";
     return OptionsOutcome::kBad;
   }
+  // Read here, once, so that a file the run cannot use is a bad value like
+  // any other, and the file cannot change between the check and the run.
+  std::string reason;
+  if (scriptGiven && !ReadScriptFile(options.scriptPath, options.scriptText, reason)) {
+    error = "--script \"" + EchoText(options.scriptPath) + "\": " + reason;
+    return OptionsOutcome::kBad;
+  }
   return OptionsOutcome::kRun;
 }
+
+namespace {
+
+// A scale the desktop cannot hold is a bad value too; without a display
+// the window's own start-up says so later.
+bool ScaleFitsTheDesktop(const PlatformOptions& options, std::string& error) {
+  if (options.headless || options.scale == 0) return true;
+  const int most = WindowLargestScale(options.ega ? kScreenHeightEga : kScreenHeightVga);
+  if (most == 0 || options.scale <= most) return true;
+  error = "--scale " + std::to_string(options.scale) + " does not fit the screen (at most " +
+          std::to_string(most) + " here)";
+  return false;
+}
+
+}  // namespace
 
 PlatformOptions ParsePlatformOptions(int argc, char** argv) {
   std::string error;
   PlatformOptions options;
   switch (ReadPlatformOptions(argc, argv, options, error)) {
     case OptionsOutcome::kRun:
+      if (!ScaleFitsTheDesktop(options, error)) break;
       return options;
     case OptionsOutcome::kHelp:
       PrintUsage(true);

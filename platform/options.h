@@ -8,8 +8,9 @@
 
 enum class OptionsOutcome { kRun, kHelp, kVersion, kBad };
 
-// Reads argv[1..] into options. Options begin with "--"; every other word is
-// left alone (the first may be the language switch). kBad comes with one line
-// naming the fault in error.
+// Reads argv[1..] into options. Options are the words beginning with "--";
+// every other word is ignored here (the first may be the language switch,
+// which the program reads). kBad comes with one line naming the fault in
+// error. A --script file is read here whole (scriptText).
 OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOptions& options,
                                    std::string& error);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The commands that read a project file and end without opening the screen.
 enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse };
@@ -16,6 +17,7 @@ struct PlatformOptions {
   std::string commandOut;   // --export-csv's OUT; empty: next to the file
   bool headless = false;
   std::string scriptPath;  // headless only
+  std::string scriptText;  // the whole file, read with the options
   bool ega = false;        // 640 x 350 instead of 640 x 480
   int scale = 0;           // window scale, 0 = the largest that fits
   double passRate = 100.0 / 3.0;
@@ -88,6 +90,13 @@ void PlatformDelay(int milliseconds);
 // Marks a drawing sequence: presenting waits until it ends.
 void DrawingBegin();
 void DrawingEnd();
+
+// ---- files that arrive from outside (the browser page's upload) ----
+// The check a file must pass to be taken in as a project file: false with a
+// sentence in reason. Until one is named every file passes.
+using IncomingFileCheck = bool (*)(std::string_view bytes, std::string& reason);
+void PlatformCheckIncomingFiles(IncomingFileCheck check);
+bool PlatformIncomingFileAccepted(std::string_view bytes, std::string& reason);
 
 // Binds the platform's own state-file values (MouseVisible, MouseX, MouseY,
 // Ticks), in the program's order of bindings.

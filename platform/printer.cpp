@@ -1,7 +1,5 @@
 #include "platform/printer.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,28 +16,16 @@
 #include "platform/cp437.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
-#include "platform/screen_image.h"
+#include "platform/printer_pdf.h"
 #include "platform/write_file.h"
 
 namespace {
 
-// A4 portrait, in points; 2 cm margins.
-constexpr double kPageWidth = 595.276, kPageHeight = 841.89;
-constexpr double kMargin = 56.693;
-constexpr double kFontSize = 10.0, kLineAdvance = 12.0;
-constexpr int kLinesPerPage = static_cast<int>((kPageHeight - 2 * kMargin) / kLineAdvance);
 constexpr int kMaxNameTries = 999;
 
-struct Page {
-  bool screen = false;
-  std::vector<std::string> lines;    // code page 437, text pages
-  std::vector<std::uint8_t> pixels;  // screen copies, 640 per row
-  int height = 0;
-};
-
 struct Job {
-  std::vector<Page> pages;
-  Page text;         // the text page being filled
+  std::vector<PrintPage> pages;
+  PrintPage text;    // the text page being filled
   std::string line;  // the line being filled
   std::string raw;   // the stream, exactly as sent
 };
@@ -50,7 +36,7 @@ std::string streamPath;
 // line end), so the first path of a run starts a line of its own.
 bool pathShown = false;
 
-bool Visible(const Page& page) {
+bool Visible(const PrintPage& page) {
   if (page.screen) return true;
   for (const std::string& l : page.lines) {
     for (char c : l) {
@@ -68,82 +54,12 @@ void EndLine() {
 void EndTextPage() {
   if (!job.line.empty()) EndLine();
   if (Visible(job.text)) job.pages.push_back(std::move(job.text));
-  job.text = Page{};
+  job.text = PrintPage{};
 }
 
-void ShowLine(cairo_t* cr, const std::string& line, double baseline) {
-  std::string utf8 = Cp437ToUtf8(line);
-  for (char& c : utf8) {
-    if (c == '\0') c = ' ';  // cairo takes text up to the first NUL
-  }
-  cairo_move_to(cr, kMargin, baseline);
-  cairo_show_text(cr, utf8.c_str());
-}
-
-void DrawTextPages(cairo_t* cr, const Page& page) {
-  cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, kFontSize);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  const int count = static_cast<int>(page.lines.size());
-  for (int first = 0; first < count; first += kLinesPerPage) {
-    for (int i = first; i < count && i < first + kLinesPerPage; ++i) {
-      ShowLine(cr, page.lines[i], kMargin + kFontSize + (i - first) * kLineAdvance);
-    }
-    cairo_show_page(cr);
-  }
-}
-
-// The screen fills the width between the margins, its pixels kept sharp.
-void DrawScreenPage(cairo_t* cr, const Page& page) {
-  cairo_surface_t* image = ScreenImageSurface(page.pixels.data(), page.height);
-  const double scale = (kPageWidth - 2 * kMargin) / kScreenWidth;
-  cairo_save(cr);
-  cairo_translate(cr, kMargin, kMargin);
-  cairo_scale(cr, scale, scale);
-  cairo_set_source_surface(cr, image, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr, 0, 0, kScreenWidth, page.height);
-  cairo_fill(cr);
-  cairo_restore(cr);
-  cairo_surface_destroy(image);
-  cairo_show_page(cr);
-}
-
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-bool RenderDocument(const std::vector<Page>& pages, const std::string& title, std::string& pdf,
-                    std::string& error) {
-  pdf.clear();
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(AppendBytes, &pdf, kPageWidth, kPageHeight);
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "KORVIDA-Z");
-  cairo_t* cr = cairo_create(surface);
-  for (const Page& page : pages) {
-    if (page.screen) {
-      DrawScreenPage(cr, page);
-    } else {
-      DrawTextPages(cr, page);
-    }
-  }
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
-    error = cairo_status_to_string(status);
-    return false;
-  }
-  return true;
-}
-
-std::vector<Page> FinishedPages() {
-  std::vector<Page> pages = job.pages;
-  Page text = job.text;
+std::vector<PrintPage> FinishedPages() {
+  std::vector<PrintPage> pages = job.pages;
+  PrintPage text = job.text;
   if (!job.line.empty()) text.lines.push_back(job.line);
   if (Visible(text)) pages.push_back(std::move(text));
   return pages;
@@ -281,7 +197,7 @@ void PrinterText(std::string_view bytes) {
 
 void PrinterScreenCopy() {
   EndTextPage();
-  Page page;
+  PrintPage page;
   page.screen = true;
   page.height = ScreenHeight();
   const std::uint8_t* pixels = ScreenPixels();
@@ -290,7 +206,7 @@ void PrinterScreenCopy() {
 }
 
 bool PrinterDocument(std::string& pdf, std::string& error) {
-  return RenderDocument(FinishedPages(), "", pdf, error);
+  return RenderPdf(FinishedPages(), "", pdf, error);
 }
 
 PrinterResult PrinterFinish(std::string_view documentName) {
@@ -300,7 +216,7 @@ PrinterResult PrinterFinish(std::string_view documentName) {
   std::string pdf;
   // The title is the name without its extension.
   std::string title = Cp437ToUtf8(documentName.substr(0, documentName.rfind('.')));
-  if (RenderDocument(FinishedPages(), title, pdf, result.documentError) &&
+  if (RenderPdf(FinishedPages(), title, pdf, result.documentError) &&
       WriteBytesToFile(name, pdf, result.documentError)) {
     result.documentWritten = true;
     const std::string here = CurrentDirectory();

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/echo_text.h"
+#include "platform/read_file.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ Words SplitWords(std::string_view line) {
   return words;
 }
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string Quoted(std::string_view s) { return "\"" + EchoText(s) + "\""; }
 
 template <typename T>
 bool ParseNumber(std::string_view text, T& value) {
@@ -395,22 +397,20 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, st
   return true;
 }
 
-bool LoadScript(const std::string& path, std::vector<ScriptCommand>& commands, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    error = "cannot read script " + path + ": " + std::strerror(errno);
-    return false;
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& reason) {
+  switch (ReadRegularFile(path, kScriptLimit, text, reason)) {
+    case FileRead::kRead:
+      return true;
+    case FileRead::kTooLong:
+      reason = "longer than 16 MiB";
+      break;
+    case FileRead::kNotRegular:
+      reason = "not a regular file";
+      break;
+    case FileRead::kNoFile:
+    case FileRead::kCannotRead:
+      break;
   }
-  std::string text;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  const int code = errno;
-  std::fclose(file);
-  if (failed) {
-    error = "cannot read script " + path + ": " + std::strerror(code);
-    return false;
-  }
-  return ParseScript(text, commands, error);
+  text.clear();
+  return false;
 }

@@ -40,6 +40,10 @@ struct ScriptCommand {
 // first bad line; commands then holds the lines before it.
 bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error);
 
-// Reads and parses the file. False with one line saying why (unreadable file
-// or the first bad line).
-bool LoadScript(const std::string& path, std::vector<ScriptCommand>& commands, std::string& error);
+// The most a script file may hold (the README names it).
+constexpr std::size_t kScriptLimit = 16 * 1024 * 1024;
+
+// Reads a whole script file: a regular file of at most kScriptLimit bytes.
+// False with the system's reason, "not a regular file" (a FIFO, a device, a
+// directory) or "longer than 16 MiB", and text empty.
+bool ReadScriptFile(const std::string& path, std::string& text, std::string& reason);

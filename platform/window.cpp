@@ -170,8 +170,10 @@ void SleepUntil(Clock::time_point t) {
 
 }  // namespace
 
-bool WindowOpen(int height, int scale, std::string& reason) {
-  screenHeight = height;
+namespace {
+
+// SDL's video, on a display the user can see.
+bool VideoStart(std::string& reason) {
   // With no display SDL would quietly choose an invisible driver and the
   // program would wait for a click that can never come.
   const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -192,6 +194,22 @@ bool WindowOpen(int height, int scale, std::string& reason) {
     reason = "no display available";
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int WindowLargestScale(int height) {
+  std::string reason;
+  if (!VideoStart(reason)) return 0;
+  const int most = LargestScale(height);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return most;
+}
+
+bool WindowOpen(int height, int scale, std::string& reason) {
+  screenHeight = height;
+  if (!VideoStart(reason)) return false;
   if (scale <= 0) scale = LargestScale(height);
   window = SDL_CreateWindow("KORVIDA-Z", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                             kScreenWidth * scale, height * scale, SDL_WINDOW_ALLOW_HIGHDPI);

@@ -5,6 +5,9 @@
 #include <string>
 
 bool WindowOpen(int height, int scale, std::string& reason);
+// The largest whole scale at which the screen fits the desktop; 0 when there
+// is no display to ask.
+int WindowLargestScale(int height);
 void WindowClose();
 // Sleeps to the pass rate, pumps events, presents a changed screen.
 void WindowTick(double passRate);

@@ -1,9 +1,29 @@
-// Writes a file whole, for the headless driver's `shot`, `state` and `log`.
+// The one way the program writes a file: whole or not at all. Project files,
+// the report and the headless driver's `shot`, `state` and `log` all go
+// through here; only the append-only printer stream does not.
+//
+// The bytes go into a temporary file in the target's own directory, created
+// with the mode an ordinary new file gets (0666 less the umask), written
+// whole, flushed to disk, renamed over the target, and then the directory is
+// flushed. On any error the temporary file is removed and the target is left
+// as it was; a failed flush is never retried (its data may be gone). A file
+// size limit makes the write fail (SIGXFSZ is ignored from the first call on)
+// instead of ending the process with a temporary file left behind.
+//
+// A file made by a library (a PDF or PNG from cairo) is made in memory first,
+// through the library's stream interface, and handed over here whole. A
+// process killed in the middle can leave its temporary file (a hidden
+// ".korvidaz-*.tmp" beside the target), never a cut target.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
-// Creates or truncates path and writes bytes. False with the system's reason
-// (no path in it) when the file cannot be opened, written or closed.
+// False with the system's reason (no path in it), e.g. "No space left on
+// device", "File too large", "Permission denied".
 bool WriteBytesToFile(const std::string& path, std::string_view bytes, std::string& error);
+// The same for a file made of pieces (a header and a block, say), written in
+// order without first joining them.
+bool WriteBytesToFile(const std::string& path, std::initializer_list<std::string_view> pieces,
+                      std::string& error);

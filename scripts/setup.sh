@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need,
 # only those that are missing. Runs as root or through sudo. Arguments add
-# package groups (below) that only some targets need.
+# package groups that only some targets need:
+#   scripts/setup.sh          what `make run`, `make test` and `make bench` need
+#   scripts/setup.sh deb      that, and what `make deb` and `make test-deb` need
+#   scripts/setup.sh fuzz     that, and clang with its libFuzzer and sanitizer runtimes
 set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base
           poppler-utils fonts-dejavu-core)
-# Groups of packages for single targets, named as arguments.
 for group in "$@"; do
   case $group in
-    deb) packages+=(dpkg-dev lintian debootstrap) ;;  # make deb, make test-deb
-    *) echo "setup.sh: no package group $group" >&2; exit 2 ;;
+    deb) packages+=(dpkg-dev lintian debootstrap) ;;   # make deb, make test-deb
+    fuzz) packages+=(clang libclang-rt-dev) ;;         # make fuzz
+    web) packages+=(emscripten node-acorn chromium) ;; # make web, test-web, bench-web
+    *) echo "setup.sh: no such group: $group (known: deb, fuzz, web)" >&2; exit 2 ;;
   esac
 done
 missing=()

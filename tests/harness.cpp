@@ -2,10 +2,16 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,34 +48,81 @@ std::string MakeTempDir(const std::string& tag) {
   return dir.string();
 }
 
-RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
-                      const std::string& script, bool withScript,
-                      const std::vector<std::string>& wrapper) {
-  std::vector<std::string> argv = wrapper;
-  argv.push_back(KORVIDAZ_BINARY);
+namespace {
+
+bool RunningAsRoot() { return geteuid() == 0; }
+
+const char* const kSetpriv = "/usr/bin/setpriv";
+
+}  // namespace
+
+std::string OtherUserUnavailable() {
+  if (!RunningAsRoot()) return {};
+  if (access(kSetpriv, X_OK) != 0) return "running as root and setpriv is not installed";
+  if (getpwnam("nobody") == nullptr) return "running as root and there is no user nobody";
+  return {};
+}
+
+std::string MountSmallFileSystem(const std::string& dir, std::size_t bytes) {
+  const std::string size = "size=" + std::to_string(bytes);
+  if (mount("korvidaz-test", dir.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) != 0)
+    return std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
+  return {};
+}
+
+void UnmountSmallFileSystem(const std::string& dir) { umount2(dir.c_str(), MNT_DETACH); }
+
+std::vector<std::string> DirectoryNames(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+pid_t StartKorvidaz(const std::string& dir, const std::vector<std::string>& args,
+                    const std::string& script, bool withScript, const RunLimits& limits) {
+  std::vector<std::string> argv{KORVIDAZ_BINARY};
+  if (limits.asOtherUser && RunningAsRoot()) {
+    argv.insert(argv.begin(),
+                {kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+  }
   argv.insert(argv.end(), args.begin(), args.end());
   if (withScript) {
     std::ofstream(dir + "/script.kzs", std::ios::binary) << script;
     argv.insert(argv.end(), {"--headless", "--script", "script.kzs"});
   }
   const std::string outPath = dir + "/stdout.txt", errPath = dir + "/stderr.txt";
-  RunResult result;
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
+    if (limits.fileSizeLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(limits.fileSizeLimit),
+                         static_cast<rlim_t>(limits.fileSizeLimit)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+    }
     if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
       _exit(127);
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
-    execvp(raw[0], raw.data());
+    execv(raw[0], raw.data());
     _exit(127);
   }
+  return pid;
+}
+
+int WaitForKorvidaz(pid_t pid) {
   int status = 0;
   waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  result.out = ReadFile(outPath);
-  result.err = ReadFile(errPath);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
+                      const std::string& script, bool withScript, const RunLimits& limits) {
+  RunResult result;
+  result.exitCode = WaitForKorvidaz(StartKorvidaz(dir, args, script, withScript, limits));
+  result.out = ReadFile(dir + "/stdout.txt");
+  result.err = ReadFile(dir + "/stderr.txt");
   return result;
 }
 

@@ -2,6 +2,9 @@
 // exit code, standard output and error, state files and shots.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,14 +28,44 @@ extern const char* const kToProcessScreen;
 // (or left behind for a look when a test fails).
 std::string MakeTempDir(const std::string& tag);
 
+// How the machine lets the program down, for the fault tests.
+struct RunLimits {
+  // RLIMIT_FSIZE in bytes (as `ulimit -f`), or -1 for none. SIGXFSZ is left
+  // at its default: the program must see to it itself.
+  long long fileSizeLimit = -1;
+  // Run as user nobody (through setpriv when the tests run as root, who
+  // ignores file modes; as the tests' own user otherwise).
+  bool asOtherUser = false;
+};
+
 // Runs korvidaz with args in directory dir (the start directory), feeding it
 // script as the file dir/script.kzs via --headless --script (unless
-// withScript is false, then args are passed as they are). A wrapper runs
-// the program through another command (setpriv to drop root, for instance);
-// the output files are opened before it runs.
+// withScript is false, then args are passed as they are), under limits.
 RunResult RunKorvidaz(const std::string& dir, const std::vector<std::string>& args,
                       const std::string& script, bool withScript = true,
-                      const std::vector<std::string>& wrapper = {});
+                      const RunLimits& limits = {});
+
+// The same, started and left running: the caller waits for (or kills) the
+// process. Its standard output and error go to dir/stdout.txt and
+// dir/stderr.txt.
+pid_t StartKorvidaz(const std::string& dir, const std::vector<std::string>& args,
+                    const std::string& script, bool withScript = true,
+                    const RunLimits& limits = {});
+// Waits for a process StartKorvidaz started; its exit code, or 128 + signal.
+int WaitForKorvidaz(pid_t pid);
+
+// Why RunLimits{.asOtherUser = true} cannot make file modes count here, or
+// empty when it can (root without setpriv, or no user nobody).
+std::string OtherUserUnavailable();
+
+// A small file system of its own (tmpfs of the given size) mounted on dir,
+// for a real "No space left on device"; empty, or why it cannot be had
+// (mounting needs the rights to). Unmount with UnmountSmallFileSystem.
+std::string MountSmallFileSystem(const std::string& dir, std::size_t bytes);
+void UnmountSmallFileSystem(const std::string& dir);
+
+// The names in dir, sorted, for "nothing left behind" checks.
+std::vector<std::string> DirectoryNames(const std::string& dir);
 
 // A state file: each key's raw JSON text (numbers, true/false, "strings"
 // unescaped, arrays as their raw text).

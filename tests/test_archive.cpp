@@ -43,11 +43,11 @@ class Archive : public ::testing::TestWithParam<Height> {
   void SetUp() override { dir_ = MakeTempDir(GetParam().name); }
 
   // Runs script from the title on and reads the state written at its end.
-  StateFile Go(const std::string& script, const std::vector<std::string>& wrapper = {},
+  StateFile Go(const std::string& script, const RunLimits& limits = {},
                const std::string& stateDir = "") {
     const std::string state = (stateDir.empty() ? dir_ : stateDir) + "/end.json";
     const RunResult r =
-        RunKorvidaz(dir_, GetParam().args, script + "state " + state + "\n", true, wrapper);
+        RunKorvidaz(dir_, GetParam().args, script + "state " + state + "\n", true, limits);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     return ReadState(state);
   }
@@ -331,16 +331,14 @@ class ArchiveAsNobody : public Archive {
  protected:
   void SetUp() override {
     Archive::SetUp();
-    if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0) {
-      GTEST_SKIP() << "needs root and setpriv to run the program as an ordinary user";
-    }
+    if (const std::string why = OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
     out_ = MakeTempDir(std::string(GetParam().name) + "-out");
     chmod(out_.c_str(), 0777);
     chmod(dir_.c_str(), 0555);  // the start directory: read-only for nobody
   }
   void TearDown() override { chmod(dir_.c_str(), 0755); }
   StateFile GoAsNobody(const std::string& script) {
-    return Go(script, {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}, out_);
+    return Go(script, RunLimits{.asOtherUser = true}, out_);
   }
   std::string out_;
 };

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "config/colours.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -86,7 +88,6 @@ struct ReaderCase {
 
 TEST_F(ColourFileTest, ReadsFilesAsTheTablesSay) {
   const Table d = Defaults();
-  const Table zero = Filled(0);
   // Every value 3, so that a default shows where it comes in.
   const std::vector<std::string> allThree = {"3 3 3 3 3",       "3 3 3",   "3 3 3", "3 3 3 3",
                                              "3 3 3 3",         "3 3 3 3", "3 3 3", "3 3",
@@ -106,8 +107,9 @@ TEST_F(ColourFileTest, ReadsFilesAsTheTablesSay) {
   longToken[0] = std::string(5000, '0') + "17 11 5 14 1";
   std::string noLastEnd = Lines(kDefaultLines, "\r\n");
   noLastEnd.resize(noLastEnd.size() - 2);
-  std::string oneLine;
-  for (const std::string& line : kDefaultLines) oneLine += line + " ";
+  std::string threeOnOneLine;
+  for (const std::string& line : allThree) threeOnOneLine += line + " ";
+  const Table three = Filled(3);
 
   Table special1 = d;
   special1[0] = 17, special1[1] = 1, special1[2] = 14, special1[3] = 255, special1[4] = 3;
@@ -122,21 +124,32 @@ TEST_F(ColourFileTest, ReadsFilesAsTheTablesSay) {
       {"defaults, LF alone", Lines(kDefaultLines, "\n"), d, ""},
       {"defaults, no line end after the last line", noLastEnd, d, ""},
       {"comment after the values", Lines(commented, "\r\n"), d, ""},
-      {"all 40 values on one line", oneLine + "\r\n", Mix(d, 1, 5, zero), ""},
-      {"only the first five lines",
-       Lines({kDefaultLines.begin(), kDefaultLines.begin() + 5}, "\r\n"), Mix(d, 1, 19, zero), ""},
+      {"all 40 values on one line", threeOnOneLine + "\r\n", Mix(three, 1, 5, d),
+       "korvidaz.cfg ended after 5 of 40 values, using defaults for the rest\n"},
+      {"only the first five lines", Lines({allThree.begin(), allThree.begin() + 5}, "\r\n"),
+       Mix(three, 1, 19, d),
+       "korvidaz.cfg ended after 19 of 40 values, using defaults for the rest\n"},
       {"17 257 $0E -1 +3", Lines(special, "\r\n"), special1, ""},
       {"hexadecimal", Lines(hex, "\r\n"), hex1, ""},
       {"a short line borrows from the next", Lines(shortFirst, "\r\n"), d, ""},
       {"a very long number keeps its low 8 bits", Lines(longToken, "\n"), longToken1, ""},
       {"Ctrl-Z after line 3",
-       Lines({kDefaultLines.begin(), kDefaultLines.begin() + 3}, "\r\n") + "\x1a" +
+       Lines({allThree.begin(), allThree.begin() + 3}, "\r\n") + "\x1a" +
            Lines(kDefaultLines, "\r\n"),
-       Mix(d, 1, 11, zero), ""},
-      {"Ctrl-Z inside line 1", "1 11 5\x1a 14 1\r\n" + Lines(kDefaultLines, "\r\n"),
-       Mix(d, 1, 3, zero), ""},
-      {"empty file", "", zero, ""},
-      {"only blanks and line ends", " \t\r\n\r\n  \n", zero, ""},
+       Mix(three, 1, 11, d),
+       "korvidaz.cfg ended after 11 of 40 values, using defaults for the rest\n"},
+      {"Ctrl-Z inside line 1", "3 3 3\x1a 14 1\r\n" + Lines(kDefaultLines, "\r\n"),
+       Mix(three, 1, 3, d),
+       "korvidaz.cfg ended after 3 of 40 values, using defaults for the rest\n"},
+      {"empty file", "", d,
+       "korvidaz.cfg ended after 0 of 40 values, using defaults for the rest\n"},
+      {"only blanks and line ends", " \t\r\n\r\n  \n", d,
+       "korvidaz.cfg ended after 0 of 40 values, using defaults for the rest\n"},
+      {"only the first 64 KiB are read", std::string(64 * 1024, ' ') + Lines(allThree, "\n"), d,
+       "korvidaz.cfg ended after 0 of 40 values, using defaults for the rest\n"},
+      {"the 64 KiB end a value like the end of the file",
+       std::string(64 * 1024 - 8, '\n') + "3 3 3 3 3", Mix(three, 1, 4, d),
+       "korvidaz.cfg ended after 4 of 40 values, using defaults for the rest\n"},
       {"lines beyond the eleventh are not read",
        Lines(kDefaultLines, "\r\n") + Lines(std::vector<std::string>(20000, "junk"), "\r\n"), d,
        ""},
@@ -147,10 +160,11 @@ TEST_F(ColourFileTest, ReadsFilesAsTheTablesSay) {
       {"a word on line 3, CR alone", Lines(badOnLine3, "\r"), Mix(Filled(3), 1, 9, d),
        "korvidaz.cfg line 3: \"red\" is not a number, using defaults for the rest\n"},
       {"a bad token is shown cut", std::string(100, 'x') + "\r\n", d,
-       "korvidaz.cfg line 1: \"" + std::string(20, 'x') +
+       "korvidaz.cfg line 1: \"" + std::string(40, 'x') +
            "...\" is not a number, using defaults for the rest\n"},
-      {"binary garbage", std::string("\x01\x02\xff\xfe\x80\r\n", 7), d,
-       "korvidaz.cfg line 1: \"\xff\xfe\x80\" is not a number, using defaults for the rest\n"},
+      {"binary garbage is shown escaped", std::string("\x01\x02\xff\xfe\x80\x7f[2J\r\n", 12), d,
+       "korvidaz.cfg line 1: \"\\xFF\\xFE\\x80\\x7F[2J\" is not a number, using defaults for the "
+       "rest\n"},
   };
   for (const ReaderCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -190,12 +204,32 @@ TEST_F(ColourFileTest, MissingOrUnopenableFileGivesTheDefaultsAndSaysSo) {
   EXPECT_EQ(got, Defaults());
   fs::remove("korvidaz.cfg");
 
-  if (getuid() != 0) {  // root reads anything
-    Write(Lines(kDefaultLines, "\r\n"));
-    fs::permissions("korvidaz.cfg", fs::perms::none);
-    EXPECT_EQ(Load(got), kMissingLines);
-    EXPECT_EQ(got, Defaults());
-  }
+  // Only a regular file counts; none of these may block or loop.
+  ASSERT_EQ(mkfifo("korvidaz.cfg", 0600), 0);
+  EXPECT_EQ(Load(got), kMissingLines);
+  fs::remove("korvidaz.cfg");
+  fs::create_symlink("/dev/zero", "korvidaz.cfg");
+  EXPECT_EQ(Load(got), kMissingLines);
+  EXPECT_EQ(got, Defaults());
+  fs::remove("korvidaz.cfg");
+}
+
+TEST(ColourFile, AFileThatCannotBeReadSaysWhyAndGivesTheDefaults) {
+  const std::string why = OtherUserUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::string dir = MakeTempDir("unreadable");
+  std::ofstream(dir + "/korvidaz.cfg") << Lines(kDefaultLines, "\r\n");
+  fs::permissions(dir + "/korvidaz.cfg", fs::perms::none);
+  fs::create_directory(dir + "/out");
+  fs::permissions(dir + "/out", fs::perms::all);
+  const RunResult r = RunKorvidaz(dir, {}, "state out/s.json\n", true, RunLimits{-1, true});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+            "korvidaz.cfg cannot be read: Permission denied, using defaults\n");
+  const std::vector<double> table = ReadState(dir + "/out/s.json").Array("ColourTable");
+  ASSERT_EQ(table.size(), 40u);
+  for (int slot = 1; slot <= kColourSlots; ++slot) EXPECT_EQ(table[slot - 1], DefaultColour(slot));
+  fs::remove_all(dir);
 }
 
 }  // namespace

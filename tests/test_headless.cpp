@@ -203,13 +203,4 @@ TEST_F(HeadlessDeathTest, RunTimeFaultsNameTheLineAndExitTwo) {
 TEST_F(HeadlessDeathTest, ABadScriptStopsTheStart) {
   EXPECT_EXIT(Start("mouse 1 2\nwait 1\nmove 3 4\n"), ::testing::ExitedWithCode(2),
               "^script line 3: unknown command \"move\"\n$");
-  EXPECT_EXIT(
-      {
-        PlatformOptions options;
-        options.headless = true;
-        options.scriptPath = "missing.kzs";
-        PlatformStart(options);
-      },
-      ::testing::ExitedWithCode(2),
-      "^cannot read script missing.kzs: No such file or directory\n$");
 }

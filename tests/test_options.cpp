@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +26,15 @@ Read ReadArgs(std::vector<const char*> args) {
   return r;
 }
 
+// A script file of its own for this process (tests run in parallel).
+std::string ScriptFile(const std::string& text) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("korvidaz-options-" + std::to_string(getpid()) + ".kzs"))
+                               .string();
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
 }  // namespace
 
 TEST(Options, DefaultsAndEveryOptionAnywhere) {
@@ -41,10 +53,18 @@ TEST(Options, DefaultsAndEveryOptionAnywhere) {
   EXPECT_DOUBLE_EQ(r.options.passRate, 12.5);
   EXPECT_EQ(r.options.printerPath, "lpt.txt");
 
-  r = ReadArgs({"--script", "a.kzs", "--headless"});
+  // Words that are not options are ignored wherever they stand.
+  r = ReadArgs({"/s", "-h", "--ega", "extra", "-s", "--scale", "2", "/S"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_TRUE(r.options.ega);
+  EXPECT_EQ(r.options.scale, 2);
+
+  const std::string script = ScriptFile("wait 1\n");
+  r = ReadArgs({"--script", script.c_str(), "--headless"});
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
   EXPECT_TRUE(r.options.headless);
-  EXPECT_EQ(r.options.scriptPath, "a.kzs");
+  EXPECT_EQ(r.options.scriptPath, script);
+  EXPECT_EQ(r.options.scriptText, "wait 1\n");
 }
 
 TEST(Options, WordsThatAreNotOptionsAreLeftAlone) {
@@ -54,10 +74,12 @@ TEST(Options, WordsThatAreNotOptionsAreLeftAlone) {
     EXPECT_TRUE(r.options.ega);
   }
   // Elsewhere too, between options and after them.
-  const Read r = ReadArgs({"/S", "extra", "--script", "a.kzs", "/s", "--headless", "-x", "more"});
+  const std::string script = ScriptFile("wait 1\n");
+  const Read r =
+      ReadArgs({"/S", "extra", "--script", script.c_str(), "/s", "--headless", "-x", "more"});
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
   EXPECT_TRUE(r.options.headless);
-  EXPECT_EQ(r.options.scriptPath, "a.kzs");
+  EXPECT_EQ(r.options.scriptPath, script);
 }
 
 TEST(Options, HelpAndVersionWin) {
@@ -75,15 +97,16 @@ TEST(Options, BadOptionsAreNamed) {
   };
   const Case cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
+      {{"--"}, "unknown option --"},
       {{"/S", "--Ega"}, "unknown option --Ega"},
       {{"extra", "--", "--ega"}, "unknown option --"},
       {{"--scale"}, "--scale needs a value"},
       {{"--scale", ""}, "--scale needs a value"},
-      {{"--scale", "0"}, "--scale needs a whole number of at least 1, not \"0\""},
-      {{"--scale", "2.5"}, "--scale needs a whole number of at least 1, not \"2.5\""},
-      {{"--scale", "x"}, "--scale needs a whole number of at least 1, not \"x\""},
+      {{"--scale", "0"}, "--scale needs a whole number from 1 to 25, not \"0\""},
+      {{"--scale", "2.5"}, "--scale needs a whole number from 1 to 25, not \"2.5\""},
+      {{"--scale", "x"}, "--scale needs a whole number from 1 to 25, not \"x\""},
       {{"--scale", "99999999999"},
-       "--scale needs a whole number of at least 1, not \"99999999999\""},
+       "--scale needs a whole number from 1 to 25, not \"99999999999\""},
       {{"--pass-rate", "0"}, "--pass-rate needs a positive number of ticks per second, not \"0\""},
       {{"--pass-rate", "-5"},
        "--pass-rate needs a positive number of ticks per second, not \"-5\""},
@@ -93,7 +116,20 @@ TEST(Options, BadOptionsAreNamed) {
        "--pass-rate needs a positive number of ticks per second, not \"nan\""},
       {{"--pass-rate", "30hz"},
        "--pass-rate needs a positive number of ticks per second, not \"30hz\""},
+      {{"--scale", "26"}, "--scale needs a whole number from 1 to 25, not \"26\""},
+      {{"--scale", "2147483647"}, "--scale needs a whole number from 1 to 25, not \"2147483647\""},
       {{"--printer"}, "--printer needs a value"},
+      // What a line shows of its input is bounded and escaped.
+      {{"--\x1b[2Jclear"}, "unknown option --\\x1B[2Jclear"},
+      {{"--a\tb\xff\xc3\xa5"}, "unknown option --a\\tb\\xFF\xc3\xa5"},
+      {{"--scale", "1234567890123456789012345678901234567890123"},
+       "--scale needs a whole number from 1 to 25, not "
+       "\"1234567890123456789012345678901234567890...\""},
+      {{"--headless", "--script", "/nonexistent/s.kzs"},
+       "--script \"/nonexistent/s.kzs\": No such file or directory"},
+      {{"--headless", "--script", "--ega"}, "--script \"--ega\": No such file or directory"},
+      {{"--headless", "--script", "/dev/zero"}, "--script \"/dev/zero\": not a regular file"},
+      {{"--headless", "--script", "/tmp"}, "--script \"/tmp\": not a regular file"},
       {{"--script"}, "--script needs a value"},
       {{"--headless"}, "--headless needs --script FILE"},
       {{"--script", "a.kzs"}, "--script is for --headless only"},
@@ -108,7 +144,12 @@ TEST(Options, BadOptionsAreNamed) {
 TEST(OptionsDeathTest, ABadOptionExitsTwoWithTheLineAndTheUsage) {
   const char* args[] = {"korvidaz", "--scale", "0", nullptr};
   EXPECT_EXIT(ParsePlatformOptions(3, const_cast<char**>(args)), ::testing::ExitedWithCode(2),
-              "^korvidaz: --scale needs a whole number of at least 1, not \"0\"\n"
+              "^korvidaz: --scale needs a whole number from 1 to 25, not \"0\"\n"
+              "usage: korvidaz \\[/S \\| /s\\] \\[options\\]\n");
+  // A script the run cannot use is a bad value of the same form.
+  const char* script[] = {"korvidaz", "--headless", "--script", "missing.kzs", nullptr};
+  EXPECT_EXIT(ParsePlatformOptions(4, const_cast<char**>(script)), ::testing::ExitedWithCode(2),
+              "^korvidaz: --script \"missing.kzs\": No such file or directory\n"
               "usage: korvidaz \\[/S \\| /s\\] \\[options\\]\n");
   const char* help[] = {"korvidaz", "--help", nullptr};
   EXPECT_EXIT(ParsePlatformOptions(2, const_cast<char**>(help)), ::testing::ExitedWithCode(0),

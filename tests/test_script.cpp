@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/script.h"
@@ -204,25 +206,51 @@ TEST(Script, BadLinesAreNamedWithTheirNumberAndFault) {
   }
 }
 
-TEST(Script, LoadReadsTheFileOrSaysWhyNot) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("korvidaz-test-script-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "s.kzs").string();
-  std::FILE* f = std::fopen(path.c_str(), "wb");
+TEST(Script, ReadsOnlyARegularFileUpToTheLimit) {
+  namespace fs = std::filesystem;
+  const fs::path dir =
+      fs::temp_directory_path() / ("korvidaz-test-script-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string good = (dir / "s.kzs").string();
+  std::FILE* f = std::fopen(good.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   std::fputs("wait 2\nkey enter\n", f);
   std::fclose(f);
+  // Sparse, so neither costs the disk anything.
+  auto sparse = [&](const char* name, std::uintmax_t size) {
+    const std::string path = (dir / name).string();
+    std::ofstream{path};
+    fs::resize_file(path, size);
+    return path;
+  };
+  const std::string atLimit = sparse("at-limit.kzs", kScriptLimit);
+  const std::string overLimit = sparse("over-limit.kzs", kScriptLimit + 1);
+  const std::string fifo = (dir / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-  std::vector<ScriptCommand> commands;
-  std::string error;
-  ASSERT_TRUE(LoadScript(path, commands, error)) << error;
-  EXPECT_EQ(commands.size(), 2u);
-
-  EXPECT_FALSE(LoadScript((dir / "missing.kzs").string(), commands, error));
-  EXPECT_EQ(error,
-            "cannot read script " + (dir / "missing.kzs").string() + ": No such file or directory");
-  EXPECT_FALSE(LoadScript(dir.string(), commands, error));
-  EXPECT_EQ(error, "cannot read script " + dir.string() + ": Is a directory");
-  std::filesystem::remove_all(dir);
+  struct Case {
+    std::string path;
+    bool read;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {good, true, ""},
+      {atLimit, true, ""},
+      {overLimit, false, "longer than 16 MiB"},
+      {(dir / "missing.kzs").string(), false, "No such file or directory"},
+      {dir.string(), false, "not a regular file"},
+      {fifo, false, "not a regular file"},  // without a writer: must not block
+      {"/dev/zero", false, "not a regular file"},
+  };
+  for (const Case& k : cases) {
+    std::string text = "left over", reason;
+    EXPECT_EQ(ReadScriptFile(k.path, text, reason), k.read) << k.path;
+    EXPECT_EQ(reason, k.reason) << k.path;
+    EXPECT_EQ(text.empty(), !k.read) << k.path;
+  }
+  std::string text, reason;
+  ASSERT_TRUE(ReadScriptFile(good, text, reason));
+  EXPECT_EQ(text, "wait 2\nkey enter\n");
+  fs::remove_all(dir);
 }

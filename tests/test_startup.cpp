@@ -61,16 +61,19 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     start_ = fs::current_path();
-    dir_ = fs::temp_directory_path() / ("korvidaz-startup-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
+    // Paths are UTF-8 in every file: the state file must show this one as
+    // the file system has it.
+    top_ = fs::temp_directory_path() / ("korvidaz-startup-" + std::to_string(getpid()));
+    dir_ = top_ / "åäö";
+    fs::remove_all(top_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
   }
   void TearDown() override {
     fs::current_path(start_);
-    fs::remove_all(dir_);
+    fs::remove_all(top_);
   }
-  fs::path start_, dir_;
+  fs::path start_, top_, dir_;
 };
 
 // The child, as the program's entry runs it: the options, the start-up, the
@@ -125,6 +128,7 @@ TEST_F(StartupTest, StartsWithTitleAndClickAndEndsWithFarewellAndClick) {
   EXPECT_NE(state.find("\"GraphMode\": 1"), std::string::npos) << state;
   EXPECT_NE(state.find("\"MaxX\": 639"), std::string::npos) << state;
   EXPECT_NE(state.find("\"MaxY\": 349"), std::string::npos) << state;
+  ASSERT_TRUE(fs::current_path().string().ends_with("/åäö"));
   EXPECT_NE(state.find("\"CurrentDirectory\": \"" + fs::current_path().string() + "\""),
             std::string::npos)
       << state;

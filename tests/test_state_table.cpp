@@ -211,8 +211,10 @@ TEST_F(StateTable, AFileThatCannotBeWrittenGivesTheReason) {
   EXPECT_EQ(error, "No such file or directory");
   EXPECT_FALSE(WriteLogBlock(dir.string(), error));
   EXPECT_EQ(error, "Is a directory");
+  // A device is never replaced by a file.
   if (fs::exists("/dev/full")) {
     EXPECT_FALSE(WriteLogBlock("/dev/full", error));
-    EXPECT_EQ(error, "No space left on device");
+    EXPECT_EQ(error, "not a regular file");
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
   }
 }

@@ -3,16 +3,32 @@
 # twice the screen's scale: the title's click, Enter and OK in the project
 # selection (NOBODY is created in the temp dir), EXIT, OK, the farewell's
 # click; the program must end with exit code 0 and NOBODY must be there.
+# First, a scale too big for that display must be refused.
 set -u
 bin=$1
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "skipped: no xvfb-run or xdotool"; exit 0; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
+# Under LeakSanitizer: Mesa unloads its driver before the leak check, and
+# what the driver keeps then has no module name that tests/lsan.supp could
+# match. Loaded from the start, it stays and can be named.
+preload=""
+if ldd "$bin" | grep -q libasan; then
+  preload=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1)
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+fi
+export KORVIDAZ_PRELOAD=$preload
 cat > "$dir/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -u
 cd "$2"
-"$1" --scale 2 >out.txt 2>err.txt &
+# A scale the desktop cannot hold is a bad option value, before any window.
+"$1" --scale 25 >/dev/null 2>scale.txt
+rc=$?
+if [ $rc -ne 2 ] || ! grep -q '^korvidaz: --scale 25 does not fit the screen' scale.txt; then
+  echo "--scale 25 on a 1400 x 1100 screen: exit $rc"; cat scale.txt; exit 1
+fi
+${KORVIDAZ_PRELOAD:+env LD_PRELOAD=$KORVIDAZ_PRELOAD} "$1" --scale 2 >out.txt 2>err.txt &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^KORVIDA-Z$' | head -n 1)
 [ -n "$wid" ] || { echo "no window"; kill $pid; exit 1; }

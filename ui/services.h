@@ -7,8 +7,10 @@
 // conversions (platform/cp437.h), NextTick and the keyboard
 // and clock (platform/platform.h), the printer (platform/printer.h), the
 // state-table bindings (platform/state_table.h), the file-system services
-// (platform/directory.h) and the one writer of whole files
-// (platform/write_file.h).
+// (platform/directory.h), the one writer of whole files
+// (platform/write_file.h), the bounded reader of input files
+// (platform/read_file.h) and what an error line may show of its input
+// (platform/echo_text.h).
 #pragma once
 
 #include <cstddef>
@@ -17,9 +19,11 @@
 
 #include "platform/cp437.h"
 #include "platform/directory.h"
+#include "platform/echo_text.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/printer.h"
+#include "platform/read_file.h"
 #include "platform/state_table.h"
 #include "platform/write_file.h"
 #include "ui/text.h"

@@ -1,0 +1,647 @@
+#!/usr/bin/env python3
+"""The browser build end to end, in Debian's headless Chromium.
+
+Serves the page from a local port, drives Chromium through its DevTools
+protocol (over --remote-debugging-pipe, so nothing but the standard library
+is needed) and plays one list of steps twice: in the page, and as a script
+of the headless program. At each check the canvas must equal the headless
+program's shot at the given places. Then the storage: an uploaded project
+file must survive a reload, a file that is no project file must be refused,
+and EXIT must end the program with the page saying so.
+
+  browser_test.py --page build-web --program build/korvidaz   the test
+  browser_test.py --page build-web --bench                    the benchmarks
+"""
+
+import argparse
+import base64
+import functools
+import gzip
+import http.server
+import json
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import zlib
+
+# The whole screen, or rectangles (x1, y1, x2, y2 inclusive) that hold
+# still while the program runs: the clock and the live values stay out.
+WHOLE = "whole"
+MENU_AND_FRAME = [(0, 0, 499, 10), (576, 0, 639, 10), (0, 11, 639, 30), (0, 31, 3, -1),
+                  (636, 31, 639, -1)]
+# The status panel too: its lamp shows whether RUN/STOP took effect.
+PANELS = MENU_AND_FRAME + [(478, 48, 612, 100)]
+
+# The about box, centred on either screen height.
+def ABOUT_BOX(height):
+    return MENU_AND_FRAME + [(106, height // 2 - 50, 513, height // 2 + 68)]
+
+
+# The file archive's list and buttons (its title names the directory, which
+# differs between the page and the headless run).
+def ARCHIVE_LIST(height):
+    top = (height - 1) // 2 - 100
+    return [(112, top + 19, 505, top + 196)]
+
+
+def on_height(vga, ega):
+    """A coordinate that differs between the two screen heights."""
+    return lambda height: vga if height == 480 else ega
+
+
+# The steps drive the page and the headless program alike; extend them here.
+#   ("click", x, y)            a left click at screen pixel (x, y); x or y may
+#                              be on_height(...)
+#   ("type", text)             the characters as keys
+#   ("key", name)              a key as the script names it (enter, f1, ...)
+#   ("wait", n)                n passes of the program
+#   ("check", name, places)    the screen must equal the headless shot there
+TITLE = [
+    ("wait", 2),
+    ("check", "title", WHOLE),
+    ("click", 320, 300),  # past the title
+    ("wait", 2),
+    ("key", "enter"),  # the project's name: Enter keeps NOBODY
+    ("wait", 2),
+]
+FIRST_START = TITLE + [
+    ("click", 289, on_height(259, 194)),  # "Create Directory ?" OK
+    ("wait", 4),
+]
+NEXT_START = TITLE + [
+    ("click", 324, on_height(259, 194)),  # the message naming the project
+    ("wait", 4),
+]
+OPEN_ARCHIVE = [("click", 594, 18), ("wait", 2), ("click", 278, 18), ("wait", 4)]  # GRAPH, ARCHIVE
+SAVE_LAB1 = [("click", 231, on_height(319, 254)), ("wait", 2),  # SAVE in the archive
+             ("type", "LAB1"), ("key", "enter"), ("wait", 8)]
+SESSION = FIRST_START + [
+    ("check", "process", PANELS),
+    ("click", 199, 18),  # RUN/STOP: the simulation stops
+    ("wait", 20),
+    ("check", "stopped", PANELS),
+    ("click", 30, 5),  # ABOUT: the box and its beep
+    ("wait", 4),
+    ("check", "about", ABOUT_BOX),
+    ("click", 320, 300),  # closes it
+    ("wait", 4),
+] + OPEN_ARCHIVE + SAVE_LAB1 + [
+    ("check", "saved", ARCHIVE_LIST),
+    ("click", 467, on_height(319, 254)),  # OK
+    ("wait", 4),
+]
+# After a reload: the project and its saved file are still there.
+RELOADED = NEXT_START + OPEN_ARCHIVE + [("check", "reloaded", ARCHIVE_LIST)]
+# A recording on the tape, then PRINT: the report's PDF in the project.
+PRINT = OPEN_ARCHIVE[:2] + [
+    ("click", 61, 411), ("wait", 1300),  # the tape's RUN, long enough for a report
+    ("click", 61, 392), ("wait", 2),  # PAUSE
+    ("click", 357, 18), ("wait", 6),  # PRINT: the report picture
+    ("key", "enter"), ("wait", 4),
+]
+# EXIT, OK, and the farewell's click: the program ends.
+EXIT_STEPS = [("click", 41, 18), ("wait", 4), ("click", 289, 259), ("wait", 4),
+              ("click", 320, 300)]
+
+# Screen variants: the address's query and the same choice on the command line.
+VARIANTS = [("", [], 480), ("?lang=sv&ega", ["/S", "--ega"], 350)]
+
+DOM_KEYS = {"enter": "Enter", "backspace": "Backspace", "escape": "Escape", "tab": "Tab",
+            "up": "ArrowUp", "down": "ArrowDown", "left": "ArrowLeft", "right": "ArrowRight",
+            "home": "Home", "end": "End", **{"f%d" % n: "F%d" % n for n in range(1, 11)}}
+
+
+class Failure(Exception):
+    pass
+
+
+# ---- PNG (the headless shots: 8-bit RGB, as the program writes them) ----
+
+def read_png(path):
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise Failure(path + " is not a PNG")
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour not in (2, 6):
+                raise Failure(path + ": not 8-bit RGB")
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        filt = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if filt == 1:
+                line[i] = (line[i] + a) & 255
+            elif filt == 2:
+                line[i] = (line[i] + b) & 255
+            elif filt == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif filt == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    pixels = bytearray()
+    for line in rows:
+        for x in range(width):
+            pixels += line[x * channels:x * channels + 3]
+    return width, height, bytes(pixels)
+
+
+# ---- the local server ----
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(directory):
+    handler = functools.partial(QuietHandler, directory=directory)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/korvidaz.html" % server.server_address[1]
+
+
+# ---- Chromium through its DevTools protocol ----
+
+class Browser:
+    def __init__(self, binary):
+        self.profile = tempfile.mkdtemp(prefix="korvidaz-chromium-")
+        to_browser_r, self.to_browser = os.pipe()
+        self.from_browser, from_browser_w = os.pipe()
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--user-data-dir=" + self.profile,
+                 "--remote-debugging-pipe", "--window-size=1400,1100", "about:blank"]
+        if os.geteuid() == 0:
+            flags.insert(0, "--no-sandbox")
+
+        def pipes():
+            os.dup2(to_browser_r, 3)
+            os.dup2(from_browser_w, 4)
+
+        self.process = subprocess.Popen([binary] + flags, pass_fds=(3, 4), preexec_fn=pipes,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self.buffer = b""
+        self.next_id = 0
+        self.events = []
+        targets = self.call("Target.getTargets")["targetInfos"]
+        page = next(t for t in targets if t["type"] == "page")
+        self.session = self.call("Target.attachToTarget", targetId=page["targetId"],
+                                 flatten=True)["sessionId"]
+        self.call("Page.enable", session=True)
+        self.call("Runtime.enable", session=True)
+
+    def call(self, method, session=False, **params):
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        while True:
+            reply = self.receive()
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise Failure("%s: %s" % (method, reply["error"]))
+                return reply.get("result", {})
+            self.events.append(reply)
+
+    def receive(self):
+        while b"\0" not in self.buffer:
+            chunk = os.read(self.from_browser, 1 << 20)
+            if not chunk:
+                raise Failure("Chromium closed its pipe")
+            self.buffer += chunk
+        message, self.buffer = self.buffer.split(b"\0", 1)
+        return json.loads(message)
+
+    def evaluate(self, expression, wait=True):
+        result = self.call("Runtime.evaluate", session=True, expression=expression,
+                           awaitPromise=wait, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise Failure("page: " + json.dumps(result["exceptionDetails"])[:400])
+        return result["result"].get("value")
+
+    def until(self, expression, seconds=20, what=None):
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            time.sleep(0.02)
+        raise Failure("timed out waiting for " + (what or expression))
+
+    def load(self, url):
+        self.events = []
+        before = self.evaluate("performance.timeOrigin")
+        self.call("Page.navigate", session=True, url=url)
+        self.until("performance.timeOrigin !== %r && window.korvidaz !== undefined"
+                   " && korvidaz.ticks() > 0" % before, 30, "the title to wait for its click")
+
+    def close(self):
+        try:
+            self.call("Browser.close")
+        except Failure:
+            pass
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def cpu_seconds(self):
+        """User and system time of Chromium and all its processes."""
+        total = 0.0
+        tick = os.sysconf("SC_CLK_TCK")
+        pids, frontier = {self.process.pid}, [self.process.pid]
+        while frontier:
+            pid = frontier.pop()
+            try:
+                children = open("/proc/%d/task/%d/children" % (pid, pid)).read().split()
+            except OSError:
+                children = []
+            for c in map(int, children):
+                if c not in pids:
+                    pids.add(c)
+                    frontier.append(c)
+        for pid in pids:
+            try:
+                fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
+                total += (int(fields[11]) + int(fields[12])) / tick
+            except OSError:
+                pass
+        return total
+
+
+# ---- the page, driven as a user would ----
+
+class Page:
+    def __init__(self, browser):
+        self.b = browser
+        self.target = 0
+
+    def box(self):
+        return self.b.evaluate("(() => { const r = document.getElementById('screen')"
+                               ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height,"
+                               " document.getElementById('screen').height]; })()")
+
+    def mouse(self, kind, x, y, buttons):
+        left, top, width, height, rows = self.box()
+        params = {"type": kind, "x": left + (x + 0.5) * width / 640,
+                  "y": top + (y + 0.5) * height / rows, "buttons": buttons}
+        if kind != "mouseMoved":
+            params.update(button="left", clickCount=1)
+        self.b.call("Input.dispatchMouseEvent", session=True, **params)
+
+    def wait(self, passes, seconds=20):
+        self.target = max(self.target, int(self.b.evaluate("korvidaz.ticks()"))) + passes
+        self.b.until("korvidaz.ticks() >= %d" % self.target, seconds, "%d passes" % self.target)
+
+    def click(self, x, y, last=False):
+        self.mouse("mouseMoved", x, y, 0)
+        self.mouse("mousePressed", x, y, 1)
+        # As a hand would: held for a pass, or a moment while the program
+        # paces an animation and counts no passes.
+        try:
+            self.wait(1, 0.2)
+        except Failure:
+            pass
+        self.mouse("mouseReleased", x, y, 0)
+        if not last:
+            self.wait(1)
+
+    def key(self, name):
+        key = DOM_KEYS[name]
+        for kind in ("rawKeyDown", "keyUp"):
+            self.b.call("Input.dispatchKeyEvent", session=True, type=kind, key=key, code=key)
+
+    def type(self, text):
+        for c in text:
+            self.b.call("Input.dispatchKeyEvent", session=True, type="keyDown", key=c, text=c)
+            self.b.call("Input.dispatchKeyEvent", session=True, type="keyUp", key=c)
+
+    def screen(self):
+        value = self.b.evaluate(
+            "(() => { const c = document.getElementById('screen');"
+            " const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;"
+            " let s = ''; for (let i = 0; i < d.length; i += 4)"
+            " s += String.fromCharCode(d[i], d[i + 1], d[i + 2]);"
+            " return [c.width, c.height, btoa(s)]; })()")
+        return value[0], value[1], base64.b64decode(value[2])
+
+
+def at(coordinate, height):
+    return coordinate(height) if callable(coordinate) else coordinate
+
+
+def headless_script(steps, shots_dir, height):
+    lines, checks = [], []
+    for step in steps:
+        if step[0] == "click":
+            lines.append("click %d %d" % (at(step[1], height), at(step[2], height)))
+        elif step[0] == "key":
+            lines.append("key " + step[1])
+        elif step[0] == "type":
+            lines.append("type " + step[1])
+        elif step[0] == "wait":
+            lines.append("wait %d" % step[1])
+        elif step[0] == "check":
+            shot = os.path.join(shots_dir, step[1] + ".png")
+            lines.append("shot " + shot)
+            checks.append(shot)
+    lines.append("quit")
+    return "\n".join(lines) + "\n", checks
+
+
+def compare(name, page_screen, shot, places):
+    width, height, pixels = page_screen
+    s_width, s_height, s_pixels = shot
+    if (width, height) != (s_width, s_height):
+        raise Failure("%s: the canvas is %dx%d, the shot %dx%d" % (name, width, height,
+                                                                   s_width, s_height))
+    if callable(places):
+        places = places(height)
+    rects = [(0, 0, width - 1, height - 1)] if places == WHOLE else places
+    wrong, first = 0, None
+    for x1, y1, x2, y2 in rects:
+        y2 = height - 1 if y2 < 0 else y2
+        for y in range(y1, y2 + 1):
+            a = pixels[(y * width + x1) * 3:(y * width + x2 + 1) * 3]
+            b = s_pixels[(y * width + x1) * 3:(y * width + x2 + 1) * 3]
+            if a != b:
+                for x in range(x2 - x1 + 1):
+                    if a[x * 3:x * 3 + 3] != b[x * 3:x * 3 + 3]:
+                        wrong += 1
+                        first = first or (x1 + x, y, a[x * 3:x * 3 + 3].hex(), b[x * 3:x * 3 + 3].hex())
+    if wrong:
+        raise Failure("%s: %d pixels differ from the headless shot, first at (%d, %d): "
+                      "page %s, shot %s" % ((name, wrong) + first))
+
+
+def play(page, steps, shots=(), height=480):
+    checks = iter(shots)
+    for step in steps:
+        if step[0] == "click":
+            page.click(at(step[1], height), at(step[2], height))
+        elif step[0] == "key":
+            page.key(step[1])
+        elif step[0] == "type":
+            page.type(step[1])
+        elif step[0] == "wait":
+            page.wait(step[1])
+        elif step[0] == "check" and shots:
+            compare(step[1], page.screen(), read_png(next(checks)), step[2])
+
+
+def headless_run(program, options, steps, work, height, name):
+    """Plays the steps in the headless program, in work; returns its shots."""
+    script, shots = headless_script(steps, os.path.join(work, name), height)
+    os.makedirs(os.path.join(work, name), exist_ok=True)
+    script_path = os.path.join(work, name, "steps.kzs")
+    open(script_path, "w").write(script)
+    run = subprocess.run([os.path.abspath(program)] + options + ["--headless", "--script", script_path],
+                         cwd=work, capture_output=True, text=True, timeout=60)
+    if run.returncode != 0:
+        raise Failure("headless program: exit %d: %s" % (run.returncode, run.stderr))
+    return shots
+
+
+def run_test(args):
+    started = time.time()
+    server, url = serve(args.page)
+    origin = url.rsplit("/", 1)[0]
+    browser = Browser(args.chromium)
+    work = tempfile.mkdtemp(prefix="korvidaz-web-test-")
+    try:
+        # Each screen variant from empty storage: the same session in the page
+        # and in the headless program, a project file saved through the
+        # archive, and after a reload the project and its file still there.
+        for query, options, height in VARIANTS:
+            label = query or "default"
+            home = os.path.join(work, label)
+            os.makedirs(home)
+            browser.call("Storage.clearDataForOrigin", session=True, origin=origin, storageTypes="indexeddb")
+            shots = headless_run(args.program, options, SESSION, home, height, "session")
+            browser.load(url + query)
+            browser.evaluate("window.beeps = 0; const beep = Module.korvidazBeep;"
+                             " Module.korvidazBeep = () => { ++beeps; beep(); }")
+            play(Page(browser), SESSION, shots, height)
+            beeps = browser.evaluate("beeps")
+            if beeps != 1:
+                raise Failure("page %s: the about box beeped %d times, not once" % (label, beeps))
+            browser.evaluate("korvidaz.flush()")
+            saved = {f["path"]: f["size"] for f in browser.evaluate("korvidaz.files()")}
+            expected = os.path.getsize(os.path.join(home, "NOBODY", "LAB1.KDZ"))
+            if saved.get("NOBODY/LAB1.KDZ") != expected:
+                raise Failure("page %s: the storage holds %r, not NOBODY/LAB1.KDZ of %d bytes"
+                              % (label, saved, expected))
+            again = headless_run(args.program, options, RELOADED, home, height, "reloaded")
+            browser.load(url + query + ("&" if query else "?") + "again")
+            play(Page(browser), RELOADED, again, height)
+            print("page %s: %d checks equal the headless shots; the about box beeped; "
+                  "the saved project file is there after a reload" % (label, len(shots + again)))
+
+        # Files from the user's disk: a project file lands in the current
+        # project, one that is no project file is refused, a taken name is
+        # held back, and what is stored survives a reload.
+        payload = open(os.path.join(work, "default", "NOBODY", "LAB1.KDZ"), "rb").read()
+        stored = browser.evaluate(
+            "korvidaz.upload('LAB2.KDZ', new Uint8Array(atob('%s').split('').map(c => c.charCodeAt(0))))"
+            % base64.b64encode(payload).decode())
+        if stored != "/korvidaz/NOBODY/LAB2.KDZ":
+            raise Failure("an upload went to %r, not into the current project" % stored)
+        refused = [browser.evaluate(
+            "korvidaz.upload(%r, new Uint8Array([1, 2, 3])).then(() => 'stored', e => e.message)"
+            % name) for name in ("notes.txt", "SHORT.KDZ")]
+        if "stored" in refused or "less than one record" not in refused[1]:
+            raise Failure("a file that is no project file was stored: %r" % refused)
+        taken = browser.evaluate(
+            "korvidaz.upload('LAB2.KDZ', new Uint8Array(%d)).then(() => 'replaced', e => e.exists)"
+            % len(payload))
+        if taken is not True:
+            raise Failure("a second LAB2.KDZ was not held back: %r" % taken)
+        trouble = browser.evaluate("document.getElementById('message').textContent")
+        if trouble:
+            raise Failure("the page says: " + trouble)
+        # A report that appears is offered for download.
+        browser.evaluate("Module.FS.writeFile('R-report.pdf', new Uint8Array(4))")
+        if "/korvidaz/NOBODY/R-report.pdf" not in browser.evaluate("korvidaz.offered"):
+            raise Failure("a new report was not offered for download: %r"
+                          % browser.evaluate("korvidaz.offered"))
+        browser.evaluate("Module.FS.unlink('R-report.pdf'); korvidaz.flush()")
+        browser.load(url + "?uploaded")
+        files = {f["path"]: f["size"] for f in browser.evaluate("korvidaz.files()")}
+        if "NOBODY/LAB2.KDZ" not in files or any(p.endswith(("notes.txt", "SHORT.KDZ")) for p in files):
+            raise Failure("after a reload the storage holds %r" % files)
+        back = bytes(browser.evaluate("Array.from(korvidaz.read('NOBODY/LAB2.KDZ'))"))
+        if back != payload:
+            raise Failure("LAB2.KDZ came back changed after a reload")
+        print("upload: a project file lands in the current project and survives a reload; "
+              "refused: %s" % "; ".join(refused))
+
+        # PRINT writes the report into the project, and the page offers it
+        # for download (a fast pass rate spares the test the recording's 40 s).
+        browser.load(url + "?pass-rate=250")
+        play(Page(browser), NEXT_START + PRINT)
+        reports = [p for p in browser.evaluate("korvidaz.offered")
+                   if p.startswith("/korvidaz/NOBODY/NOBODY-report-") and p.endswith(".pdf")]
+        if len(reports) != 1:
+            raise Failure("PRINT: the page offered %r" % browser.evaluate("korvidaz.offered"))
+        pdf = bytes(browser.evaluate("Array.from(korvidaz.read(%r))" % reports[0]))
+        pdf_path = os.path.join(work, "report.pdf")
+        open(pdf_path, "wb").write(pdf)
+        pages = "?"
+        if shutil.which("pdfinfo"):
+            info = subprocess.run(["pdfinfo", pdf_path], capture_output=True, text=True)
+            pages = next((l.split()[-1] for l in info.stdout.splitlines()
+                          if l.startswith("Pages:")), "none")
+            if info.returncode != 0 or pages not in ("2", "3"):
+                raise Failure("PRINT: the report does not read as a PDF of its pages: %s %s"
+                              % (info.stdout, info.stderr))
+        print("PRINT: the report %s (%d bytes, %s pages) is offered for download"
+              % (reports[0].rsplit("/", 1)[1], len(pdf), pages))
+
+        # Storage full during SAVE: the page says so, and after a reload the
+        # project is there but nothing of the save (no file, no temporary
+        # file). A browser takes a quota when it first opens the storage: a
+        # fresh one.
+        full = Browser(args.chromium)
+        try:
+            full.load(url)
+            full.call("Storage.clearDataForOrigin", session=True, origin=origin,
+                      storageTypes="indexeddb")
+            # Room for the project's directory, not for a project file.
+            full.call("Storage.overrideQuotaForOrigin", session=True, origin=origin,
+                      quotaSize=10000)
+            full.load(url + "?full")
+            play(Page(full), FIRST_START + OPEN_ARCHIVE + SAVE_LAB1)
+            said = full.evaluate("korvidaz.flush().then(() =>"
+                                 " document.getElementById('message').textContent)")
+            if "full" not in said:
+                raise Failure("storage full: the page says %r" % said)
+            full.load(url + "?after-full")
+            left = [f["path"] for f in full.evaluate("korvidaz.files()")]
+            if left or not full.evaluate("Module.FS.analyzePath('/korvidaz/NOBODY').exists"):
+                raise Failure("storage full: after a reload the storage holds %r" % left)
+        finally:
+            full.close()
+        print("storage full: the page says %r; the project is kept, nothing of the save" % said)
+
+        # A browser without WebAssembly, or with its storage refused, is told
+        # so on the page; without storage the program runs all the same.
+        for label, setup, ready in [
+                ("no WebAssembly", "delete window.WebAssembly;", "true"),
+                ("no storage", "Object.defineProperty(window, 'indexedDB', { get() {"
+                 " throw new DOMException('refused', 'SecurityError'); } });",
+                 "window.korvidaz && korvidaz.ticks() > 0")]:
+            added = browser.call("Page.addScriptToEvaluateOnNewDocument", session=True,
+                                 source=setup)
+            browser.call("Page.navigate", session=True, url=url + "?" + label.replace(" ", "-"))
+            said = browser.until("(%s) && document.getElementById('message').textContent" % ready,
+                                 20, "the page's message without " + label[3:])
+            browser.call("Page.removeScriptToEvaluateOnNewDocument", session=True,
+                         identifier=added["identifier"])
+            print("%s: the page says %r" % (label, said))
+
+        # EXIT, OK and the farewell's click end the program; the page says so.
+        browser.load(url)
+        page = Page(browser)
+        play(page, NEXT_START + EXIT_STEPS[:-1])
+        page.click(*EXIT_STEPS[-1][1:], last=True)
+        browser.until("document.getElementById('ended').className === 'shown'", 10,
+                      "the page to say that the program ended")
+        print("EXIT: the program ended and the page offers to start again")
+    finally:
+        browser.close()
+        server.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
+    print("browser test passed in %.1f s" % (time.time() - started))
+
+
+def run_bench(args):
+    server, url = serve(args.page)
+    browser = Browser(args.chromium)
+    try:
+        sizes = {}
+        for name in ("korvidaz.wasm", "korvidaz.js"):
+            data = open(os.path.join(args.page, name), "rb").read()
+            sizes[name] = (len(data), len(gzip.compress(data, 9)))
+        raw = sum(s[0] for s in sizes.values())
+        packed = sum(s[1] for s in sizes.values())
+        for name, (n, z) in sizes.items():
+            print("size %-14s %9d bytes, gzip %8d" % (name, n, z))
+        print("size together     %9d bytes (%.2f MB; goal under 2 MB), gzip %d (%.2f MB)"
+              % (raw, raw / 1e6, packed, packed / 1e6))
+
+        firsts, ups = [], []
+        for _ in range(5):
+            browser.load(url + "?bench=%d" % len(firsts))
+            firsts.append(browser.evaluate("korvidaz.presents[0]"))
+            ups.append(browser.evaluate("korvidaz.titleUp()"))
+        cold = firsts[0]
+        firsts.sort()
+        ups.sort()
+        print("page load to the title's first picture: median %.0f ms, first (cold) load %.0f ms "
+              "(goal under 1000 ms)" % (firsts[len(firsts) // 2], cold))
+        print("page load to the title complete (its animation and 1.5 s pause included): "
+              "median %.0f ms" % ups[len(ups) // 2])
+
+        play(Page(browser), FIRST_START + [("wait", 10)])  # to the process screen
+        seconds = 10
+        before, ticks0, t0 = browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"), time.time()
+        time.sleep(seconds)
+        after, ticks1, t1 = browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"), time.time()
+        print("idle on the process screen: %.1f %% of one core for all of Chromium's processes "
+              "(goal under 5 %%), %.1f passes a second"
+              % (100 * (after - before) / (t1 - t0), (ticks1 - ticks0) / (t1 - t0)))
+    finally:
+        browser.close()
+        server.shutdown()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True, help="the folder of korvidaz.html")
+    parser.add_argument("--program", help="the desktop program, for its headless shots")
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
+    parser.add_argument("--bench", action="store_true")
+    args = parser.parse_args()
+    try:
+        if args.bench:
+            run_bench(args)
+        else:
+            if not args.program:
+                parser.error("--program is needed for the test")
+            run_test(args)
+    except Failure as failure:
+        print("browser test FAILED: %s" % failure, file=sys.stderr)
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,45 @@
+# The browser build: the same program compiled by emscripten, with
+# platform/web.cpp in place of the SDL window and no cairo. Configured by
+# `make web` through emcmake; the page's shell and glue are in web/.
+
+include(platform/fonts.cmake)
+
+file(GLOB_RECURSE KORVIDAZ_WEB_SOURCES CONFIGURE_DEPENDS ${KORVIDAZ_SOURCE_GLOBS})
+list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/control/main\\.cpp$")
+list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/fontgen/.*")
+# The desktop's platform pieces that need SDL or cairo; web.cpp and
+# web_pdf.cpp stand in for them behind the same functions.
+foreach(desktop window.cpp screen_png.cpp screen_image.cpp printer_pdf.cpp)
+  list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/${desktop}$")
+endforeach()
+
+# The same split as the desktop's, so the generated sources (fonts, the
+# --help text) join korvidaz_core here too.
+add_library(korvidaz_core STATIC ${KORVIDAZ_WEB_SOURCES} ${KORVIDAZ_FONT_SOURCES})
+target_include_directories(korvidaz_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_definitions(korvidaz_core PUBLIC KORVIDAZ_VERSION="${PROJECT_VERSION}")
+# The browser's C++ library lacks a few C++20 pieces (web/compat.h).
+target_compile_options(korvidaz_core PUBLIC -include ${CMAKE_SOURCE_DIR}/web/compat.h)
+target_compile_options(korvidaz_core PRIVATE ${KORVIDAZ_WARNINGS} -Wno-shorten-64-to-32)
+include(cmake/manual.cmake)
+
+add_executable(korvidaz control/main.cpp)
+target_compile_options(korvidaz PRIVATE ${KORVIDAZ_WARNINGS})
+target_link_libraries(korvidaz PRIVATE korvidaz_core)
+
+set(KORVIDAZ_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
+set(KORVIDAZ_WEB_GLUE ${CMAKE_SOURCE_DIR}/web/glue.js)
+set(KORVIDAZ_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/web/library.js)
+# ASYNCIFY lets NextTick sleep in the middle of any loop of the program;
+# its stack must hold the deepest chain of frames a tick is called from.
+target_link_options(korvidaz PRIVATE
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
+  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks','_WebCheckIncomingFile','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
+  --shell-file ${KORVIDAZ_WEB_SHELL} --pre-js ${KORVIDAZ_WEB_GLUE}
+  --js-library ${KORVIDAZ_WEB_LIBRARY})
+set_target_properties(korvidaz PROPERTIES SUFFIX ".html"
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+  LINK_DEPENDS "${KORVIDAZ_WEB_SHELL};${KORVIDAZ_WEB_GLUE};${KORVIDAZ_WEB_LIBRARY}")
