@@ -381,7 +381,48 @@ TEST_P(ArchiveAsNobody, SaveEraseLoadAndEnterFailuresAreNamed) {
   EXPECT_EQ(s.Number("TapePosition"), 1);
 }
 
+// A save that the disk cannot take fails whole: a file size limit below one
+// record, and (where a tmpfs can be mounted) a file system too small for it.
+class ArchiveOnFullDisk : public Archive {
+ protected:
+  void SetUp() override {
+    Archive::SetUp();
+    outer_ = dir_;
+  }
+  void TearDown() override {
+    if (mounted_) umount(dir_.c_str());
+  }
+  void SaveFails(const RunLimits& limits) {
+    const StateFile s = Go(std::string(kToProcessScreen) + OpenArchive() + Save("TEST") + "shot " +
+                               outer_ + "/failed.png\n" + MessageOk() + Press(kOk),
+                           limits, outer_);
+    EXPECT_EQ(BoxTextLength(ShotOf(outer_ + "/failed.png")), 27);  // "Cannot save file : TEST.KDZ"
+    EXPECT_EQ(s.Text("ProjectFileName"), "TEST");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Nobody()))
+      left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+  }
+  std::string outer_;
+  bool mounted_ = false;
+};
+
+TEST_P(ArchiveOnFullDisk, AFileTooLargeToWriteLeavesNoFile) {
+  SaveFails(RunLimits{.fileSizeLimit = 40000});
+}
+
+TEST_P(ArchiveOnFullDisk, AFullFileSystemLeavesNoFile) {
+  dir_ = outer_ + "/small";
+  fs::create_directories(dir_);
+  if (geteuid() != 0 || mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=32k") != 0) {
+    GTEST_SKIP() << "needs root and a tmpfs mount for a small file system";
+  }
+  mounted_ = true;
+  SaveFails({});
+}
+
 INSTANTIATE_BOTH_HEIGHTS(Archive);
+INSTANTIATE_BOTH_HEIGHTS(ArchiveOnFullDisk);
 INSTANTIATE_BOTH_HEIGHTS(ArchiveAsNobody);
 
 // ---- the names, without the program ----
