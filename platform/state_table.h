@@ -24,7 +24,7 @@ void BindUInt64(const char* name, const std::uint64_t* value);  // counts, read 
 void BindReal(const char* name, double* value, bool settable = false,
               StateSetHook onSet = nullptr);
 void BindText(const char* name, StateTextGetter get);
-// A path as the file system gives it: UTF-8 already, written as it is.
+// A path: UTF-8 bytes as the file system holds them, written as they are.
 void BindPathText(const char* name, StateTextGetter get);
 void BindFlagArray(const char* name, const bool* first, int count);
 void BindByteArray(const char* name, const std::uint8_t* first, int count);
