@@ -13,7 +13,9 @@
 #     the plotter at its limits with DRAW and PRINT, DRAW and PRINT of an
 #     empty tape, PRINT of fresh data, and the tape panel;
 # with the tape recording for long stretches, so that DRAW and PRINT have
-# data. At the end the tape runs to its end, then EXIT, OK and the farewell.
+# data. After the rounds, the controller and the system constants go to
+# their limits for a stretch; at the end the tape runs to its end, then
+# EXIT, OK and the farewell.
 # Project names hold an Å, file names an Ä. Run under the sanitizers by
 # `make test-asan`. It fails, with a line saying why, on an exit code other
 # than 0, anything on standard error (every sanitizer finding goes there), a
@@ -166,6 +168,29 @@ process_screen() {
   menu 8 10     # GRAPH
 }
 
+# Once, after the rounds: the controller and the system constants at their
+# limits (the smallest tank, the fastest lags, the slowest simulation, a
+# long sample time), the loop left to run and record so, and then the
+# constants back to their defaults.
+process_limits() {
+  menu 2 # CONTROLLER
+  hold 67 208 right 1500 # GAIN: Xp down to 1
+  hold 67 228 right 1500 # RESET: Ti down to 1
+  hold 67 248 left 1500  # RATE: Td up to 100
+  menu 2
+  menu 5 # SYSTEM
+  local y
+  hold 247 113 right 300 # TANK down to 1
+  for y in 133 153 173; do hold 247 $y right 2100; done # VALVE CONTROLLER GAUGE down to 1
+  hold 247 193 right 1100 # SPEED down to 1
+  repeat 4 "click 247 213" "wait 2" # SAMPLE up to 5
+  check constants
+  say "click 247 278" "wait 3" # OK
+  menu 6; tape reset; tape run; menu 6 # recording
+  say "wait 5000"
+  menu 5; say "click 347 278" "wait 3" "click 247 278" "wait 3" # SYSTEM: RESET, OK
+}
+
 # ---- the logger screen (menu: CLEAN DRAW PLOTTER ARCHIVE PRINT LOGGER
 # STATUS PROCESS) ----
 
@@ -271,6 +296,7 @@ script() {
     process_screen
     logger_screen
   done
+  process_limits
   # The tape to its end, and back one.
   menu 6; tape fforw 3000; say "wait 5"; check tapeend; tape rewind; menu 6
   check end
@@ -303,7 +329,7 @@ more() {  # FILE KEY LEAST
 
 checks() {
   local f
-  for f in system process plotter archive limits tapeend end farewell; do
+  for f in system process plotter archive limits constants tapeend end farewell; do
     [ -s "$run/$f.json" ] || why "no state file $f.json: the run did not get there"
   done
   expect system SystemPanelOpen true
@@ -322,7 +348,14 @@ checks() {
   expect archive TapePosition 3000
   expect limits ZoomFactor 5
   expect limits StartPosition 2999
+  local key
+  for key in XpValue ResetTime TankVolume ValveTimeConstant ControllerTimeConstant \
+    GaugeTimeConstant SimSpeed; do expect constants $key 1; done
+  expect constants RateTime 100
+  expect constants StepDivider 100
+  expect constants SampleTime 5
   expect tapeend TapeAtEnd true
+  expect end SimSpeed 100
   expect end CurrentScreen 1
   expect end TapeAtEnd false
   expect end ProjectName "PÅ$((rounds - 1))"
