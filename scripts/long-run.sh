@@ -14,7 +14,8 @@
 #     empty tape, PRINT of fresh data, and the tape panel;
 # with the tape recording for long stretches, so that DRAW and PRINT have
 # data. After the rounds, the controller and the system constants go to
-# their limits for a stretch; at the end the tape runs to its end, then
+# their limits for a stretch, and the archive gets more files than its list
+# shows; at the end the tape runs to its end, then
 # EXIT, OK and the farewell.
 # Project names hold an Å, file names an Ä. Run under the sanitizers by
 # `make test-asan`. It fails, with a line saying why, on an exit code other
@@ -246,6 +247,21 @@ extremes() {
   menu 2 5 # DRAW
 }
 
+# Once, after the rounds: more project files than the archive's list has
+# places (70), then GET of one the list has no room for, and ERASE of some.
+archive_full() {
+  local n
+  menu 8 10 # GRAPH
+  menu 4    # ARCHIVE
+  for ((n = 10; n < 85; ++n)); do say "click $savex $archy"; entry "F$n"; done
+  say "shot archive-full.png"
+  say "click $getx $archy"; entry F84; say "wait 3"
+  for ((n = 10; n < 85; n += 10)); do say "click $erasex $archy"; entry "F$n"; answer $okx; done
+  check full
+  say "click $archokx $archy" "wait 3"
+  menu 8 10 # PROCESS
+}
+
 # PRINT: the report drawn and written, then the wait for Enter or a click.
 print() {  # key|click
   menu 5 5
@@ -297,8 +313,10 @@ script() {
     logger_screen
   done
   process_limits
-  # The tape to its end, and back one.
-  menu 6; tape fforw 3000; say "wait 5"; check tapeend; tape rewind; menu 6
+  archive_full
+  # The tape to its end, and back a few: a GET while recording leaves it at
+  # 3001, where one step back is still the end.
+  menu 6; tape fforw 3000; say "wait 5"; check tapeend; tape rewind 5; menu 6
   check end
   say "shot end.png"
   menu 1; answer $okx # EXIT, OK
@@ -329,7 +347,7 @@ more() {  # FILE KEY LEAST
 
 checks() {
   local f
-  for f in system process plotter archive limits constants tapeend end farewell; do
+  for f in system process plotter archive limits constants full tapeend end farewell; do
     [ -s "$run/$f.json" ] || why "no state file $f.json: the run did not get there"
   done
   expect system SystemPanelOpen true
@@ -354,10 +372,14 @@ checks() {
   expect constants RateTime 100
   expect constants StepDivider 100
   expect constants SampleTime 5
+  expect full ProjectFileName F80
+  [ "$(find "$run/PÅ$((rounds - 1))" -name 'F*.KDZ' | wc -l)" -eq 67 ] ||
+    why "the archive's last project does not hold the 67 files F10 to F84 less 8 erased"
   expect tapeend TapeAtEnd true
   expect end SimSpeed 100
   expect end CurrentScreen 1
   expect end TapeAtEnd false
+  more end TapePosition 2990
   expect end ProjectName "PÅ$((rounds - 1))"
   expect end StartPosition 1
   expect end ZoomFactor 1
