@@ -119,7 +119,7 @@ boxes() {
 # held with the left button (up) and then the right one (down).
 faceplate() {
   menu 2 # CONTROLLER
-  both 67 168 10              # OUT, in manual only
+  hold 67 168 left 300; hold 67 168 right 10 # OUT, in manual only: the tank fills
   say "click 67 128" "wait 3" # AUTO, on or off each round
   local y
   for y in 148 188 208 228 248; do both 67 $y 15; done # SETP BIAS GAIN RESET RATE
@@ -157,9 +157,9 @@ project() {
 process_screen() {
   menu 3; say "wait 30"; menu 3 # RUN/STOP: stopped, and running again
   process_tape
+  faceplate
   disturbances
   boxes
-  faceplate
   system_panel
   project
   menu 1; answer $cancelx # EXIT, CANCEL
