@@ -32,6 +32,8 @@ rounds=${2:-8}
 # Each round makes about 10000 main-loop passes. A click that misses leaves a
 # modal dialog open, whose ticks are no passes: the count falls far short.
 floor=$((rounds * 9000))
+# A round takes well under a second under the sanitizers.
+timelimit=$((60 + rounds * 10))
 if [ -n "${LONG_RUN_KEEP:-}" ]; then
   mkdir -p "$LONG_RUN_KEEP" || exit 2
   dir=$(realpath "$LONG_RUN_KEEP")
@@ -373,7 +375,7 @@ checks() {
   expect constants StepDivider 100
   expect constants SampleTime 5
   expect full ProjectFileName F80
-  [ "$(find "$run/PÅ$((rounds - 1))" -name 'F*.KDZ' | wc -l)" -eq 67 ] ||
+  [ "$(find "$run/PÅ$((rounds - 1))" -name 'F*.KDZ' 2>/dev/null | wc -l)" -eq 67 ] ||
     why "the archive's last project does not hold the 67 files F10 to F84 less 8 erased"
   expect tapeend TapeAtEnd true
   expect end SimSpeed 100
@@ -408,7 +410,10 @@ for screen in "480:" "350:/S --ega"; do
   script > "$run/long.kzs"
   start=$(date +%s%N)
   # shellcheck disable=SC2086
-  (cd "$run" && exec "$bin" $args --headless --script long.kzs) >"$run/out" 2>"$run/err"
+  # A script that runs out ends the program, so only a loop that never asks
+  # for a tick can hang it: at a limit far above its usual length it is killed.
+  (cd "$run" && exec timeout -k 5 "$timelimit" "$bin" $args --headless --script long.kzs) \
+    >"$run/out" 2>"$run/err"
   rc=$?
   took=$((($(date +%s%N) - start) / 1000000))
   took=$((took / 1000)).$((took / 100 % 10))
@@ -416,7 +421,11 @@ for screen in "480:" "350:/S --ega"; do
   passes=$(value end Passes)
   leaks=$(grep -c 'ERROR: LeakSanitizer' "$run/err")
   echo "long run, $h lines: exit $rc, ${ticks:-?} ticks, ${passes:-?} main-loop passes, $leaks leak reports, ${took} s"
-  [ "$rc" -eq 0 ] || why "exit code $rc"
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    why "still running after $timelimit s: killed"
+  elif [ "$rc" -ne 0 ]; then
+    why "exit code $rc"
+  fi
   [ -s "$run/err" ] && { why "standard error is not empty:"; head -n 200 "$run/err"; }
   checks
 done
