@@ -15,9 +15,8 @@
 # with the tape recording for long stretches, so that DRAW and PRINT have
 # data. After the rounds, the controller and the system constants go to
 # their limits for a stretch, and the archive gets more files than its list
-# shows; at the end the tape runs to its end, then
-# EXIT, OK and the farewell.
-# Project names hold an Å, file names an Ä. Run under the sanitizers by
+# shows; at the end the tape runs to its end, then EXIT, OK and the
+# farewell. Project names hold an Å, file names an Ä. Run under the sanitizers by
 # `make test-asan`. It fails, with a line saying why, on an exit code other
 # than 0, anything on standard error (every sanitizer finding goes there), a
 # missing state file, fewer main-loop passes than the floor, or a place it
@@ -32,7 +31,7 @@ rounds=${2:-8}
 # Each round makes about 10000 main-loop passes. A click that misses leaves a
 # modal dialog open, whose ticks are no passes: the count falls far short.
 floor=$((rounds * 9000))
-# A round takes well under a second under the sanitizers.
+# The whole run takes a few seconds under the sanitizers.
 timelimit=$((60 + rounds * 10))
 if [ -n "${LONG_RUN_KEEP:-}" ]; then
   mkdir -p "$LONG_RUN_KEEP" || exit 2
@@ -47,8 +46,9 @@ fi
 layout() {
   local maxy=$(($1 - 1))
   mid=$((maxy / 2))
-  # Dialogs (ui/dialogs): the confirm box's OK and CANCEL, the message box's
-  # OK a little to the right, the text entry's buttons 15 pixels lower.
+  # Dialogs (ui/dialogs), centred on x 319 and the middle row: the confirm
+  # box's OK and CANCEL, the message box's OK between them, the text entry's
+  # buttons 15 pixels lower.
   dlgy=$((mid + 20)) entryy=$((mid + 35))
   okx=289 cancelx=369 msgx=324
   # The archive dialog (archive/file_archive): a row of buttons at its foot.
@@ -72,9 +72,9 @@ entry() { say "wait 3" "type $1" "key enter" "wait $((${#1} + 4))"; }
 entry_ok() { say "wait 3" "type $1" "wait $((${#1} + 2))" "click $okx $entryy" "wait 3"; }
 entry_cancel() { say "wait 3" "click $cancelx $entryy" "wait 3"; }
 anywhere() { say "wait 3" "click 320 $mid" "wait 3"; }  # closes HELP and ABOUT
-check() { say "state $1.json"; }                        # a checkpoint, first round only
+check() { say "state $1.json"; }                        # a checkpoint, read by checks
 first() { [ "$round" -eq 0 ]; }
-shot() { first && say "shot $1.png"; }
+shot() { first && say "shot $1.png"; }                  # to look at, with LONG_RUN_KEEP
 odd() { [ $((round % 2)) -eq 1 ]; }
 
 # The tape panel (logging/tape_panel), at the same place on both screens: a
