@@ -518,6 +518,7 @@ def compare(name, page_screen, shot_path, places):
                         wrong += 1
                         first = first or (x1 + x, y, a[x * 3:x * 3 + 3].hex(), b[x * 3:x * 3 + 3].hex())
     if wrong and ARTIFACTS:
+        os.makedirs(ARTIFACTS, exist_ok=True)
         stem = os.path.join(ARTIFACTS, re.sub(r"[^a-z0-9]+", "-", name.lower()))
         write_png(stem + "-page.png", width, height, pixels)
         shutil.copy(shot_path, stem + "-headless.png")
@@ -832,7 +833,6 @@ def main():
     if args.artifacts:
         global ARTIFACTS
         ARTIFACTS = os.path.abspath(args.artifacts)
-        os.makedirs(ARTIFACTS, exist_ok=True)
     # Closed standard descriptors (CI may give no standard input) would let
     # a pipe land on them; /dev/null holds their places.
     for fd in (0, 1, 2):
