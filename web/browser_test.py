@@ -593,6 +593,11 @@ STORED = """new Promise((resolve, reject) => {
 })"""
 
 
+# The page's own copies after a change left out: whatever then reaches
+# IndexedDB was stored by the fsyncs of the program's writer.
+WRITER_ONLY = "korvidazChanged = function () {}"
+
+
 def run_test(args):
     started = time.time()
     server, url = serve(args.page)
@@ -612,11 +617,12 @@ def run_test(args):
             browser.load(url + query)
             browser.evaluate("window.beeps = 0; const beep = Module.korvidazBeep;"
                              " Module.korvidazBeep = () => { ++beeps; beep(); }")
+            browser.evaluate(WRITER_ONLY)
             play(Page(browser), SESSION, shots, height)
             beeps = browser.evaluate("beeps")
             if beeps != 1:
                 raise Failure("page %s: the about box beeped %d times, not once" % (label, beeps))
-            # The save waited for IndexedDB itself: no flush by the page.
+            # The save waited for IndexedDB itself: no copy by the page.
             saved = browser.evaluate(STORED)
             expected = os.path.getsize(os.path.join(home, "NOBODY", "LAB1.KDZ"))
             if saved != {"NOBODY/LAB1.KDZ": expected}:
@@ -669,6 +675,7 @@ def run_test(args):
         # PRINT writes the report into the project, and the page offers it
         # for download (a fast pass rate spares the test the recording's 40 s).
         browser.load(url + "?pass-rate=250")
+        browser.evaluate(WRITER_ONLY)
         play(Page(browser), NEXT_START + PRINT)
         reports = [p for p in browser.evaluate("korvidaz.offered")
                    if p.startswith("/korvidaz/NOBODY/NOBODY-report-") and p.endswith(".pdf")]
@@ -686,7 +693,7 @@ def run_test(args):
                 raise Failure("PRINT: the report does not read as a PDF of its pages: %s %s"
                               % (info.stdout, info.stderr))
         # Written through the program's writer, whose fsync waited for
-        # IndexedDB: there without a flush by the page, and after a reload.
+        # IndexedDB: there without a copy by the page, and after a reload.
         stored = browser.evaluate(STORED)
         if stored.get(reports[0][len("/korvidaz/"):]) != len(pdf) or any(
                 p.endswith(".tmp") for p in stored):
