@@ -55,8 +55,6 @@ void ReturnTo(const DirectoryMark& mark) {
   if (mark.known) ChangeDirectory(mark.path, error);
 }
 
-std::string StartDirectoryForScreen() { return Utf8ToCp437Lossy(PlatformStartDirectory()); }
-
 void DrawFileList() {
   const ArchiveGeometry& b = ArchiveBox;
   SetFillStyle(1, Slot(20));
@@ -133,7 +131,7 @@ bool CreateProjectDirectory() {
   std::string error;
   if (!ChangeDirectory(PlatformStartDirectory(), error)) {
     ReturnTo(mark);
-    ReportFileFailure(TxtCannotEnterDirectory, StartDirectoryForScreen());
+    ReportFileFailure(TxtCannotEnterDirectory, StartDirectory);
     return false;
   }
   if (!MakeDirectory(name, error)) {
@@ -162,14 +160,14 @@ void SelectProject() {
   std::string error;
   if (!ChangeDirectory(PlatformStartDirectory(), error)) {
     undo();
-    ReportFileFailure(TxtCannotEnterDirectory, StartDirectoryForScreen());
+    ReportFileFailure(TxtCannotEnterDirectory, StartDirectory);
     return;
   }
   const std::string name = Cp437ToUtf8(ProjectName);
   std::vector<DirectoryEntry> entries;
   if (!SearchDirectory(name, entries, error)) {
     undo();
-    ReportFileFailure(TxtCannotReadDirectory, StartDirectoryForScreen());
+    ReportFileFailure(TxtCannotReadDirectory, StartDirectory);
     return;
   }
   if (entries.empty()) {
@@ -197,11 +195,7 @@ void LayoutArchiveDialog() {
   b.x2 = static_cast<std::int16_t>(b.x1 + 400);
   b.y2 = static_cast<std::int16_t>(b.y1 + 200);
   const auto place = [&](Button& button, std::string_view caption, int dx, int width) {
-    button.caption = caption;
-    button.x = static_cast<std::int16_t>(b.x1 + dx);
-    button.y = static_cast<std::int16_t>(b.y1 + 168);
-    button.width = static_cast<std::int16_t>(width);
-    button.height = 25;
+    InitButton(button, caption, b.x1 + dx, b.y1 + 168, width, 25);
   };
   place(ArchiveGetButton, TxtArchiveGet, 5, 75);
   place(ArchiveSaveButton, TxtArchiveSave, 85, 75);
@@ -235,7 +229,9 @@ void RefreshFileList() {
   InterruptsOff();
   HideMouse();
   std::string path, error;
-  CurrentDirectory = ReadCurrentDirectory(path, error) ? Utf8ToCp437Lossy(path) : std::string();
+  // A directory that has gone since it was entered has no path any more.
+  const bool known = ReadCurrentDirectory(path, error);
+  CurrentDirectory = known ? Utf8ToCp437Lossy(path) : std::string();
   const ArchiveGeometry& b = ArchiveBox;
   SetFillStyle(1, Slot(20));
   Bar(b.x1 + 5, b.y1 + 4, b.x2 - 5, b.y1 + 13);
@@ -250,12 +246,12 @@ void RefreshFileList() {
   SetTextJustify(kLeftText, kBottomText);
   SetColor(Slot(1));
   std::vector<DirectoryEntry> entries;
-  const bool listed = SearchDirectory(kFilePattern, entries, error);
+  const bool listed = known && SearchDirectory(kFilePattern, entries, error);
   FillFileList(entries);
   DrawFileList();
   InterruptsOn();
   ShowMouse();
-  if (!listed) ReportFileFailure(TxtCannotReadDirectory, CurrentDirectory);
+  if (!listed) ReportFileFailure(TxtCannotReadDirectory, known ? CurrentDirectory : ProjectName);
 }
 
 void EraseProject() {

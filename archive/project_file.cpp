@@ -20,16 +20,21 @@ constexpr int kExponentBias = 129;
 constexpr std::uint64_t kFractionOne = std::uint64_t{1} << 39;
 constexpr std::size_t kLogBufferOffset = 45;
 
-// The reals of the record, in file order: the one place that lays them out.
+// The reals of the record, in file order, and the system constants they hold:
+// the one place that lays them out.
 struct RealField {
   std::size_t offset;
   double ProjectRecord::*member;
+  double SystemConstants::*constant;
 };
 constexpr RealField kRealFields[] = {
-    {3, &ProjectRecord::SampleTime},         {9, &ProjectRecord::SimSpeed},
-    {15, &ProjectRecord::StepDivider},       {21, &ProjectRecord::ControllerTimeConstant},
-    {27, &ProjectRecord::GaugeTimeConstant}, {33, &ProjectRecord::ValveTimeConstant},
-    {39, &ProjectRecord::TankVolume},
+    {3, &ProjectRecord::SampleTime, &SystemConstants::SampleTime},
+    {9, &ProjectRecord::SimSpeed, &SystemConstants::SimSpeed},
+    {15, &ProjectRecord::StepDivider, &SystemConstants::StepDivider},
+    {21, &ProjectRecord::ControllerTimeConstant, &SystemConstants::ControllerTimeConstant},
+    {27, &ProjectRecord::GaugeTimeConstant, &SystemConstants::GaugeTimeConstant},
+    {33, &ProjectRecord::ValveTimeConstant, &SystemConstants::ValveTimeConstant},
+    {39, &ProjectRecord::TankVolume, &SystemConstants::TankVolume},
 };
 static_assert(kRealFields[6].offset + kReal48Size == kLogBufferOffset);
 static_assert(kLogBufferOffset + sizeof(ProjectRecord::LogBuffer) == kProjectRecordSize);
@@ -128,26 +133,14 @@ void RecordFromState(ProjectRecord& record) {
   record.CharLinear = Characteristic.CharLinear ? 1 : 0;
   record.CharEqualPercent = Characteristic.CharEqualPercent ? 1 : 0;
   record.CharQuickOpening = Characteristic.CharQuickOpening ? 1 : 0;
-  record.SampleTime = Constants.SampleTime;
-  record.SimSpeed = Constants.SimSpeed;
-  record.StepDivider = Constants.StepDivider;
-  record.ControllerTimeConstant = Constants.ControllerTimeConstant;
-  record.GaugeTimeConstant = Constants.GaugeTimeConstant;
-  record.ValveTimeConstant = Constants.ValveTimeConstant;
-  record.TankVolume = Constants.TankVolume;
+  for (const RealField& field : kRealFields) record.*field.member = Constants.*field.constant;
   std::memcpy(record.LogBuffer, LogBuffer, sizeof LogBuffer);
 }
 
 SystemConstants RecordConstants(const ProjectRecord& record) {
-  SystemConstants c;
-  c.SampleTime = record.SampleTime;
-  c.SimSpeed = record.SimSpeed;
-  c.StepDivider = record.StepDivider;
-  c.ControllerTimeConstant = record.ControllerTimeConstant;
-  c.GaugeTimeConstant = record.GaugeTimeConstant;
-  c.ValveTimeConstant = record.ValveTimeConstant;
-  c.TankVolume = record.TankVolume;
-  return c;
+  SystemConstants constants;
+  for (const RealField& field : kRealFields) constants.*field.constant = record.*field.member;
+  return constants;
 }
 
 ValveCharacteristic RecordCharacteristic(const ProjectRecord& record) {

@@ -51,13 +51,16 @@ void BM_PresentChangedScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentChangedScreen)->Unit(benchmark::kMillisecond);
 
-// The whole program headless: the title, then 100 000 main-loop passes with
-// the simulation running and the recorder on.
+// The whole program headless: the title and the project NOBODY, then 100 000
+// main-loop passes with the simulation running and the recorder on.
 void BM_Headless100000Passes(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "korvidaz-bench-run";
   std::filesystem::create_directories(dir);
-  std::ofstream(dir / "run.kzs") << "wait 2\nclick 320 300\nset Running true\n"
-                                    "set AutoMode true\nset RecordingOn true\nwait 100000\nquit\n";
+  // (305, 259) is OK both of "Create Directory ?" on the first run and of the
+  // message naming the project on the later ones.
+  std::ofstream(dir / "run.kzs") << "wait 2\nclick 320 300\nkey enter\nwait 2\nclick 305 259\n"
+                                    "set Running true\nset AutoMode true\nset RecordingOn true\n"
+                                    "wait 100000\nquit\n";
   for (auto _ : state) {
     const pid_t pid = fork();
     if (pid == 0) {

@@ -7,5 +7,8 @@ if(KORVIDAZ_SANITIZE)
   set(KORVIDAZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
       -fno-omit-frame-pointer)
   add_compile_options(${KORVIDAZ_SANITIZERS})
+  # The instrumentation defeats GCC's flow analysis in the standard library's
+  # regex: false "may be used uninitialized" warnings, fatal under -Werror.
+  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(${KORVIDAZ_SANITIZERS})
 endif()

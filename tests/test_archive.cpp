@@ -15,7 +15,9 @@
 
 #include "archive/file_archive.h"
 #include "archive/project_file.h"
+#include "config/texts.h"
 #include "tests/scenario.h"
+#include "tests/ui_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -135,6 +137,19 @@ TEST_P(Archive, AnExistingProjectBecomesCurrentAndIsNamed) {
   EXPECT_EQ(again.Number("MenuSelection"), 0);
 }
 
+TEST_P(Archive, NamesAreUtf8OnTheFileSystemAndCodePage437OnTheScreen) {
+  dir_ += "/b\xC3\xB6r";  // bör
+  fs::create_directories(dir_);
+  const StateFile s =
+      Go("clock 09:05\nwait 2\nclick 320 200\nwait 2\n" + Name("\xC3\x85sa") + ConfirmOk() +
+         OpenArchive() + Save("\xC3\xA5") + "shot list.png\n" + Press(kOk));
+  EXPECT_EQ(s.Text("ProjectName"), "\xC3\x85sa");
+  EXPECT_EQ(s.Text("ProjectFileName"), "\xC3\xA5");
+  EXPECT_EQ(s.Text("StartDirectory"), dir_);
+  EXPECT_EQ(s.Text("CurrentDirectory"), dir_ + "/\xC3\x85sa");
+  EXPECT_TRUE(fs::exists(dir_ + "/\xC3\x85sa/\xC3\xA5.KDZ"));
+}
+
 TEST_P(Archive, SaveAfterStartUpWritesTheRecordByteForByte) {
   const StateFile s = Go(std::string(kToProcessScreen) + OpenArchive() + Save("TEST") +
                          "log buffer.bin\n" + Press(kOk));
@@ -164,8 +179,17 @@ TEST_P(Archive, LoadThenSaveUnderAnotherNameGivesTheSameFile) {
   fs::create_directories(Nobody());
   const std::string bytes = EncodeProjectRecord(in);
   WriteFile(Nobody() + "/IN.KDZ", bytes + "and more behind one record");
-  const StateFile s = Go(StartIn() + OpenArchive() + Get("IN") + "state got.json\n" +
-                         "log buffer.bin\n" + Save("OUT") + Press(kOk));
+  const StateFile s =
+      Go(StartIn() + OpenArchive() + "shot before.png\n" + Get("IN") + "shot got.png\n" +
+         "state got.json\n" + "log buffer.bin\n" + Save("OUT") + Press(kOk));
+  // The tape panel, open by itself on the 480-line logger screen only, shows
+  // the new position in its POS readout (text from x 115 on row y + 73).
+  const Shot before = ShotOf("before.png"), after = ShotOf("got.png");
+  int changed = 0;
+  for (int y = MaxY() - 120 + 66; y <= MaxY() - 120 + 73; ++y) {
+    for (int x = 115; x < 115 + 9 * 8; ++x) changed += before.At(x, y) != after.At(x, y);
+  }
+  EXPECT_EQ(changed > 0, MaxY() == 479) << changed;
   EXPECT_TRUE(ReadFile(Nobody() + "/OUT.KDZ") == bytes);
   EXPECT_TRUE(ReadFile(dir_ + "/buffer.bin") == bytes.substr(45));
   const StateFile got = ReadState(dir_ + "/got.json");
@@ -357,7 +381,48 @@ TEST_P(ArchiveAsNobody, SaveEraseLoadAndEnterFailuresAreNamed) {
   EXPECT_EQ(s.Number("TapePosition"), 1);
 }
 
+// A save that the disk cannot take fails whole: a file size limit below one
+// record, and (where a tmpfs can be mounted) a file system too small for it.
+class ArchiveOnFullDisk : public Archive {
+ protected:
+  void SetUp() override {
+    Archive::SetUp();
+    outer_ = dir_;
+  }
+  void TearDown() override {
+    if (mounted_) umount(dir_.c_str());
+  }
+  void SaveFails(const RunLimits& limits) {
+    const StateFile s = Go(std::string(kToProcessScreen) + OpenArchive() + Save("TEST") + "shot " +
+                               outer_ + "/failed.png\n" + MessageOk() + Press(kOk),
+                           limits, outer_);
+    EXPECT_EQ(BoxTextLength(ShotOf(outer_ + "/failed.png")), 27);  // "Cannot save file : TEST.KDZ"
+    EXPECT_EQ(s.Text("ProjectFileName"), "TEST");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(Nobody()))
+      left.push_back(entry.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+  }
+  std::string outer_;
+  bool mounted_ = false;
+};
+
+TEST_P(ArchiveOnFullDisk, AFileTooLargeToWriteLeavesNoFile) {
+  SaveFails(RunLimits{.fileSizeLimit = 40000});
+}
+
+TEST_P(ArchiveOnFullDisk, AFullFileSystemLeavesNoFile) {
+  dir_ = outer_ + "/small";
+  fs::create_directories(dir_);
+  if (geteuid() != 0 || mount("tmpfs", dir_.c_str(), "tmpfs", 0, "size=32k") != 0) {
+    GTEST_SKIP() << "needs root and a tmpfs mount for a small file system";
+  }
+  mounted_ = true;
+  SaveFails({});
+}
+
 INSTANTIATE_BOTH_HEIGHTS(Archive);
+INSTANTIATE_BOTH_HEIGHTS(ArchiveOnFullDisk);
 INSTANTIATE_BOTH_HEIGHTS(ArchiveAsNobody);
 
 // ---- the names, without the program ----
@@ -440,6 +505,35 @@ TEST(ArchiveNames, PatternsMatchTheExtensionInAnyCaseAndTheNameExactly) {
   };
   for (const auto& row : table) {
     EXPECT_EQ(NameMatches(row.pattern, row.name), row.matches) << row.pattern << " " << row.name;
+  }
+}
+
+TEST(ArchiveNames, TheDialogStandsInTheMiddleOfEitherScreen) {
+  FillEnglishTexts();
+  for (const int height : {480, 350}) {
+    FreshScreen(height);
+    LayoutArchiveDialog();
+    const int y1 = height == 480 ? 139 : 74;
+    EXPECT_EQ(ArchiveBox.x1, 109);
+    EXPECT_EQ(ArchiveBox.y1, y1);
+    EXPECT_EQ(ArchiveBox.x2, 509);
+    EXPECT_EQ(ArchiveBox.y2, y1 + 200);
+    const struct {
+      const Button& button;
+      const char* caption;
+      int x, width;
+    } buttons[] = {{ArchiveGetButton, "GET", 114, 75},
+                   {ArchiveSaveButton, "SAVE", 194, 75},
+                   {ArchiveEraseButton, "ERASE", 274, 75},
+                   {ArchiveProjectButton, "PROJECT", 354, 74},
+                   {ArchiveOkButton, "OK", 432, 70}};
+    for (const auto& b : buttons) {
+      EXPECT_EQ(b.button.caption.Str(), b.caption);
+      EXPECT_EQ(b.button.x, b.x) << b.caption;
+      EXPECT_EQ(b.button.y, height == 480 ? 307 : 242) << b.caption;
+      EXPECT_EQ(b.button.width, b.width) << b.caption;
+      EXPECT_EQ(b.button.height, 25) << b.caption;
+    }
   }
 }
 

@@ -1,15 +1,19 @@
 // The project file's format: Real48 both ways and the 48045-byte record.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
 
 #include "archive/project_file.h"
+#include "simulation_support.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -145,6 +149,46 @@ TEST(ProjectRecord, DecodeTakesOneRecordAndRefusesLess) {
     EXPECT_EQ(untouched.TankVolume, 42.0);
     EXPECT_NE(error.find(std::to_string(size) + " bytes"), std::string::npos) << error;
   }
+}
+
+// Loading in the program: the state takes the record, the tape counts as full,
+// and the tape panel's POS readout shows it only while the panel is open.
+TEST(ProjectFile, LoadPutsTheRecordIntoTheStateAndShowsThePosition) {
+  const std::string dir = MakeTempDir("load");
+  const std::string back = std::filesystem::current_path().string();
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  ProjectRecord record;
+  record.CharLinear = 0;
+  record.CharQuickOpening = 1;
+  record.TankVolume = 40.0;
+  record.LogBuffer[2][10] = 123;
+  {
+    std::string error;
+    ASSERT_TRUE(WriteBytesToFile("P.kdz", EncodeProjectRecord(record), error)) << error;
+  }
+  static int shown;
+  static bool open;
+  for (const bool panelOpen : {false, true}) {
+    FreshStart();
+    shown = -1;
+    open = panelOpen;
+    TapeIndication.panelOpen = [] { return open; };
+    TapeIndication.position = [](int position) { shown = position; };
+    ProjectFile file;
+    EXPECT_FALSE(OpenProjectFile(file, "NONE.KDZ"));
+    EXPECT_FALSE(OpenProjectFile(file, "p.KDZ"));  // the name part is matched exactly
+    ASSERT_TRUE(OpenProjectFile(file, "P.KDZ"));
+    EXPECT_EQ(file.path, "P.kdz");
+    ASSERT_TRUE(LoadProject(file));
+    EXPECT_EQ(TapePosition, 3000);
+    EXPECT_EQ(shown, panelOpen ? 3000 : -1);
+    EXPECT_TRUE(Characteristic.CharQuickOpening);
+    EXPECT_FALSE(Characteristic.CharLinear);
+    EXPECT_EQ(Constants.TankVolume, 40.0);
+    EXPECT_EQ(LogSample(3, 11), 123);
+  }
+  FreshStart();
+  ASSERT_EQ(chdir(back.c_str()), 0);
 }
 
 }  // namespace

@@ -7,8 +7,6 @@
 // size x size pixels whose unpainted pixels are transparent. Each file is
 // written under a temporary name and renamed only when complete; any failure
 // ends the run with a message and exit code 1.
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +17,8 @@
 
 #include "platform/graphics.h"
 #include "platform/palette.h"
+#include "platform/screen_png.h"
+#include "platform/write_file.h"
 
 namespace {
 
@@ -102,43 +102,17 @@ void DrawIcon() {
   PointerRight(x - rx - 4, level, 28, kSetpoint);
 }
 
-cairo_status_t Flush(cairo_surface_t* surface, const std::string& path) {
-  const std::string temporary = path + ".tmp";
-  cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
-  if (status == CAIRO_STATUS_SUCCESS && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    status = CAIRO_STATUS_WRITE_ERROR;
-  }
-  if (status != CAIRO_STATUS_SUCCESS) std::remove(temporary.c_str());
-  return status;
-}
-
 bool WriteIcon(const std::string& directory, int size) {
   scale = size / kDesign;
   DrawIcon();
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
-  cairo_status_t status = cairo_surface_status(surface);
-  if (status == CAIRO_STATUS_SUCCESS) {
-    cairo_surface_flush(surface);
-    unsigned char* data = cairo_image_surface_get_data(surface);
-    const int stride = cairo_image_surface_get_stride(surface);
-    const std::uint8_t* pixels = ScreenPixels();
-    for (int y = 0; y < size; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
-      const std::uint8_t* source = pixels + static_cast<std::ptrdiff_t>(y) * (GetMaxX() + 1);
-      for (int x = 0; x < size; ++x) {
-        row[x] = source[x] == kTransparent ? 0 : 0xFF000000u | PaletteRgb(source[x]);
-      }
-    }
-    cairo_surface_mark_dirty(surface);
-    const std::string folder = directory + "/" + std::to_string(size);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    status = error ? CAIRO_STATUS_WRITE_ERROR : Flush(surface, folder + "/korvidaz.png");
-  }
-  cairo_surface_destroy(surface);
-  if (status != CAIRO_STATUS_SUCCESS) {
+  const std::string folder = directory + "/" + std::to_string(size);
+  std::error_code made;
+  std::filesystem::create_directories(folder, made);
+  std::string png, error = made ? made.message() : "";
+  if (made || !ScreenCornerPng(size, size, kTransparent, png, error) ||
+      !WriteBytesToFile(folder + "/korvidaz.png", png, error)) {
     std::fprintf(stderr, "icongen: cannot write the %d-pixel icon in %s: %s\n", size,
-                 directory.c_str(), cairo_status_to_string(status));
+                 directory.c_str(), error.c_str());
     return false;
   }
   return true;

@@ -1,0 +1,59 @@
+// The platform's directory search: what it finds and the attributes it gives.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+#include "ui/services.h"
+
+namespace {
+
+TEST(DirectorySearch, FindsByPatternWithDosAttributes) {
+  namespace fs = std::filesystem;
+  const std::string dir = MakeTempDir("search");
+  std::ofstream(dir + "/a.KDZ") << "x";
+  std::ofstream(dir + "/b.kdz") << "x";
+  std::ofstream(dir + "/c.txt") << "x";
+  std::ofstream(dir + "/locked.KDZ") << "x";
+  chmod((dir + "/locked.KDZ").c_str(), 0444);
+  fs::create_directories(dir + "/sub.KDZ");
+  fs::create_directories(dir + "/ro.KDZ");
+  chmod((dir + "/ro.KDZ").c_str(), 0555);
+  const std::string back = fs::current_path().string();
+  std::string error;
+  ASSERT_TRUE(ChangeDirectory(dir, error)) << error;
+  std::string here;
+  ASSERT_TRUE(ReadCurrentDirectory(here, error));
+  EXPECT_EQ(here, dir);
+  std::vector<DirectoryEntry> entries;
+  ASSERT_TRUE(SearchDirectory("*.KDZ", entries, error)) << error;
+  std::map<std::string, int> found;
+  for (const DirectoryEntry& e : entries) found[e.name] = e.attributes;
+  const std::map<std::string, int> expected = {
+      {"a.KDZ", 0x20}, {"b.kdz", 0x20}, {"locked.KDZ", 0x21}, {"sub.KDZ", 0x10}, {"ro.KDZ", 0x11}};
+  EXPECT_EQ(found, expected);
+  ASSERT_TRUE(SearchDirectory("sub", entries, error));
+  EXPECT_TRUE(entries.empty());
+
+  EXPECT_FALSE(ChangeDirectory("a.KDZ", error));
+  EXPECT_NE(error, "");
+  EXPECT_FALSE(MakeDirectory("sub.KDZ", error));
+  EXPECT_FALSE(DeleteFile("sub.KDZ", error));
+  EXPECT_TRUE(DeleteFile("a.KDZ", error)) << error;
+  EXPECT_FALSE(DeleteFile("a.KDZ", error));
+  std::string bytes;
+  EXPECT_FALSE(ReadFileBytes("sub.KDZ", 10, bytes, error));  // a directory
+  ASSERT_TRUE(ReadFileBytes("b.kdz", 10, bytes, error));
+  EXPECT_EQ(bytes, "x");
+  ASSERT_TRUE(ChangeDirectory(back, error));
+}
+
+}  // namespace
