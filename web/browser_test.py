@@ -144,11 +144,17 @@ FULL_STORAGE = FIRST_START + RECORD + [
     MESSAGE_OK, ("wait", 4),
 ]
 # Keys in the name entry: an extended key arrives as two characters, 0 and
-# its scan code (F10 0 'D', left 0 'K'), each taken back by one Backspace;
+# its scan code (F10 0 'D', left 0 'K'), each taken back by one Backspace
+# (every extended key the script language names, four to an entry);
 # Alt+Enter is the page's (full screen), not the program's Enter. The entry
 # takes one key a pass.
-KEYS = [
-    ("wait", 2), ("click", 320, 300), ("wait", 2),
+EXTENDED = ["up", "down", "left", "right", "home", "end"] + ["f%d" % n for n in range(1, 11)]
+KEYS = [("wait", 2), ("click", 320, 300), ("wait", 2)] + [
+    step for group in range(0, len(EXTENDED), 4) for step in
+    [("key", k) for k in EXTENDED[group:group + 4]] + [
+        ("wait", 12), ("check", "entry: " + ", ".join(EXTENDED[group:group + 4]), ENTRY_BOX)] +
+    [("key", "backspace")] * 8 + [("wait", 12)]
+] + [
     ("type", "LABX"), ("key", "f10"), ("key", "left"), ("wait", 12),
     ("check", "entry: LABX, F10, left", ENTRY_BOX),
     ("alt-enter",), ("wait", 4),
@@ -776,8 +782,9 @@ def run_test(args):
                 and os.path.isdir(os.path.join(home, "LAB2"))):
             raise Failure("keys: the project LAB2 was not made")
         went = browser.evaluate("fullScreens")
-        print("keys: F10 and left arrive as 0 and the scan code, Backspace takes back one "
-              "character, Enter accepts; Alt+Enter does not reach the program (the canvas %s)"
+        print("keys: the arrows, Home, End and F1 to F10 arrive as 0 and the scan code, "
+              "Backspace takes back one character, Enter accepts; Alt+Enter does not reach "
+              "the program (the canvas %s)"
               % ("went full screen" if went else "did not go full screen in headless Chromium"))
     finally:
         browser.close()
