@@ -534,20 +534,31 @@ def compare(name, page_screen, shot_path, places):
 
 
 def play(page, steps, shots=(), height=480):
-    checks = iter(shots)
-    for step in steps:
-        if step[0] == "click":
-            page.click(at(step[1], height), at(step[2], height))
-        elif step[0] == "key":
-            page.key(step[1])
-        elif step[0] == "alt-enter":
-            page.alt_enter()
-        elif step[0] == "type":
-            page.type(step[1])
-        elif step[0] == "wait":
-            page.wait(step[1])
-        elif step[0] == "check" and shots:
-            compare(step[1], page.screen(), next(checks), step[2])
+    """Plays the steps in the page; with shots, checks the screen at each check."""
+    checks = iter(shots) if shots else None
+    for number, step in enumerate(steps, 1):
+        try:
+            play_step(page, step, checks, height)
+        except Failure as failure:
+            if step[0] == "check":
+                raise
+            words = [str(at(p, height)) for p in step]
+            raise Failure("step %d of %d (%s): %s" % (number, len(steps), " ".join(words), failure))
+
+
+def play_step(page, step, checks, height):
+    if step[0] == "click":
+        page.click(at(step[1], height), at(step[2], height))
+    elif step[0] == "key":
+        page.key(step[1])
+    elif step[0] == "alt-enter":
+        page.alt_enter()
+    elif step[0] == "type":
+        page.type(step[1])
+    elif step[0] == "wait":
+        page.wait(step[1])
+    elif step[0] == "check" and checks is not None:
+        compare(step[1], page.screen(), next(checks), step[2])
 
 
 # The headless program's start directory on a file system of its own, 8 KiB
