@@ -5,9 +5,14 @@ Serves the page from a local port, drives Chromium through its DevTools
 protocol (over --remote-debugging-pipe, so nothing but the standard library
 is needed) and plays one list of steps twice: in the page, and as a script
 of the headless program. At each check the canvas must equal the headless
-program's shot at the given places. Then the storage: an uploaded project
-file must survive a reload, a file that is no project file must be refused,
-and EXIT must end the program with the page saying so.
+program's shot at the given places. Then the storage: a saved file and a
+report are in IndexedDB when the program goes on and survive a reload, an
+uploaded project file too, a file that is no project file is refused, a
+full storage gets the program's own messages (as the headless program's on
+a full disk) and keeps nothing; and the keys, and EXIT.
+
+Every wait is bounded (--limit for the whole run); each Chromium has a new
+empty profile and is ended with all its processes on every way out.
 
   browser_test.py --page build-web --program build/korvidaz   the test
   browser_test.py --page build-web --bench                    the benchmarks
