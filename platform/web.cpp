@@ -75,6 +75,9 @@ bool WindowOpen(int height, int /*scale: the page fits the canvas*/, std::string
   return true;
 }
 
+// The page scales the canvas itself; no --scale is too large for it.
+int WindowLargestScale(int /*height*/) { return 0; }
+
 void WindowClose() { JsClose(); }
 
 void WindowTick(double passRate) {

@@ -5,9 +5,14 @@ Serves the page from a local port, drives Chromium through its DevTools
 protocol (over --remote-debugging-pipe, so nothing but the standard library
 is needed) and plays one list of steps twice: in the page, and as a script
 of the headless program. At each check the canvas must equal the headless
-program's shot at the given places. Then the storage: an uploaded project
-file must survive a reload, a file that is no project file must be refused,
-and EXIT must end the program with the page saying so.
+program's shot at the given places. Then the storage: a saved file and a
+report are in IndexedDB when the program goes on and survive a reload, an
+uploaded project file too, a file that is no project file is refused, a
+full storage gets the program's own messages (as the headless program's on
+a full disk) and keeps nothing; and the keys, and EXIT.
+
+Every wait is bounded (--limit for the whole run); each Chromium has a new
+empty profile and is ended with all its processes on every way out.
 
   browser_test.py --page build-web --program build/korvidaz   the test
   browser_test.py --page build-web --bench                    the benchmarks
@@ -20,6 +25,9 @@ import gzip
 import http.server
 import json
 import os
+import re
+import select
+import signal
 import shutil
 import struct
 import subprocess
@@ -42,6 +50,29 @@ def ABOUT_BOX(height):
     return MENU_AND_FRAME + [(106, height // 2 - 50, 513, height // 2 + 68)]
 
 
+# A message box of so many characters, as the program lays it out, with its
+# shadow; masked, a span of characters [first, last) of its text left out
+# (the time in a report's name).
+def MESSAGE_BOX(chars, masked=None):
+    def places(height):
+        width = max(8 * chars, 100)
+        x1, y1 = 319 - width // 2 - 15, (height - 1) // 2 - 15
+        x2, y2 = x1 + width + 40, y1 + 55
+        if not masked:
+            return [(x1, y1, x2, y2)]
+        left = 319 - 4 * chars
+        m1, m2 = left + 8 * masked[0] - 1, left + 8 * masked[1] + 1
+        return [(x1, y1, x2, y1 + 4), (x1, y1 + 5, m1, y1 + 17), (m2, y1 + 5, x2, y1 + 17),
+                (x1, y1 + 18, x2, y2)]
+    return places
+
+
+# The name entry, with its shadow.
+def ENTRY_BOX(height):
+    y1 = (height - 1) // 2 - 30
+    return [(154, y1, 494, y1 + 85)]
+
+
 # The file archive's list and buttons (its title names the directory, which
 # differs between the page and the headless run).
 def ARCHIVE_LIST(height):
@@ -60,6 +91,7 @@ def on_height(vga, ega):
 #   ("type", text)             the characters as keys
 #   ("key", name)              a key as the script names it (enter, f1, ...)
 #   ("wait", n)                n passes of the program
+#   ("alt-enter",)             Alt+Enter, which the program must not see
 #   ("check", name, places)    the screen must equal the headless shot there
 TITLE = [
     ("wait", 2),
@@ -98,11 +130,47 @@ SESSION = FIRST_START + [
 # After a reload: the project and its saved file are still there.
 RELOADED = NEXT_START + OPEN_ARCHIVE + [("check", "reloaded", ARCHIVE_LIST)]
 # A recording on the tape, then PRINT: the report's PDF in the project.
-PRINT = OPEN_ARCHIVE[:2] + [
+RECORD = OPEN_ARCHIVE[:2] + [
     ("click", 61, 411), ("wait", 1300),  # the tape's RUN, long enough for a report
     ("click", 61, 392), ("wait", 2),  # PAUSE
     ("click", 357, 18), ("wait", 6),  # PRINT: the report picture
-    ("key", "enter"), ("wait", 4),
+]
+PRINT = RECORD + [("key", "enter"), ("wait", 4)]
+MESSAGE_OK = ("click", 324, on_height(259, 194))
+# The same with the storage full: the program says that neither the report
+# nor the saved file was written. The report's name holds the time of day,
+# which the page and the headless program do not share.
+FULL_STORAGE = FIRST_START + RECORD + [
+    ("check", "report not written", MESSAGE_BOX(53, (34, 49))),  # "Report NOT written: NOBODY-report-YYYYMMDD-HHMMSS.pdf"
+    MESSAGE_OK, ("wait", 4), ("key", "enter"), ("wait", 4),
+    ("click", 278, 18), ("wait", 4),  # ARCHIVE
+] + SAVE_LAB1 + [
+    ("check", "cannot save", MESSAGE_BOX(26)),  # "Cannot save file : LAB1.KDZ"
+    MESSAGE_OK, ("wait", 4),
+]
+# Keys in the name entry: an extended key arrives as two characters, 0 and
+# its scan code (F10 0 'D', left 0 'K'), each taken back by one Backspace
+# (every extended key the script language names, four to an entry);
+# Alt+Enter is the page's (full screen), not the program's Enter. The entry
+# takes one key a pass.
+EXTENDED = ["up", "down", "left", "right", "home", "end"] + ["f%d" % n for n in range(1, 11)]
+KEYS = [("wait", 2), ("click", 320, 300), ("wait", 2)] + [
+    step for group in range(0, len(EXTENDED), 4) for step in
+    [("key", k) for k in EXTENDED[group:group + 4]] + [
+        ("wait", 12), ("check", "entry: " + ", ".join(EXTENDED[group:group + 4]), ENTRY_BOX)] +
+    [("key", "backspace")] * 8 + [("wait", 12)]
+] + [
+    ("type", "LABX"), ("key", "f10"), ("key", "left"), ("wait", 12),
+    ("check", "entry: LABX, F10, left", ENTRY_BOX),
+    ("alt-enter",), ("wait", 4),
+    ("check", "entry after Alt+Enter", ENTRY_BOX),
+] + [("key", "backspace")] * 5 + [
+    ("type", "2"), ("wait", 10),
+    ("check", "entry: LAB2", ENTRY_BOX),
+    ("key", "enter"), ("wait", 2),
+    ("click", 289, on_height(259, 194)),  # "Create Directory ?" OK
+    ("wait", 4),
+    ("check", "process in LAB2", PANELS),
 ]
 # EXIT, OK, and the farewell's click: the program ends.
 EXIT_STEPS = [("click", 41, 18), ("wait", 4), ("click", 289, 259), ("wait", 4),
@@ -167,6 +235,17 @@ def read_png(path):
     return width, height, bytes(pixels)
 
 
+def write_png(path, width, height, pixels):
+    raw = b"".join(b"\0" + pixels[y * width * 3:(y + 1) * width * 3] for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    open(path, "wb").write(b"\x89PNG\r\n\x1a\n" +
+                           chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                           chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
 # ---- the local server ----
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -187,8 +266,25 @@ def serve(directory):
 # ---- Chromium through its DevTools protocol ----
 
 class Browser:
+    """One Chromium of its own: a new empty profile, its DevTools protocol on
+    a pipe, no network of its own. Closed, it leaves no process and no files,
+    whatever state it was in."""
+
+    ANSWER_SECONDS = 60  # the longest any one call may take
+
     def __init__(self, binary):
+        if not os.access(binary, os.X_OK):
+            raise Failure("no Chromium at %s (scripts/setup.sh web installs it)" % binary)
         self.profile = tempfile.mkdtemp(prefix="korvidaz-chromium-")
+        self.process = None
+        self.to_browser = self.from_browser = -1
+        try:
+            self.start(binary)
+        except BaseException:
+            self.close()
+            raise
+
+    def start(self, binary):
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
         flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -199,10 +295,15 @@ class Browser:
             flags.insert(0, "--no-sandbox")
 
         def pipes():
-            os.dup2(to_browser_r, 3)
-            os.dup2(from_browser_w, 4)
+            # Chromium talks on descriptors 3 and 4; the pipes may sit there
+            # already, so both move out of the way first.
+            read, write = os.dup(to_browser_r), os.dup(from_browser_w)
+            os.dup2(read, 3)
+            os.dup2(write, 4)
 
+        # A session of its own, so that closing ends every process it made.
         self.process = subprocess.Popen([binary] + flags, pass_fds=(3, 4), preexec_fn=pipes,
+                                        start_new_session=True, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_browser_r)
         os.close(from_browser_w)
@@ -210,7 +311,9 @@ class Browser:
         self.next_id = 0
         self.events = []
         targets = self.call("Target.getTargets")["targetInfos"]
-        page = next(t for t in targets if t["type"] == "page")
+        page = next((t for t in targets if t["type"] == "page"), None)
+        if page is None:
+            raise Failure("Chromium opened no page")
         self.session = self.call("Target.attachToTarget", targetId=page["targetId"],
                                  flatten=True)["sessionId"]
         self.call("Page.enable", session=True)
@@ -222,19 +325,25 @@ class Browser:
         if session:
             message["sessionId"] = self.session
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        deadline = time.time() + self.ANSWER_SECONDS
         while True:
-            reply = self.receive()
+            reply = self.receive(method, deadline)
             if reply.get("id") == self.next_id:
                 if "error" in reply:
                     raise Failure("%s: %s" % (method, reply["error"]))
                 return reply.get("result", {})
             self.events.append(reply)
 
-    def receive(self):
+    def receive(self, method, deadline):
         while b"\0" not in self.buffer:
+            left = deadline - time.time()
+            if left <= 0 or not select.select([self.from_browser], [], [], left)[0]:
+                raise Failure("Chromium gave no answer to %s within %d s"
+                              % (method, self.ANSWER_SECONDS))
             chunk = os.read(self.from_browser, 1 << 20)
             if not chunk:
-                raise Failure("Chromium closed its pipe")
+                raise Failure("Chromium closed its pipe (exit %s) during %s"
+                              % (self.process.poll(), method))
             self.buffer += chunk
         message, self.buffer = self.buffer.split(b"\0", 1)
         return json.loads(message)
@@ -243,7 +352,7 @@ class Browser:
         result = self.call("Runtime.evaluate", session=True, expression=expression,
                            awaitPromise=wait, returnByValue=True)
         if "exceptionDetails" in result:
-            raise Failure("page: " + json.dumps(result["exceptionDetails"])[:400])
+            raise Failure("page: %s: %s" % (expression[:120], json.dumps(result["exceptionDetails"].get("exception", result["exceptionDetails"]))[:400]))
         return result["result"].get("value")
 
     def until(self, expression, seconds=20, what=None):
@@ -263,15 +372,27 @@ class Browser:
                    " && korvidaz.ticks() > 0" % before, 30, "the title to wait for its click")
 
     def close(self):
-        try:
-            self.call("Browser.close")
-        except Failure:
-            pass
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        if self.process is not None and self.process.poll() is None:
+            try:
+                self.ANSWER_SECONDS = 5
+                self.call("Browser.close")
+            except (Failure, OSError):
+                pass
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.process is not None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)  # what is left of its session
+            except ProcessLookupError:
+                pass
             self.process.wait()
+            self.process = None
+        for fd in (self.to_browser, self.from_browser):
+            if fd >= 0:
+                os.close(fd)
+        self.to_browser = self.from_browser = -1
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def cpu_seconds(self):
@@ -340,6 +461,11 @@ class Page:
         for kind in ("rawKeyDown", "keyUp"):
             self.b.call("Input.dispatchKeyEvent", session=True, type=kind, key=key, code=key)
 
+    def alt_enter(self):
+        for kind in ("rawKeyDown", "keyUp"):
+            self.b.call("Input.dispatchKeyEvent", session=True, type=kind, key="Enter",
+                        code="Enter", windowsVirtualKeyCode=13, modifiers=1)
+
     def type(self, text):
         for c in text:
             self.b.call("Input.dispatchKeyEvent", session=True, type="keyDown", key=c, text=c)
@@ -371,16 +497,20 @@ def headless_script(steps, shots_dir, height):
         elif step[0] == "wait":
             lines.append("wait %d" % step[1])
         elif step[0] == "check":
-            shot = os.path.join(shots_dir, step[1] + ".png")
+            shot = os.path.join(shots_dir, re.sub(r"[^a-z0-9]+", "-", step[1].lower()) + ".png")
             lines.append("shot " + shot)
             checks.append(shot)
     lines.append("quit")
     return "\n".join(lines) + "\n", checks
 
 
-def compare(name, page_screen, shot, places):
+# Where a check that fails leaves the page's screen and the headless shot.
+ARTIFACTS = None
+
+
+def compare(name, page_screen, shot_path, places):
     width, height, pixels = page_screen
-    s_width, s_height, s_pixels = shot
+    s_width, s_height, s_pixels = read_png(shot_path)
     if (width, height) != (s_width, s_height):
         raise Failure("%s: the canvas is %dx%d, the shot %dx%d" % (name, width, height,
                                                                    s_width, s_height))
@@ -398,37 +528,96 @@ def compare(name, page_screen, shot, places):
                     if a[x * 3:x * 3 + 3] != b[x * 3:x * 3 + 3]:
                         wrong += 1
                         first = first or (x1 + x, y, a[x * 3:x * 3 + 3].hex(), b[x * 3:x * 3 + 3].hex())
+    if wrong and ARTIFACTS:
+        os.makedirs(ARTIFACTS, exist_ok=True)
+        stem = os.path.join(ARTIFACTS, re.sub(r"[^a-z0-9]+", "-", name.lower()))
+        write_png(stem + "-page.png", width, height, pixels)
+        shutil.copy(shot_path, stem + "-headless.png")
     if wrong:
         raise Failure("%s: %d pixels differ from the headless shot, first at (%d, %d): "
                       "page %s, shot %s" % ((name, wrong) + first))
 
 
 def play(page, steps, shots=(), height=480):
-    checks = iter(shots)
-    for step in steps:
-        if step[0] == "click":
-            page.click(at(step[1], height), at(step[2], height))
-        elif step[0] == "key":
-            page.key(step[1])
-        elif step[0] == "type":
-            page.type(step[1])
-        elif step[0] == "wait":
-            page.wait(step[1])
-        elif step[0] == "check" and shots:
-            compare(step[1], page.screen(), read_png(next(checks)), step[2])
+    """Plays the steps in the page; with shots, checks the screen at each check."""
+    checks = iter(shots) if shots else None
+    for number, step in enumerate(steps, 1):
+        try:
+            play_step(page, step, checks, height)
+        except Failure as failure:
+            if step[0] == "check":
+                raise
+            words = [str(at(p, height)) for p in step]
+            raise Failure("step %d of %d (%s): %s" % (number, len(steps), " ".join(words), failure))
 
 
-def headless_run(program, options, steps, work, height, name):
+def play_step(page, step, checks, height):
+    if step[0] == "click":
+        page.click(at(step[1], height), at(step[2], height))
+    elif step[0] == "key":
+        page.key(step[1])
+    elif step[0] == "alt-enter":
+        page.alt_enter()
+    elif step[0] == "type":
+        page.type(step[1])
+    elif step[0] == "wait":
+        page.wait(step[1])
+    elif step[0] == "check" and checks is not None:
+        compare(step[1], page.screen(), next(checks), step[2])
+
+
+# The headless program's start directory on a file system of its own, 8 KiB
+# small: room for the project's directory, not for a project file or a
+# report. A tmpfs in a mount namespace of its own, which needs no root.
+FULL_DISK = ["unshare", "--user", "--map-root-user", "--mount", "sh", "-c",
+             'mount -t tmpfs -o size=8k korvidaz-full "$0" && cd "$0" && exec "$@"']
+
+
+def headless_run(program, options, steps, work, height, name, full_disk=False):
     """Plays the steps in the headless program, in work; returns its shots."""
     script, shots = headless_script(steps, os.path.join(work, name), height)
     os.makedirs(os.path.join(work, name), exist_ok=True)
     script_path = os.path.join(work, name, "steps.kzs")
     open(script_path, "w").write(script)
-    run = subprocess.run([os.path.abspath(program)] + options + ["--headless", "--script", script_path],
-                         cwd=work, capture_output=True, text=True, timeout=60)
+    command = [os.path.abspath(program)] + options + ["--headless", "--script", script_path]
+    if full_disk:
+        start = os.path.join(work, name, "start")
+        os.makedirs(start)
+        command = FULL_DISK + [start] + command
+    try:
+        run = subprocess.run(command, cwd=work, stdin=subprocess.DEVNULL, capture_output=True,
+                             text=True, timeout=120)
+    except (OSError, subprocess.TimeoutExpired) as e:
+        raise Failure("headless program: %s" % e)
     if run.returncode != 0:
-        raise Failure("headless program: exit %d: %s" % (run.returncode, run.stderr))
+        raise Failure("headless program%s: exit %d: %s" % (
+            " on a full file system (unshare, mount)" if full_disk else "", run.returncode,
+            run.stderr.strip()))
     return shots
+
+
+# What IndexedDB holds, as {path under the start directory: bytes}, read
+# from the database itself rather than from the page's file system.
+STORED = """new Promise((resolve, reject) => {
+  const open = indexedDB.open('/korvidaz');
+  open.onerror = () => reject(String(open.error));
+  open.onsuccess = () => {
+    const db = open.result, found = {};
+    const walk = db.transaction('FILE_DATA').objectStore('FILE_DATA').openCursor();
+    walk.onerror = () => reject(String(walk.error));
+    walk.onsuccess = () => {
+      const c = walk.result;
+      if (!c) { db.close(); resolve(found); return; }
+      if (c.value.contents) found[c.key.replace(/^\\/korvidaz\\//, '')] = c.value.contents.length;
+      c.continue();
+    };
+  };
+})"""
+
+
+# The page's own copies after a change left out: whatever then reaches
+# IndexedDB was stored by the fsyncs of the program's writer.
+WRITER_ONLY = "korvidazChanged = function () {}"
 
 
 def run_test(args):
@@ -450,16 +639,17 @@ def run_test(args):
             browser.load(url + query)
             browser.evaluate("window.beeps = 0; const beep = Module.korvidazBeep;"
                              " Module.korvidazBeep = () => { ++beeps; beep(); }")
+            browser.evaluate(WRITER_ONLY)
             play(Page(browser), SESSION, shots, height)
             beeps = browser.evaluate("beeps")
             if beeps != 1:
                 raise Failure("page %s: the about box beeped %d times, not once" % (label, beeps))
-            browser.evaluate("korvidaz.flush()")
-            saved = {f["path"]: f["size"] for f in browser.evaluate("korvidaz.files()")}
+            # The save waited for IndexedDB itself: no copy by the page.
+            saved = browser.evaluate(STORED)
             expected = os.path.getsize(os.path.join(home, "NOBODY", "LAB1.KDZ"))
-            if saved.get("NOBODY/LAB1.KDZ") != expected:
-                raise Failure("page %s: the storage holds %r, not NOBODY/LAB1.KDZ of %d bytes"
-                              % (label, saved, expected))
+            if saved != {"NOBODY/LAB1.KDZ": expected}:
+                raise Failure("page %s: after SAVE IndexedDB holds %r, not NOBODY/LAB1.KDZ of "
+                              "%d bytes alone" % (label, saved, expected))
             again = headless_run(args.program, options, RELOADED, home, height, "reloaded")
             browser.load(url + query + ("&" if query else "?") + "again")
             play(Page(browser), RELOADED, again, height)
@@ -507,6 +697,7 @@ def run_test(args):
         # PRINT writes the report into the project, and the page offers it
         # for download (a fast pass rate spares the test the recording's 40 s).
         browser.load(url + "?pass-rate=250")
+        browser.evaluate(WRITER_ONLY)
         play(Page(browser), NEXT_START + PRINT)
         reports = [p for p in browser.evaluate("korvidaz.offered")
                    if p.startswith("/korvidaz/NOBODY/NOBODY-report-") and p.endswith(".pdf")]
@@ -523,13 +714,25 @@ def run_test(args):
             if info.returncode != 0 or pages not in ("2", "3"):
                 raise Failure("PRINT: the report does not read as a PDF of its pages: %s %s"
                               % (info.stdout, info.stderr))
-        print("PRINT: the report %s (%d bytes, %s pages) is offered for download"
-              % (reports[0].rsplit("/", 1)[1], len(pdf), pages))
+        # Written through the program's writer, whose fsync waited for
+        # IndexedDB: there without a copy by the page, and after a reload.
+        stored = browser.evaluate(STORED)
+        if stored.get(reports[0][len("/korvidaz/"):]) != len(pdf) or any(
+                p.endswith(".tmp") for p in stored):
+            raise Failure("PRINT: IndexedDB holds %r, not the report of %d bytes" % (stored, len(pdf)))
+        browser.load(url + "?printed")
+        if bytes(browser.evaluate("Array.from(korvidaz.read(%r))" % reports[0])) != pdf:
+            raise Failure("PRINT: the report came back changed after a reload")
+        print("PRINT: the report %s (%d bytes, %s pages) is offered for download, is in "
+              "IndexedDB and survives a reload" % (reports[0].rsplit("/", 1)[1], len(pdf), pages))
 
-        # Storage full during SAVE: the page says so, and after a reload the
-        # project is there but nothing of the save (no file, no temporary
-        # file). A browser takes a quota when it first opens the storage: a
-        # fresh one.
+        # Storage full: the program says that neither PRINT's report nor
+        # SAVE's file was written, in the same message boxes as the headless
+        # program on a full disk; the page adds nothing, and after a reload
+        # the project is there but nothing of the report or the save (no
+        # file, no temporary file). A browser takes a quota when it first
+        # opens the storage: a fresh one.
+        shots = headless_run(args.program, [], FULL_STORAGE, work, 480, "full", full_disk=True)
         full = Browser(args.chromium)
         try:
             full.load(url)
@@ -538,19 +741,22 @@ def run_test(args):
             # Room for the project's directory, not for a project file.
             full.call("Storage.overrideQuotaForOrigin", session=True, origin=origin,
                       quotaSize=10000)
-            full.load(url + "?full")
-            play(Page(full), FIRST_START + OPEN_ARCHIVE + SAVE_LAB1)
+            full.load(url + "?full&pass-rate=250")
+            play(Page(full), FULL_STORAGE, shots)
             said = full.evaluate("korvidaz.flush().then(() =>"
                                  " document.getElementById('message').textContent)")
-            if "full" not in said:
-                raise Failure("storage full: the page says %r" % said)
+            if said:
+                raise Failure("storage full: the program said so, and the page adds %r" % said)
+            stored = full.evaluate(STORED)
             full.load(url + "?after-full")
             left = [f["path"] for f in full.evaluate("korvidaz.files()")]
-            if left or not full.evaluate("Module.FS.analyzePath('/korvidaz/NOBODY').exists"):
-                raise Failure("storage full: after a reload the storage holds %r" % left)
+            if stored or left or not full.evaluate("Module.FS.analyzePath('/korvidaz/NOBODY').exists"):
+                raise Failure("storage full: IndexedDB holds %r, and after a reload the project "
+                              "holds %r" % (stored, left))
         finally:
             full.close()
-        print("storage full: the page says %r; the project is kept, nothing of the save" % said)
+        print("storage full: the program's messages for PRINT and SAVE equal the headless "
+              "program's on a full disk; the project is kept, nothing of the report or the save")
 
         # A browser without WebAssembly, or with its storage refused, is told
         # so on the page; without storage the program runs all the same.
@@ -576,6 +782,26 @@ def run_test(args):
         browser.until("document.getElementById('ended').className === 'shown'", 10,
                       "the page to say that the program ended")
         print("EXIT: the program ended and the page offers to start again")
+
+        # Keys as the headless program takes them: extended keys and
+        # Backspace in the name entry; Alt+Enter stays the page's.
+        browser.call("Storage.clearDataForOrigin", session=True, origin=origin,
+                     storageTypes="indexeddb")
+        home = os.path.join(work, "keys")
+        os.makedirs(home)
+        shots = headless_run(args.program, [], KEYS, home, 480, "keys")
+        browser.load(url + "?keys")
+        browser.evaluate("window.fullScreens = 0; document.addEventListener('fullscreenchange',"
+                         " () => { if (document.fullscreenElement) ++fullScreens; })")
+        play(Page(browser), KEYS, shots)
+        if not (browser.evaluate("Module.FS.analyzePath('/korvidaz/LAB2').exists")
+                and os.path.isdir(os.path.join(home, "LAB2"))):
+            raise Failure("keys: the project LAB2 was not made")
+        went = browser.evaluate("fullScreens")
+        print("keys: the arrows, Home, End and F1 to F10 arrive as 0 and the scan code, "
+              "Backspace takes back one character, Enter accepts; Alt+Enter does not reach "
+              "the program (the canvas %s)"
+              % ("went full screen" if went else "did not go full screen in headless Chromium"))
     finally:
         browser.close()
         server.shutdown()
@@ -630,7 +856,29 @@ def main():
     parser.add_argument("--program", help="the desktop program, for its headless shots")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
     parser.add_argument("--bench", action="store_true")
+    parser.add_argument("--limit", type=int, default=900,
+                        help="seconds the whole run may take (default 900)")
+    parser.add_argument("--artifacts", help="a folder for the two screens of a check that fails")
     args = parser.parse_args()
+    if args.artifacts:
+        global ARTIFACTS
+        ARTIFACTS = os.path.abspath(args.artifacts)
+    # Closed standard descriptors (CI may give no standard input) would let
+    # a pipe land on them; /dev/null holds their places.
+    for fd in (0, 1, 2):
+        try:
+            os.fstat(fd)
+        except OSError:
+            os.open(os.devnull, os.O_RDWR)
+
+    def stop(number, frame):
+        raise Failure("stopped by signal %d" % number if number != signal.SIGALRM else
+                      "the run took longer than %d s" % args.limit)
+
+    # Every way out goes through the tear-down (the finally blocks).
+    for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGALRM):
+        signal.signal(number, stop)
+    signal.alarm(args.limit)
     try:
         if args.bench:
             run_bench(args)

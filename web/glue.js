@@ -208,22 +208,33 @@ function korvidazStorageProblem(error) {
       '): what was written since will be lost when the page closes.');
 }
 
+// Changes since the last copy began that the program's writer does not
+// answer for itself: its temporary files come and go, and a failure to
+// store one is the program's to report (its fsync fails).
+var korvidazUnstored = 0;
+var korvidazWriterTemporary = /\/\.korvidaz-[^\/]*\.tmp$/;
+
 // Copies the tree to IndexedDB, one copy at a time. done(error), if given,
-// is called after a copy that began after this call. Changes made while a
-// copy runs get one more copy; a copy that failed because the tree changed
-// under it counts only if the next one fails too.
-function korvidazStore(done) {
+// is called after a copy that began after this call; quiet, the waiter
+// reports a failure itself (the program's fsync). Changes made while a copy
+// runs get one more copy; a copy that failed because the tree changed under
+// it counts only if the next one fails too. The page speaks of a failed
+// copy only when it held changes no one else reports, or a waiter that is
+// not quiet.
+function korvidazStore(done, quiet) {
   if (!korvidazPersistent) {
     if (done) done(null);
     return;
   }
-  if (done) korvidazSync.waiting.push(done);
+  if (done) korvidazSync.waiting.push({ done: done, quiet: !!quiet });
   if (korvidazSync.running) {
     korvidazSync.again = true;
     return;
   }
   var waiting = korvidazSync.waiting;
+  var unstored = korvidazUnstored;
   korvidazSync.waiting = [];
+  korvidazUnstored = 0;
   korvidazSync.running = true;
   korvidazSync.again = false;
   var finished = false;
@@ -233,11 +244,13 @@ function korvidazStore(done) {
     korvidazAborted = null;
     korvidazSync.running = false;
     if (!error) korvidazProblemSaid = false;
+    if (error) korvidazUnstored += unstored;  // still to be stored
     if (error && korvidazSync.again) {
       korvidazSync.waiting = waiting.concat(korvidazSync.waiting);
     } else {
-      if (error) korvidazStorageProblem(error);
-      waiting.forEach(function (w) { w(error); });
+      if (error && (unstored > 0 || waiting.some(function (w) { return !w.quiet; })))
+        korvidazStorageProblem(error);
+      waiting.forEach(function (w) { w.done(error); });
     }
     if (korvidazSync.again || korvidazSync.waiting.length) korvidazStore(null);
   };
@@ -307,7 +320,9 @@ function korvidazTrack() {
       var result = original.apply(FS, arguments);
       var path = changed(arguments);
       if (path) {
-        if (typeof path === 'string' && /\.pdf$/i.test(path)) korvidazOffer(path);
+        var made = name === 'close' || name === 'rename';
+        if (made && typeof path === 'string' && /\.pdf$/i.test(path)) korvidazOffer(path);
+        if (typeof path !== 'string' || !korvidazWriterTemporary.test(path)) ++korvidazUnstored;
         korvidazChanged();
       }
       return result;
@@ -323,7 +338,7 @@ function korvidazTrack() {
     }
   });
   ['unlink', 'rmdir', 'mkdir', 'truncate'].forEach(function (name) {
-    wrap(name, function () { return true; });
+    wrap(name, function (a) { return String(a[0]); });
   });
 }
 

@@ -1,8 +1,9 @@
 // fsync on the browser build: waits until the start directory's copy in
 // IndexedDB holds what was written, and fails with ENOSPC when the
-// browser's storage is full (EIO for any other refusal), so a save can
-// report the failure and remove its temporary file before renaming it into
-// place. (Emscripten's own version drops the error.)
+// browser's storage is full (EIO for any other refusal), so the program's
+// one writer (platform/write_file) reports the failure in its own words and
+// removes its temporary file before renaming it into place. (Emscripten's
+// own version drops the error.)
 mergeInto(LibraryManager.library, {
   fd_sync__sig: 'ii',
   fd_sync__deps: ['$SYSCALLS'],
@@ -17,7 +18,7 @@ mergeInto(LibraryManager.library, {
       korvidazStore(function (error) {
         wakeUp(!error ? 0 : error.name === 'QuotaExceededError' ? {{{ cDefine('ENOSPC') }}}
                                                                  : {{{ cDefine('EIO') }}});
-      });
+      }, true);
     });
   },
 });

@@ -19,9 +19,12 @@ web-run: web
 	@echo "KORVIDA-Z in the browser: http://127.0.0.1:$(WEB_PORT)/korvidaz.html"
 	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
 
-# The page against the headless program's shots of the same clicks.
+# The page against the headless program's shots of the same clicks; a
+# check that fails leaves both screens in $(WEB_BUILD)/test-failures.
 test-web: web build
-	python3 web/browser_test.py --page $(WEB_BUILD) --program $(BUILD)/korvidaz
+	rm -rf $(WEB_BUILD)/test-failures
+	python3 web/browser_test.py --page $(WEB_BUILD) --program $(BUILD)/korvidaz \
+	  --artifacts $(WEB_BUILD)/test-failures
 
 bench-web: web
 	python3 web/browser_test.py --page $(WEB_BUILD) --bench
