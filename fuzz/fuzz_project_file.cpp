@@ -1,7 +1,7 @@
 // The project-file loader on any bytes: a record decoded, encoded and decoded
 // again gives the same bytes, the encoding keeps every byte of the input but
-// a real whose exponent is 0, and what the load and the file commands make of
-// the values stays defined (huge values included).
+// a real whose exponent is 0, and what the load and --info make of the
+// values stays defined (huge values included).
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "analysis/recording.h"
-#include "analysis/step_response.h"
 #include "archive/project_file.h"
 #include "config/texts.h"
 #include "simulation/model.h"
@@ -65,11 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (std::memcmp(LogBuffer, second.LogBuffer, sizeof LogBuffer) != 0) std::abort();
 
-  // --info and --analyse take the values as stored.
+  // --info takes the values as stored. (The step analysis behind --analyse
+  // is left out: at some 200 runs a second it would starve the rest; the
+  // overflow it once showed is kept as a test of its own.)
   const SystemConstants stored = RecordConstants(second);
   if (PassesPerSample(stored) < 1 || PassesPerStep(stored) < 1) std::abort();
   if (RecordingInfo("F.KDZ", second.LogBuffer, stored, RecordCharacteristic(second)).empty())
     std::abort();
-
   return 0;
 }
