@@ -8,4 +8,9 @@ if(KORVIDAZ_SANITIZE)
       -fno-omit-frame-pointer)
   add_compile_options(${KORVIDAZ_SANITIZERS})
   add_link_options(${KORVIDAZ_SANITIZERS})
+  # g++'s instrumented code misleads its flow analysis (std::regex's automaton
+  # reads as used uninitialised); the plain build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KORVIDAZ_WARNINGS -Wno-maybe-uninitialized)
+  endif()
 endif()

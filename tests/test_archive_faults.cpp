@@ -302,7 +302,9 @@ TEST_P(KilledWhileSaving, LeavesOnlyWholeProjectFiles) {
     fs::remove_all(Project());
     fs::create_directory(Project());
     const pid_t pid = StartKorvidaz(dir_, GetParam().args, script);
-    usleep(static_cast<useconds_t>(5000 + random() % 80000));
+    // From the first save on, however slow the start (a sanitizer build).
+    for (int i = 0; i < 20000 && !fs::exists(Project() + "/S1.KDZ"); ++i) usleep(500);
+    usleep(static_cast<useconds_t>(random() % 60000));
     ::kill(pid, SIGKILL);
     ASSERT_EQ(WaitForKorvidaz(pid), 128 + SIGKILL) << "the run ended before the kill";
     for (const std::string& name : DirectoryNames(Project())) {
