@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # A long headless run through every screen and dialog the program has: the
-# title, the process screen with its valves, disturbances, RUN/STOP, STATUS,
-# HELP, ABOUT and the menu entries not yet built, the logger screen with
-# CLEAN and STATUS, EXIT cancelled, and at the end EXIT, OK and the farewell.
-# Once on the 480-line screen in English, once on the 350-line one in
-# Swedish. Run under the sanitizers by `make test-asan`; any finding, leak or
-# exit code other than 0 fails it.
+# title and the project selection, the process screen with its valves,
+# disturbances, RUN/STOP, STATUS, HELP, ABOUT, the controller's and the
+# logger's panels, SYSTEM and PROJECT, the logger screen with DRAW, the
+# plotter's panel, STATUS and CLEAN, now and then ARCHIVE (SAVE, GET) and
+# PRINT, EXIT cancelled, and at the end EXIT, OK and the farewell, with the
+# tape recording throughout. Once on the 480-line screen in English, once on
+# the 350-line one in Swedish. Run under the sanitizers by `make test-asan`;
+# any finding, leak, exit code other than 0, or a run that stalls in a dialog
+# (too few main-loop passes) fails it.
 #   scripts/long-run.sh BINARY [ROUNDS]
 set -u
 bin=$(realpath "$1")
@@ -15,8 +18,13 @@ trap 'rm -rf "$dir"' EXIT
 
 script() {  # $1: the screen's height
   local mid=$(($1 / 2)) dy=$((259 - 240))
+  local ok="click 324 $((mid + dy))"                    # a message box's OK
+  local bar=$(((($1 - 1) / 2) - 100 + 180))             # the archive's buttons
   echo "wait 2"
   echo "click 320 300"                                  # the title
+  echo "wait 2"; echo "key enter"; echo "wait 2"        # the project: NOBODY
+  echo "click 289 $((mid + dy))"; echo "wait 2"         # created, or named (OK)
+  echo "set RecordingOn true"                           # the tape runs throughout
   for ((i = 0; i < rounds; ++i)); do
     echo "click 200 18"                                 # RUN/STOP
     echo "mouse 140 50"; echo "press left"; echo "wait 8"; echo "release"   # inlet valve
@@ -27,11 +35,25 @@ script() {  # $1: the screen's height
     echo "click 520 18"; echo "wait 5"; echo "click 520 18"   # STATUS open, closed
     echo "click 610 4"; echo "wait 3"; echo "click 320 $mid"  # HELP
     echo "click 25 4"; echo "wait 3"; echo "click 320 $mid"   # ABOUT
-    for x in 120 280 360 440; do echo "click $x 18"; done     # not built yet
+    echo "click 120 18"; echo "wait 5"; echo "click 120 18"   # the controller's panel
+    echo "click 440 18"; echo "wait 5"; echo "click 440 18"   # the logger's panel
+    echo "click 360 18"; echo "wait 3"; echo "click 247 278"  # SYSTEM, its OK
+    echo "click 280 18"; echo "key enter"; echo "wait 3"; echo "$ok"  # PROJECT: the same one
     echo "click 40 18"; echo "wait 2"; echo "click 369 $((mid + dy))"  # EXIT, CANCEL
     echo "click 600 18"; echo "wait 10"                 # GRAPH: the logger screen
     echo "click 520 18"; echo "wait 5"; echo "click 520 18"   # STATUS there
-    for x in 120 200 280 360 440; do echo "click $x 18"; done
+    echo "click 120 18"; echo "wait 5"                  # DRAW
+    echo "click 200 18"; echo "wait 5"; echo "click 200 18"   # the plotter's panel
+    echo "click 440 18"; echo "wait 5"; echo "click 440 18"   # the logger's panel
+    if [ $((i % 10)) -eq 9 ]; then                      # ARCHIVE: SAVE, GET, OK
+      echo "click 280 18"; echo "wait 3"
+      echo "click 231 $bar"; echo "type L$i"; echo "key enter"; echo "wait 8"
+      echo "click 151 $bar"; echo "type L$i"; echo "key enter"; echo "wait 8"
+      echo "click 467 $bar"; echo "wait 3"
+    fi
+    if [ $((i % 20)) -eq 19 ]; then                     # PRINT, then back
+      echo "click 360 18"; echo "wait 3"; echo "key enter"; echo "wait 3"
+    fi
     echo "click 610 4"; echo "wait 3"; echo "click 320 $mid"
     [ $((i % 10)) -eq 9 ] && echo "click 40 18"          # CLEAN, now and then
     echo "click 600 18"; echo "wait 10"                 # PROCESS
@@ -58,7 +80,10 @@ for run in "480:" "350:/S --ega"; do
   passes=$(grep -o '"Passes": [0-9]*' "$dir/end.json" 2>/dev/null | grep -o '[0-9]*$')
   leaks=$(grep -c 'ERROR: LeakSanitizer' "$dir/err")
   echo "long run, $height lines: exit $rc, ${ticks:-?} ticks, ${passes:-?} main-loop passes, $leaks leak reports, ${took} s"
-  if [ $rc -ne 0 ] || [ -s "$dir/err" ] || [ -z "$ticks" ] || [ ! -s "$dir/end.png" ]; then
+  # A round takes some 110 passes; a script out of step with the screens
+  # ends up waiting in a dialog, and passes stop.
+  if [ $rc -ne 0 ] || [ -s "$dir/err" ] || [ -z "$ticks" ] || [ ! -s "$dir/end.png" ] ||
+     [ "${passes:-0}" -lt $((rounds * 60)) ]; then
     cat "$dir/err"; fail=1
   fi
   rm -f "$dir/end.json" "$dir/end.png"

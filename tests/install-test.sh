@@ -39,9 +39,13 @@ if ! diff -u "$work/expected" "$work/installed"; then fail "the installed files 
 
 # 2. The installed program runs like the build folder's, from anywhere.
 program=$root/usr/bin/korvidaz
-for path in "$source" "$build"; do
-  if grep -qF "$path" "$program"; then fail "the installed program names $path"; fi
-done
+# A sanitizer build keeps its source file names in the instrumentation's own
+# data, for its reports; the runs below show that it needs neither folder.
+if ! grep -q '^KORVIDAZ_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
+  for path in "$source" "$build"; do
+    if grep -qF "$path" "$program"; then fail "the installed program names $path"; fi
+  done
+fi
 printf 'wait 2\nshot title.png\nclick 320 300\nwait 2\nshot first.png\nquit\n' >"$work/shots.kzs"
 run() {  # run <dir> <program> <args...>: headless in an empty <dir>, HOME elsewhere
   local dir=$1 binary=$2; shift 2
