@@ -3,11 +3,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
 int PassesOver(double limit) {
   // The counter is whole, so the first count above the limit is floor + 1.
+  // A file may hold a limit no int reaches (up to 2^127): the loop's counter
+  // never gets there either, so the most an int holds stands for it.
+  if (!(limit < std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   return static_cast<int>(std::floor(limit)) + 1;
 }
 

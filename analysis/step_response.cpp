@@ -317,7 +317,10 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
   // Once settled, the gauge stands on the count its final value rounds to: a
   // long flat tail pins the fit to that count and bends the time constant.
   // So fit once more over the first five time constants.
-  const int window = before + static_cast<int>(std::ceil(best.theta + 5.0 * best.tau));
+  // tau is unbounded above (a ramp fits ever slower lags), so the window is
+  // worked out in double first.
+  const double reach = std::ceil(best.theta + 5.0 * best.tau);
+  const int window = reach < n ? before + static_cast<int>(reach) : n;
   if (std::isfinite(best.r.sse) && window < n && window - before >= kMinSamplesForFit) {
     d.v.resize(window);
     d.y.resize(window);

@@ -55,6 +55,16 @@ void ReturnTo(const DirectoryMark& mark) {
   if (mark.known) ChangeDirectory(mark.path, error);
 }
 
+// CurrentDirectory from the system; false, with the last name read left in
+// place so that a message can still name it, when the directory is gone
+// (removed while it was current) or cannot be read.
+bool NoteCurrentDirectory() {
+  std::string path, error;
+  if (!ReadCurrentDirectory(path, error)) return false;
+  CurrentDirectory = Utf8ToCp437Lossy(path);
+  return true;
+}
+
 void DrawFileList() {
   const ArchiveGeometry& b = ArchiveBox;
   SetFillStyle(1, Slot(20));
@@ -146,6 +156,7 @@ bool CreateProjectDirectory() {
     ReportFileFailure(TxtCannotEnterDirectory, ProjectName);
     return false;
   }
+  NoteCurrentDirectory();
   return true;
 }
 
@@ -182,6 +193,7 @@ void SelectProject() {
     ReportFileFailure(TxtCannotEnterDirectory, failed);
     return;
   }
+  NoteCurrentDirectory();
   std::string message(TxtProjectLabel.View());
   message.append(kProjectSeparator);
   message.append(ProjectName);
@@ -228,10 +240,10 @@ void RefreshFileList() {
   WaitForRelease();
   InterruptsOff();
   HideMouse();
-  std::string path, error;
-  // A directory that has gone since it was entered has no path any more.
-  const bool known = ReadCurrentDirectory(path, error);
-  CurrentDirectory = known ? Utf8ToCp437Lossy(path) : std::string();
+  // A directory removed while current still lists, as empty: that it has
+  // no path any more is what tells.
+  const bool here = NoteCurrentDirectory();
+  std::string error;
   const ArchiveGeometry& b = ArchiveBox;
   SetFillStyle(1, Slot(20));
   Bar(b.x1 + 5, b.y1 + 4, b.x2 - 5, b.y1 + 13);
@@ -246,12 +258,12 @@ void RefreshFileList() {
   SetTextJustify(kLeftText, kBottomText);
   SetColor(Slot(1));
   std::vector<DirectoryEntry> entries;
-  const bool listed = known && SearchDirectory(kFilePattern, entries, error);
+  const bool listed = here && SearchDirectory(kFilePattern, entries, error);
   FillFileList(entries);
   DrawFileList();
   InterruptsOn();
   ShowMouse();
-  if (!listed) ReportFileFailure(TxtCannotReadDirectory, known ? CurrentDirectory : ProjectName);
+  if (!listed) ReportFileFailure(TxtCannotReadDirectory, CurrentDirectory);
 }
 
 void EraseProject() {

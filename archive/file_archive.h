@@ -25,7 +25,9 @@
 // name entry. Empty at start-up.
 extern Text<255> ProjectFileName;
 // The current directory as the dialog's title shows it (code page 437, a
-// character it lacks as "?"); read each time the list is drawn.
+// character it lacks as "?"); read when a project is entered and each time
+// the list is drawn. A directory removed while current keeps its last name
+// here, and the list says it cannot be read.
 extern Text<255> CurrentDirectory;
 
 constexpr int kFileListPlaces = 70;

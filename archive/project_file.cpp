@@ -1,5 +1,6 @@
 #include "archive/project_file.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -19,6 +20,9 @@ namespace {
 constexpr int kExponentBias = 129;
 constexpr std::uint64_t kFractionOne = std::uint64_t{1} << 39;
 constexpr std::size_t kLogBufferOffset = 45;
+// The samples are little-endian in the file: on such a host (every one we
+// build for) they are copied as they stand, 24000 at a time.
+constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 
 // The reals of the record, in file order, and the system constants they hold:
 // the one place that lays them out.
@@ -87,6 +91,10 @@ std::string EncodeProjectRecord(const ProjectRecord& record) {
     const Real48 real = ToReal48(record.*field.member);
     std::memcpy(bytes.data() + field.offset, real.data(), kReal48Size);
   }
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(bytes.data() + kLogBufferOffset, record.LogBuffer, sizeof record.LogBuffer);
+    return bytes;
+  }
   std::size_t at = kLogBufferOffset;
   for (const auto& channel : record.LogBuffer) {
     for (const std::int16_t sample : channel) {
@@ -113,6 +121,10 @@ bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::str
     for (std::size_t i = 0; i < kReal48Size; ++i) real[i] = byte(field.offset + i);
     record.*field.member = FromReal48(real);
   }
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(record.LogBuffer, bytes.data() + kLogBufferOffset, sizeof record.LogBuffer);
+    return true;
+  }
   std::size_t at = kLogBufferOffset;
   for (auto& channel : record.LogBuffer) {
     for (std::int16_t& sample : channel) {
@@ -124,9 +136,20 @@ bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::str
 }
 
 bool ReadProjectRecordFile(const std::string& path, ProjectRecord& record, std::string& error) {
-  std::string bytes;
-  if (!ReadFileBytes(path, kProjectRecordSize, bytes, error)) return false;
-  return DecodeProjectRecord(bytes, record, error);
+  std::string bytes, reason;
+  switch (ReadRegularFile(path, kProjectRecordSize, bytes, reason)) {
+    case FileRead::kRead:
+    case FileRead::kTooLong:  // what lies beyond one record is not looked at
+      return DecodeProjectRecord(bytes, record, error);
+    case FileRead::kNotRegular:
+      error = "not a regular file";
+      return false;
+    case FileRead::kNoFile:
+    case FileRead::kCannotRead:
+      break;
+  }
+  error = reason;
+  return false;
 }
 
 void RecordFromState(ProjectRecord& record) {
@@ -195,7 +218,19 @@ bool OpenProjectFile(ProjectFile& file, std::string_view name) {
       break;
   }
   file.path = entry.name;
-  file.readFailed = !ReadFileBytes(file.path, kProjectRecordSize, file.bytes, error);
+  // A FIFO or a device of that name is no project file and is never opened:
+  // reading one would wait for ever or never end.
+  switch (ReadRegularFile(file.path, kProjectRecordSize, file.bytes, error)) {
+    case FileRead::kRead:
+    case FileRead::kTooLong:
+      break;
+    case FileRead::kNoFile:  // gone since the search
+      return false;
+    case FileRead::kNotRegular:
+    case FileRead::kCannotRead:
+      file.readFailed = true;
+      break;
+  }
   return true;
 }
 

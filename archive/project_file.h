@@ -81,7 +81,8 @@ std::string EncodeProjectRecord(const ProjectRecord& record);
 // hold less than one record.
 bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::string& error);
 // Reads the file at path (UTF-8) and decodes it. False with a sentence in
-// error when it cannot be read or is shorter than one record.
+// error when it is no regular file, cannot be read or is shorter than one
+// record.
 bool ReadProjectRecordFile(const std::string& path, ProjectRecord& record, std::string& error);
 
 // The record from the program state (the logger's buffer, the system
@@ -117,9 +118,10 @@ struct ProjectFile {
 // Looks up name (code page 437, with its extension, no directory; already
 // cleaned, so it holds no search wildcards) in the current directory, the
 // extension in any case, an exact match first; reads up to one record of
-// it. False only when there is no such file (or it is a directory): the
-// caller says so. A file that is there but cannot be read gives true, and
-// LoadProject reports it.
+// it. False only when there is no such file (or it is a directory, or it
+// went between the search and the read): the caller says so. A file that is
+// there but cannot be read, or is no regular file (a FIFO, a device: never
+// opened), gives true, and LoadProject reports it.
 bool OpenProjectFile(ProjectFile& file, std::string_view name);
 // Puts the opened record into the program state: the logger's buffer, the
 // characteristic and the system constants, TapePosition 3000 and the tape

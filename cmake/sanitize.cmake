@@ -7,8 +7,10 @@ if(KORVIDAZ_SANITIZE)
   set(KORVIDAZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
       -fno-omit-frame-pointer)
   add_compile_options(${KORVIDAZ_SANITIZERS})
-  # The instrumentation defeats GCC's flow analysis in the standard library's
-  # regex: false "may be used uninitialized" warnings, fatal under -Werror.
-  add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   add_link_options(${KORVIDAZ_SANITIZERS})
+  # g++'s instrumented code misleads its flow analysis (std::regex's automaton
+  # reads as used uninitialised); the plain build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND KORVIDAZ_WARNINGS -Wno-maybe-uninitialized)
+  endif()
 endif()

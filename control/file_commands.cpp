@@ -27,15 +27,17 @@ int Fail(const std::string& line) {
 
 // The whole file must be one record: a longer one is no project file either.
 bool ReadRecording(const std::string& path, Recording& r, std::string& error) {
-  std::string bytes;
-  if (!ReadFileBytes(path, kProjectRecordSize + 1, bytes, error)) {
-    error = "cannot read it: " + error;
+  std::string bytes, reason;
+  const FileRead read = ReadRegularFile(path, kProjectRecordSize, bytes, reason);
+  if (read == FileRead::kNotRegular) reason = "not a regular file";
+  if (read != FileRead::kRead && read != FileRead::kTooLong) {
+    error = "cannot read it: " + reason;
     return false;
   }
-  if (bytes.size() != kProjectRecordSize) {
+  if (read == FileRead::kTooLong || bytes.size() != kProjectRecordSize) {
     error = "not a project file: " +
-            (bytes.size() > kProjectRecordSize ? std::string("more than")
-                                               : std::to_string(bytes.size()) + " bytes, not") +
+            (read == FileRead::kTooLong ? std::string("more than")
+                                        : std::to_string(bytes.size()) + " bytes, not") +
             " " + std::to_string(kProjectRecordSize) + " bytes";
     return false;
   }

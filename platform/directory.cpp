@@ -1,7 +1,6 @@
 #include "platform/directory.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,29 +98,5 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entr
     entries.clear();
     return Fail(error);
   }
-  return true;
-}
-
-bool ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                   std::string& error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Fail(error);
-  std::string read(maxBytes, '\0');
-  std::size_t got = 0;
-  while (got < maxBytes) {
-    const ssize_t n = ::read(fd, read.data() + got, maxBytes - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int code = errno;
-      close(fd);
-      errno = code;
-      return Fail(error);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  read.resize(got);
-  bytes = std::move(read);
   return true;
 }

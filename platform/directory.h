@@ -1,5 +1,6 @@
 // The file-system services: the current directory, a directory search by
-// pattern, making a directory, deleting and reading a file.
+// pattern, making a directory, deleting a file. Files are read through
+// platform/read_file.
 //
 // Paths and names are UTF-8 bytes exactly as the file system holds them; a
 // relative path is taken in the current directory. Every operation that can
@@ -7,7 +8,6 @@
 // changes nothing. Files are written through platform/write_file.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,8 +43,3 @@ bool NameMatches(std::string_view pattern, std::string_view name);
 // cannot be read.
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entries,
                      std::string& error);
-
-// Reads at most maxBytes from the start of the file at path into bytes. A
-// directory counts as a file that cannot be read.
-bool ReadFileBytes(const std::string& path, std::size_t maxBytes, std::string& bytes,
-                   std::string& error);

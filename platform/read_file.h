@@ -1,7 +1,7 @@
-// Reading an input file the user hands the program (the script, the colour
-// file) with a bound on what it costs: only a regular file is read, never
-// more than a limit, and opening never blocks (a FIFO without a writer, a
-// device).
+// Reading a file the user hands the program (the script, the colour file, a
+// project file) with a bound on what it costs: only a regular file is read,
+// never more than a limit, and opening never blocks (a FIFO without a
+// writer, a device).
 #pragma once
 
 #include <cstddef>

@@ -39,9 +39,9 @@ if ! diff -u "$work/expected" "$work/installed"; then fail "the installed files 
 
 # 2. The installed program runs like the build folder's, from anywhere.
 program=$root/usr/bin/korvidaz
-# A sanitizer build keeps its source paths in the instrumentation's own
-# records, which no strip removes; only an ordinary build is held to this.
-if ! ldd "$build/korvidaz" | grep -q libasan; then
+# A sanitizer build keeps its source file names in the instrumentation's own
+# data, for its reports; the runs below show that it needs neither folder.
+if ! grep -q '^KORVIDAZ_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
   for path in "$source" "$build"; do
     if grep -qF "$path" "$program"; then fail "the installed program names $path"; fi
   done

@@ -34,6 +34,7 @@ inline std::string Hold(int x, int y, const std::string& button, int passes) {
 // Menu zone k lies at 4 + 79 (k - 1), 75 wide.
 inline int MenuX(int entry) { return 4 + 79 * (entry - 1) + 37; }
 constexpr int kMenuY = 18;
+inline std::string Menu(int entry) { return Click(MenuX(entry), kMenuY); }
 
 inline int Colour(int slot) { return DefaultColour(slot) % 16; }
 
@@ -56,6 +57,56 @@ inline int Differences(const Shot& a, const Shot& b, int x1, int y1, int x2, int
   }
   return n;
 }
+
+// Script pieces for the dialogs of the project selection and the file
+// archive, placed for the screen height a test runs on (MaxY()).
+class DialogScript {
+ public:
+  virtual ~DialogScript() = default;
+  virtual int MaxY() const = 0;
+  // The dialogs stand 65 pixels higher on the 350-line screen.
+  int Dy() const { return MaxY() == 479 ? 0 : -65; }
+
+  // From the title into an existing project: its name typed (or NOBODY kept)
+  // and the message naming it answered.
+  std::string StartIn(const std::string& project = "") const {
+    return "clock 09:05\nwait 2\nclick 320 200\nwait 2\n" + Name(project) + MessageOk();
+  }
+  // A name typed into the open entry and Enter; Enter alone keeps the name.
+  // The entry takes one key a pass.
+  static std::string Name(const std::string& name) {
+    return (name.empty() ? "" : "type " + name + "\n") + "key enter\nwait " +
+           Num(static_cast<int>(name.size()) + 2) + "\n";
+  }
+  std::string EntryCancel() const { return Click(369, 274 + Dy()); }
+  std::string ConfirmOk() const { return Click(289, 259 + Dy()); }
+  std::string ConfirmCancel() const { return Click(369, 259 + Dy()); }
+  std::string MessageOk() const { return Click(324, 259 + Dy()); }
+
+  // GRAPH, then ARCHIVE on the logger screen.
+  static std::string OpenArchive() { return Click(MenuX(8), kMenuY) + Click(MenuX(4), kMenuY); }
+  enum ArchiveButton { kGet, kSave, kErase, kProject, kOk };
+  std::string Press(ArchiveButton b) const {
+    static const int x[] = {114, 194, 274, 354, 432}, width[] = {75, 75, 75, 74, 70};
+    return Click(x[b] + width[b] / 2, MaxY() / 2 - 100 + 168 + 12);
+  }
+  std::string Save(const std::string& name) const { return Press(kSave) + Name(name); }
+  std::string Get(const std::string& name) const { return Press(kGet) + Name(name); }
+
+  // The length of the text a message or confirmation box on the shot was
+  // sized for, read from where its left edge stands (the body, then the
+  // frame one pixel in); 0 when none is open.
+  int BoxTextLength(const Shot& s) const {
+    const int row = MaxY() / 2 - 15 + 3;
+    for (int x = 0; x < 320; ++x) {
+      if (s.At(x, row) == Colour(12) && s.At(x + 1, row) == Colour(14) &&
+          s.At(x + 2, row) == Colour(12)) {
+        return (319 - 15 - x) * 2 / 8;
+      }
+    }
+    return 0;
+  }
+};
 
 class Scenario : public ::testing::TestWithParam<Height> {
  protected:

@@ -11,6 +11,7 @@
 
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
+#include "archive/project_file.h"
 #include "config/texts.h"
 #include "simulation_support.h"
 
@@ -486,4 +487,26 @@ TEST_F(StepTest, RecoversAModelKnownByConstruction) {
     EXPECT_NEAR(m.deadTimeSteps, theta, 0.2);
     EXPECT_LT(m.residualShare, 0.5);
   }
+}
+
+// A file may hold any real up to 2^127 and any samples: nothing of it may
+// overflow an int (the sanitizer run catches what this build cannot see).
+TEST_F(RecordingFile, HugeConstantsAndEndlessLagsStayDefined) {
+  SystemConstants huge;
+  huge.SampleTime = huge.StepDivider = 1.5e38;
+  EXPECT_EQ(PassesPerSample(huge), 2147483647);
+  EXPECT_EQ(PassesPerStep(huge), 2147483647);
+  ClearBlock();
+  FillChannel(kLevelChannel, 3000, [](int) { return 50.0; });
+  EXPECT_NE(RecordingInfo("H.KDZ", Block, huge, ValveCharacteristic{}).find("2147483647 passes"),
+            std::string::npos);
+  // The fuzzer's find: a step of OUT that the best fit follows with a lag of
+  // some 10^10 samples.
+  ProjectRecord record;
+  std::string error;
+  ASSERT_TRUE(ReadProjectRecordFile(
+      KORVIDAZ_SOURCE_DIR "/fuzz/project_file/corpus/analysis-endless-lag", record, error))
+      << error;
+  const StepAnalysis a = AnalyseRecording(record.LogBuffer, RecordConstants(record));
+  EXPECT_FALSE(AnalysisLines(a).empty());
 }

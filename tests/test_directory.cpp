@@ -50,8 +50,8 @@ TEST(DirectorySearch, FindsByPatternWithDosAttributes) {
   EXPECT_TRUE(DeleteFile("a.KDZ", error)) << error;
   EXPECT_FALSE(DeleteFile("a.KDZ", error));
   std::string bytes;
-  EXPECT_FALSE(ReadFileBytes("sub.KDZ", 10, bytes, error));  // a directory
-  ASSERT_TRUE(ReadFileBytes("b.kdz", 10, bytes, error));
+  EXPECT_EQ(ReadRegularFile("sub.KDZ", 10, bytes, error), FileRead::kNotRegular);
+  ASSERT_EQ(ReadRegularFile("b.kdz", 10, bytes, error), FileRead::kRead) << error;
   EXPECT_EQ(bytes, "x");
   ASSERT_TRUE(ChangeDirectory(back, error));
 }

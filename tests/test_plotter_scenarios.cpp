@@ -27,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 enum { kClean = 1, kDraw = 2, kPlotter = 3, kPrint = 5, kLogger = 6, kGraph = 8, kProcess = 8 };
-std::string Menu(int entry) { return Click(MenuX(entry), kMenuY); }
 
 // The plotter panel at (70, 50): points strictly inside its controls.
 int ChannelButtonY(int c) { return 50 + 15 + 20 * c + 8; }
