@@ -768,7 +768,9 @@ def run_test(args):
             added = browser.call("Page.addScriptToEvaluateOnNewDocument", session=True,
                                  source=setup)
             browser.call("Page.navigate", session=True, url=url + "?" + label.replace(" ", "-"))
-            said = browser.until("(%s) && document.getElementById('message').textContent" % ready,
+            # Right after the navigation the new document may not hold the
+            # element yet: that reads as nothing said so far.
+            said = browser.until("(%s) && document.getElementById('message')?.textContent" % ready,
                                  20, "the page's message without " + label[3:])
             browser.call("Page.removeScriptToEvaluateOnNewDocument", session=True,
                          identifier=added["identifier"])
