@@ -93,11 +93,9 @@ void SaveCommand() {
       case EntrySearch::kFailed:
         ReportFileFailure(TxtCannotReadDirectory, CurrentDirectory);
         break;
-      case EntrySearch::kNone: {
-        ProjectFile file;
-        SaveProject(file, name);
+      case EntrySearch::kNone:
+        SaveProject(name);
         break;
-      }
     }
   }
   RefreshFileList();

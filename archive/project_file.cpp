@@ -49,8 +49,6 @@ Real48 Pack(int exponent, std::uint64_t fraction, bool negative) {
   return bytes;
 }
 
-std::string Utf8Name(std::string_view cp437) { return Cp437ToUtf8(cp437); }
-
 }  // namespace
 
 Real48 ToReal48(double value) {
@@ -182,7 +180,7 @@ EntrySearch FindEntry(const std::string& name, bool filesOnly, DirectoryEntry& f
 bool OpenProjectFile(ProjectFile& file, std::string_view name) {
   file = ProjectFile{};
   file.name = name;
-  file.path = Utf8Name(name);
+  file.path = Cp437ToUtf8(name);
   DirectoryEntry entry;
   std::string error;
   switch (FindEntry(file.path, true, entry)) {
@@ -231,15 +229,12 @@ bool LoadProject(ProjectFile& file) {
   return true;
 }
 
-bool SaveProject(ProjectFile& file, std::string_view name) {
-  file = ProjectFile{};
-  file.name = name;
-  file.path = Utf8Name(name);
+bool SaveProject(std::string_view name) {
   ProjectRecord record;
   RecordFromState(record);
   std::string error;
-  if (!WriteBytesToFile(file.path, EncodeProjectRecord(record), error)) {
-    ReportFileFailure(TxtCannotSaveFile, file.name);
+  if (!WriteBytesToFile(Cp437ToUtf8(name), EncodeProjectRecord(record), error)) {
+    ReportFileFailure(TxtCannotSaveFile, name);
     return false;
   }
   return true;

@@ -133,4 +133,4 @@ bool LoadProject(ProjectFile& file);
 // extension) in the current directory, through the atomic writer, replacing
 // a file of that name. A failure is reported in a MessageBox naming the file
 // and leaves no partial file; false then.
-bool SaveProject(ProjectFile& file, std::string_view name);
+bool SaveProject(std::string_view name);
