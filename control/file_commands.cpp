@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,8 +58,8 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
+// FILE.csv next to FILE: its extension, whatever it is, replaced, or ".csv"
+// added when it has none.
 std::string CsvPathFor(const std::string& projectPath) {
   const std::size_t slash = projectPath.find_last_of('/');
   const std::size_t dot = projectPath.find_last_of('.');
@@ -68,6 +67,8 @@ std::string CsvPathFor(const std::string& projectPath) {
       dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
   return (hasExtension ? projectPath.substr(0, dot) : projectPath) + ".csv";
 }
+
+}  // namespace
 
 int RunFileCommand(const PlatformOptions& options) {
   // English whatever the first parameter says: scripts read these labels.
