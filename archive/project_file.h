@@ -52,6 +52,8 @@ Real48 ToReal48(double value);
 double FromReal48(const Real48& bytes);
 
 // ---- the record ----
+// A project file's name ends in this, matched in any case.
+constexpr std::string_view kProjectExtension = ".KDZ";
 constexpr std::size_t kProjectRecordSize = 48045;
 constexpr int kProjectChannels = 8;
 constexpr int kProjectSamples = 3000;

@@ -47,10 +47,10 @@ bool ReadRecording(const std::string& path, Recording& r, std::string& error) {
 }
 
 bool IsProjectFileName(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string extension = path.substr(path.size() - 4);
+  if (path.size() < kProjectExtension.size()) return false;
+  std::string extension = path.substr(path.size() - kProjectExtension.size());
   for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return extension == ".KDZ";
+  return extension == kProjectExtension;
 }
 
 std::string BaseName(const std::string& path) {
