@@ -126,10 +126,12 @@ std::string RecordingInfo(const std::string& name, const SampleBlock& samples,
   std::snprintf(buffer, sizeof buffer, "one every %d passes = %.2f s at the default pass rate",
                 passes, SecondsPerSample(constants));
   AppendLine(out, "Samples:", buffer);
-  const int steps = passes / PassesPerStep(constants);
-  std::snprintf(buffer, sizeof buffer, "%d simulation step%s between samples", steps,
-                steps == 1 ? "" : "s");
-  if (passes % PassesPerStep(constants) != 0) {
+  const int passesPerStep = PassesPerStep(constants);
+  if (passes % passesPerStep == 0) {
+    const int steps = passes / passesPerStep;
+    std::snprintf(buffer, sizeof buffer, "%d simulation step%s between samples", steps,
+                  steps == 1 ? "" : "s");
+  } else {
     std::snprintf(buffer, sizeof buffer, "%.3g simulation steps between samples",
                   StepsPerSample(constants));
   }
