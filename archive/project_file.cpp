@@ -110,23 +110,6 @@ bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::str
   return true;
 }
 
-bool ReadProjectRecordFile(const std::string& path, ProjectRecord& record, std::string& error) {
-  std::string bytes, reason;
-  switch (ReadRegularFile(path, kProjectRecordSize, bytes, reason)) {
-    case FileRead::kRead:
-    case FileRead::kTooLong:  // what lies beyond one record is not looked at
-      return DecodeProjectRecord(bytes, record, error);
-    case FileRead::kNotRegular:
-      error = "not a regular file";
-      return false;
-    case FileRead::kNoFile:
-    case FileRead::kCannotRead:
-      break;
-  }
-  error = reason;
-  return false;
-}
-
 void RecordFromState(ProjectRecord& record) {
   record.CharLinear = Characteristic.CharLinear ? 1 : 0;
   record.CharEqualPercent = Characteristic.CharEqualPercent ? 1 : 0;

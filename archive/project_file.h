@@ -17,9 +17,8 @@
 // It holds neither the controller's settings nor the plant's state, the tape
 // position, the plotter settings or any name.
 //
-// Two layers. The format (Real48, ProjectRecord, Encode/Decode and
-// ReadProjectRecordFile) touches no program state and no screen: tools and
-// tests use it on bytes or on a path. The operations (OpenProjectFile,
+// Two layers. The format (Real48, ProjectRecord, Encode/Decode) touches no
+// program state and no screen: tools and tests use it on bytes. The operations (OpenProjectFile,
 // LoadProject, SaveProject) move a record between a file in the current
 // directory and the program state; the file archive calls them.
 #pragma once
@@ -82,10 +81,6 @@ std::string EncodeProjectRecord(const ProjectRecord& record);
 // ignored. False, with record unchanged and a sentence in error, when bytes
 // hold less than one record.
 bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::string& error);
-// Reads the file at path (UTF-8) and decodes it. False with a sentence in
-// error when it is no regular file, cannot be read or is shorter than one
-// record.
-bool ReadProjectRecordFile(const std::string& path, ProjectRecord& record, std::string& error);
 
 // The record from the program state (the logger's buffer, the system
 // constants and the characteristic), and back. RecordToState also sets
