@@ -15,6 +15,12 @@ int PassesOver(double limit) {
   return static_cast<int>(std::floor(limit)) + 1;
 }
 
+// A pass lasts 3/100 s at the default rate, so every sample's time is whole
+// hundredths.
+long long HundredthsPerSample(const SystemConstants& constants) {
+  return 3LL * PassesPerSample(constants);
+}
+
 // counts / 3 to four decimals, exactly as the thirds fall: .0000, .3333, .6667.
 void AppendThirds(std::string& out, int counts) {
   static const char* const kThirds[] = {".0000", ".3333", ".6667"};
@@ -83,8 +89,7 @@ std::string RecordingCsv(const SampleBlock& samples, const SystemConstants& cons
       "inflow_lpm,outlet_valve_pct,outflow_lpm\n";
   const int length = RecordedLength(samples);
   out.reserve(out.size() + static_cast<std::size_t>(length) * 96);
-  // A pass lasts 3/100 s at the default rate, so every time is whole hundredths.
-  const long long hundredthsPerSample = 3LL * PassesPerSample(constants);
+  const long long hundredthsPerSample = HundredthsPerSample(constants);
   for (int k = 1; k <= length; ++k) {
     out += std::to_string(k);
     out += ',';
@@ -126,10 +131,12 @@ std::string RecordingInfo(const std::string& name, const SampleBlock& samples,
   std::snprintf(buffer, sizeof buffer, "one every %d passes = %.2f s at the default pass rate",
                 passes, SecondsPerSample(constants));
   AppendLine(out, "Samples:", buffer);
-  const int steps = passes / PassesPerStep(constants);
-  std::snprintf(buffer, sizeof buffer, "%d simulation step%s between samples", steps,
-                steps == 1 ? "" : "s");
-  if (passes % PassesPerStep(constants) != 0) {
+  const int passesPerStep = PassesPerStep(constants);
+  if (passes % passesPerStep == 0) {
+    const int steps = passes / passesPerStep;
+    std::snprintf(buffer, sizeof buffer, "%d simulation step%s between samples", steps,
+                  steps == 1 ? "" : "s");
+  } else {
     std::snprintf(buffer, sizeof buffer, "%.3g simulation steps between samples",
                   StepsPerSample(constants));
   }
@@ -143,7 +150,7 @@ std::string RecordingInfo(const std::string& name, const SampleBlock& samples,
   std::snprintf(buffer, sizeof buffer, "%d of %d samples", length, kTapeLength);
   AppendLine(out, "Recorded:", buffer);
   std::string duration;
-  AppendHundredths(duration, (length - 1) * 3LL * passes);
+  AppendHundredths(duration, (length - 1) * HundredthsPerSample(constants));
   AppendLine(out, "Duration:", duration + " s from the first sample to the last");
   return out;
 }

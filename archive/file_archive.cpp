@@ -93,11 +93,9 @@ void SaveCommand() {
       case EntrySearch::kFailed:
         ReportFileFailure(TxtCannotReadDirectory, CurrentDirectory);
         break;
-      case EntrySearch::kNone: {
-        ProjectFile file;
-        SaveProject(file, name);
+      case EntrySearch::kNone:
+        SaveProject(name);
         break;
-      }
     }
   }
   RefreshFileList();
@@ -240,10 +238,9 @@ void RefreshFileList() {
   WaitForRelease();
   InterruptsOff();
   HideMouse();
-  // A directory removed while current still lists, as empty: that it has
-  // no path any more is what tells.
+  // A directory removed while current has no path any more: the title keeps
+  // its last name, the list is drawn empty and the failure is named.
   const bool here = NoteCurrentDirectory();
-  std::string error;
   const ArchiveGeometry& b = ArchiveBox;
   SetFillStyle(1, Slot(20));
   Bar(b.x1 + 5, b.y1 + 4, b.x2 - 5, b.y1 + 13);
@@ -255,9 +252,8 @@ void RefreshFileList() {
   OutTextXY(b.x1 + 201, b.y1 + 11, title);
   SetColor(Slot(4));
   OutTextXY(b.x1 + 200, b.y1 + 10, title);
-  SetTextJustify(kLeftText, kBottomText);
-  SetColor(Slot(1));
   std::vector<DirectoryEntry> entries;
+  std::string error;
   const bool listed = here && SearchDirectory(kFilePattern, entries, error);
   FillFileList(entries);
   DrawFileList();

@@ -38,7 +38,6 @@ extern Text<10> FileList[kFileListPlaces];
 
 // Cut a typed name before the first of these, in this order.
 constexpr std::string_view kForbiddenNameChars = "*+=[]:;\",/?|<>\\.";
-constexpr std::string_view kProjectExtension = ".KDZ";
 constexpr std::int16_t kNameLength = 8;
 
 // The dialog's box, 400 x 200, centred on the screen's middle row, and the

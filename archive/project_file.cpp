@@ -1,6 +1,5 @@
 #include "archive/project_file.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -19,10 +18,9 @@ namespace {
 
 constexpr int kExponentBias = 129;
 constexpr std::uint64_t kFractionOne = std::uint64_t{1} << 39;
+// The samples are little-endian in the file, as LogBuffer holds them on
+// every host we build for (logging/logger.h insists): copied as they stand.
 constexpr std::size_t kLogBufferOffset = 45;
-// The samples are little-endian in the file: on such a host (every one we
-// build for) they are copied as they stand, 24000 at a time.
-constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
 
 // The reals of the record, in file order, and the system constants they hold:
 // the one place that lays them out.
@@ -50,8 +48,6 @@ Real48 Pack(int exponent, std::uint64_t fraction, bool negative) {
   bytes[5] = static_cast<std::uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0));
   return bytes;
 }
-
-std::string Utf8Name(std::string_view cp437) { return Cp437ToUtf8(cp437); }
 
 }  // namespace
 
@@ -91,18 +87,7 @@ std::string EncodeProjectRecord(const ProjectRecord& record) {
     const Real48 real = ToReal48(record.*field.member);
     std::memcpy(bytes.data() + field.offset, real.data(), kReal48Size);
   }
-  if constexpr (kLittleEndianHost) {
-    std::memcpy(bytes.data() + kLogBufferOffset, record.LogBuffer, sizeof record.LogBuffer);
-    return bytes;
-  }
-  std::size_t at = kLogBufferOffset;
-  for (const auto& channel : record.LogBuffer) {
-    for (const std::int16_t sample : channel) {
-      const auto word = static_cast<std::uint16_t>(sample);
-      bytes[at++] = static_cast<char>(word & 0xFF);
-      bytes[at++] = static_cast<char>(word >> 8);
-    }
-  }
+  std::memcpy(bytes.data() + kLogBufferOffset, record.LogBuffer, sizeof record.LogBuffer);
   return bytes;
 }
 
@@ -121,35 +106,8 @@ bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::str
     for (std::size_t i = 0; i < kReal48Size; ++i) real[i] = byte(field.offset + i);
     record.*field.member = FromReal48(real);
   }
-  if constexpr (kLittleEndianHost) {
-    std::memcpy(record.LogBuffer, bytes.data() + kLogBufferOffset, sizeof record.LogBuffer);
-    return true;
-  }
-  std::size_t at = kLogBufferOffset;
-  for (auto& channel : record.LogBuffer) {
-    for (std::int16_t& sample : channel) {
-      sample = static_cast<std::int16_t>(byte(at) | (byte(at + 1) << 8));
-      at += 2;
-    }
-  }
+  std::memcpy(record.LogBuffer, bytes.data() + kLogBufferOffset, sizeof record.LogBuffer);
   return true;
-}
-
-bool ReadProjectRecordFile(const std::string& path, ProjectRecord& record, std::string& error) {
-  std::string bytes, reason;
-  switch (ReadRegularFile(path, kProjectRecordSize, bytes, reason)) {
-    case FileRead::kRead:
-    case FileRead::kTooLong:  // what lies beyond one record is not looked at
-      return DecodeProjectRecord(bytes, record, error);
-    case FileRead::kNotRegular:
-      error = "not a regular file";
-      return false;
-    case FileRead::kNoFile:
-    case FileRead::kCannotRead:
-      break;
-  }
-  error = reason;
-  return false;
 }
 
 void RecordFromState(ProjectRecord& record) {
@@ -205,7 +163,7 @@ EntrySearch FindEntry(const std::string& name, bool filesOnly, DirectoryEntry& f
 bool OpenProjectFile(ProjectFile& file, std::string_view name) {
   file = ProjectFile{};
   file.name = name;
-  file.path = Utf8Name(name);
+  file.path = Cp437ToUtf8(name);
   DirectoryEntry entry;
   std::string error;
   switch (FindEntry(file.path, true, entry)) {
@@ -254,15 +212,12 @@ bool LoadProject(ProjectFile& file) {
   return true;
 }
 
-bool SaveProject(ProjectFile& file, std::string_view name) {
-  file = ProjectFile{};
-  file.name = name;
-  file.path = Utf8Name(name);
+bool SaveProject(std::string_view name) {
   ProjectRecord record;
   RecordFromState(record);
   std::string error;
-  if (!WriteBytesToFile(file.path, EncodeProjectRecord(record), error)) {
-    ReportFileFailure(TxtCannotSaveFile, file.name);
+  if (!WriteBytesToFile(Cp437ToUtf8(name), EncodeProjectRecord(record), error)) {
+    ReportFileFailure(TxtCannotSaveFile, name);
     return false;
   }
   return true;

@@ -17,9 +17,8 @@
 // It holds neither the controller's settings nor the plant's state, the tape
 // position, the plotter settings or any name.
 //
-// Two layers. The format (Real48, ProjectRecord, Encode/Decode and
-// ReadProjectRecordFile) touches no program state and no screen: tools and
-// tests use it on bytes or on a path. The operations (OpenProjectFile,
+// Two layers. The format (Real48, ProjectRecord, Encode/Decode) touches no
+// program state and no screen: tools and tests use it on bytes. The operations (OpenProjectFile,
 // LoadProject, SaveProject) move a record between a file in the current
 // directory and the program state; the file archive calls them.
 #pragma once
@@ -52,6 +51,8 @@ Real48 ToReal48(double value);
 double FromReal48(const Real48& bytes);
 
 // ---- the record ----
+// A project file's name ends in this, matched in any case.
+constexpr std::string_view kProjectExtension = ".KDZ";
 constexpr std::size_t kProjectRecordSize = 48045;
 constexpr int kProjectChannels = 8;
 constexpr int kProjectSamples = 3000;
@@ -80,10 +81,6 @@ std::string EncodeProjectRecord(const ProjectRecord& record);
 // ignored. False, with record unchanged and a sentence in error, when bytes
 // hold less than one record.
 bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::string& error);
-// Reads the file at path (UTF-8) and decodes it. False with a sentence in
-// error when it is no regular file, cannot be read or is shorter than one
-// record.
-bool ReadProjectRecordFile(const std::string& path, ProjectRecord& record, std::string& error);
 
 // The record from the program state (the logger's buffer, the system
 // constants and the characteristic), and back. RecordToState also sets
@@ -133,4 +130,4 @@ bool LoadProject(ProjectFile& file);
 // extension) in the current directory, through the atomic writer, replacing
 // a file of that name. A failure is reported in a MessageBox naming the file
 // and leaves no partial file; false then.
-bool SaveProject(ProjectFile& file, std::string_view name);
+bool SaveProject(std::string_view name);

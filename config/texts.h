@@ -169,6 +169,7 @@ extern Text<35> TxtCannotEraseFile;
 // Printer failures, each followed by the name of what was not written
 extern Text<30> TxtReportNotWritten;
 extern Text<30> TxtPrinterNotWritten;
+
 // Figures of a recording: the report's third page and --analyse. Texts
 // with % conversions are formats of numbers (%.Nf only), the same ones in
 // both languages; each line fits 78 columns.

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,20 +12,13 @@
 
 namespace {
 
-// The project file as the commands use it.
-struct Recording {
-  ProjectRecord record;
-  SystemConstants constants;
-  ValveCharacteristic characteristic;
-};
-
 int Fail(const std::string& line) {
   std::fprintf(stderr, "korvidaz: %s\n", line.c_str());
   return 2;
 }
 
 // The whole file must be one record: a longer one is no project file either.
-bool ReadRecording(const std::string& path, Recording& r, std::string& error) {
+bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error) {
   std::string bytes, reason;
   const FileRead read = ReadRegularFile(path, kProjectRecordSize, bytes, reason);
   if (read == FileRead::kNotRegular) reason = "not a regular file";
@@ -41,17 +33,14 @@ bool ReadRecording(const std::string& path, Recording& r, std::string& error) {
             " " + std::to_string(kProjectRecordSize) + " bytes";
     return false;
   }
-  if (!DecodeProjectRecord(bytes, r.record, error)) return false;
-  r.constants = RecordConstants(r.record);
-  r.characteristic = RecordCharacteristic(r.record);
-  return true;
+  return DecodeProjectRecord(bytes, record, error);
 }
 
 bool IsProjectFileName(const std::string& path) {
-  if (path.size() < 4) return false;
-  std::string extension = path.substr(path.size() - 4);
+  if (path.size() < kProjectExtension.size()) return false;
+  std::string extension = path.substr(path.size() - kProjectExtension.size());
   for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return extension == ".KDZ";
+  return extension == kProjectExtension;
 }
 
 std::string BaseName(const std::string& path) {
@@ -59,8 +48,8 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
+// FILE.csv next to FILE: its extension, whatever it is, replaced, or ".csv"
+// added when it has none.
 std::string CsvPathFor(const std::string& projectPath) {
   const std::size_t slash = projectPath.find_last_of('/');
   const std::size_t dot = projectPath.find_last_of('.');
@@ -69,14 +58,17 @@ std::string CsvPathFor(const std::string& projectPath) {
   return (hasExtension ? projectPath.substr(0, dot) : projectPath) + ".csv";
 }
 
+}  // namespace
+
 int RunFileCommand(const PlatformOptions& options) {
   // English whatever the first parameter says: scripts read these labels.
   FillEnglishTexts();
-  static Recording r;  // the record is large; one is enough
+  static ProjectRecord record;  // large; one is enough
   std::string error;
   const std::string& path = options.commandFile;
-  if (!ReadRecording(path, r, error)) return Fail(path + ": " + error);
-  const SampleBlock& samples = r.record.LogBuffer;
+  if (!ReadRecording(path, record, error)) return Fail(path + ": " + error);
+  const SampleBlock& samples = record.LogBuffer;
+  const SystemConstants constants = RecordConstants(record);
 
   switch (options.fileCommand) {
     case FileCommand::kExportCsv: {
@@ -85,7 +77,7 @@ int RunFileCommand(const PlatformOptions& options) {
       if (out == path || IsProjectFileName(out)) {
         return Fail(out + ": will not write the CSV over a project file");
       }
-      if (!WriteBytesToFile(out, RecordingCsv(samples, r.constants), error)) {
+      if (!WriteBytesToFile(out, RecordingCsv(samples, constants), error)) {
         return Fail("cannot write " + out + ": " + error);
       }
       if (RecordedLength(samples) == 0) {
@@ -97,11 +89,12 @@ int RunFileCommand(const PlatformOptions& options) {
       return 0;
     }
     case FileCommand::kInfo:
-      std::fputs(RecordingInfo(BaseName(path), samples, r.constants, r.characteristic).c_str(),
-                 stdout);
+      std::fputs(
+          RecordingInfo(BaseName(path), samples, constants, RecordCharacteristic(record)).c_str(),
+          stdout);
       return 0;
     case FileCommand::kAnalyse: {
-      const StepAnalysis a = AnalyseRecording(samples, r.constants);
+      const StepAnalysis a = AnalyseRecording(samples, constants);
       std::printf("%s\n", BaseName(path).c_str());
       for (const std::string& line : AnalysisLines(a)) std::printf("%s\n", line.c_str());
       return a.Usable() ? 0 : 1;

@@ -7,15 +7,11 @@
 // exactly one record long, unreadable, a directory) and an OUT that cannot be
 // written give one line on standard error and 2, with nothing written;
 // --analyse of a recording without a usable step says so and gives 1. The
-// texts are English, whatever the language switch: scripts read them.
+// CSV goes to OUT, or beside the file with its extension replaced by .csv,
+// never to the file itself or a name ending .KDZ. The texts are English,
+// whatever the language switch: scripts read them.
 #pragma once
-
-#include <string>
 
 #include "ui/services.h"
 
 int RunFileCommand(const PlatformOptions& options);
-
-// FILE.csv next to FILE: its extension (".KDZ" in any case) replaced, or
-// ".csv" added when it has none.
-std::string CsvPathFor(const std::string& projectPath);

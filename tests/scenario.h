@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ inline const Height kHeights[] = {{"vga", {}, 479}, {"ega", {"--ega"}, 349}};
 inline void PrintTo(const Height& h, std::ostream* out) { *out << h.name; }
 
 inline std::string Num(int v) { return std::to_string(v); }
+// A file laid down for the program to find, byte for byte.
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 inline std::string MouseTo(int x, int y) { return "mouse " + Num(x) + " " + Num(y) + "\n"; }
 // One press of one tick, then two ticks with no button down.
 inline std::string Click(int x, int y, const std::string& button = "left") {

@@ -13,6 +13,7 @@
 #include "analysis/step_response.h"
 #include "archive/project_file.h"
 #include "config/texts.h"
+#include "harness.h"
 #include "simulation_support.h"
 
 namespace {
@@ -504,8 +505,9 @@ TEST_F(RecordingFile, HugeConstantsAndEndlessLagsStayDefined) {
   // some 10^10 samples.
   ProjectRecord record;
   std::string error;
-  ASSERT_TRUE(ReadProjectRecordFile(
-      KORVIDAZ_SOURCE_DIR "/fuzz/project_file/corpus/analysis-endless-lag", record, error))
+  ASSERT_TRUE(DecodeProjectRecord(
+      ReadFile(KORVIDAZ_SOURCE_DIR "/fuzz/project_file/corpus/analysis-endless-lag"), record,
+      error))
       << error;
   const StepAnalysis a = AnalyseRecording(record.LogBuffer, RecordConstants(record));
   EXPECT_FALSE(AnalysisLines(a).empty());

@@ -29,10 +29,6 @@ namespace {
 
 enum { kPrint = 5, kGraph = 8 };
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // A project file as the program saves it after start-up, with TankVolume v.
 std::string RecordWithVolume(double v) {
   ProjectRecord record;
