@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "platform/palette.h"
@@ -42,7 +43,11 @@ std::string MakeTempDir(const std::string& tag) {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  fs::path dir = fs::temp_directory_path() / "korvidaz-tests" / name;
+  // One tree per build, so test runs of two checkouts never meet; under the
+  // temp directory, which another user may enter for the as-nobody tests.
+  static const std::string tree =
+      "korvidaz-tests-" + std::to_string(std::hash<std::string>{}(KORVIDAZ_BINARY) % 1000000);
+  fs::path dir = fs::temp_directory_path() / tree / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
