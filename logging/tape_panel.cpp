@@ -48,8 +48,7 @@ void InitTapePanel(TapeTransportPanel& p, int x, int y, std::string_view title) 
   PlaceButton(p.rewindButton, "REWIND", x + 15, y + 65, 60);
   InitLamp(p.runLamp, x + 100, y + 50, Slot(19), "RUN");
   InitLamp(p.endLamp, x + 145, y + 50, Slot(19), "END");
-  InitReadout(p.posReadout, static_cast<std::int16_t>(x + 100), static_cast<std::int16_t>(y + 73),
-              "POS", "");
+  InitReadout(p.posReadout, x + 100, y + 73, "POS", "");
   TapeIndication.panelOpen = PanelIsOpen;
   TapeIndication.runLamp = RunLampIndication;
   TapeIndication.endLamp = EndLampIndication;

@@ -23,11 +23,6 @@ void PlaceButton(Button& button, std::string_view caption, bool plusMinus, int x
   InitButton(button, text, x, y, kButtonWidth, kButtonHeight);
 }
 
-void PlaceReadout(NumericReadout& readout, int x, int y, std::string_view label,
-                  std::string_view unit) {
-  InitReadout(readout, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), label, unit);
-}
-
 }  // namespace
 
 void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_view title) {
@@ -56,12 +51,12 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
 
   InitLamp(faceplate.autoLamp, x + 110, y + 30, Slot(23), "AUTO");
 
-  PlaceReadout(faceplate.setReadout, x + 90, y + 55, "SET ", " % ");
-  PlaceReadout(faceplate.outReadout, x + 90, y + 75, "OUT ", " % ");
-  PlaceReadout(faceplate.biasReadout, x + 90, y + 95, "BIAS", " % ");
-  PlaceReadout(faceplate.xpReadout, x + 90, y + 115, " Xp ", " % ");
-  PlaceReadout(faceplate.tiReadout, x + 90, y + 135, " Ti ", " s ");
-  PlaceReadout(faceplate.tdReadout, x + 90, y + 155, " Td ", " s ");
+  InitReadout(faceplate.setReadout, x + 90, y + 55, "SET ", " % ");
+  InitReadout(faceplate.outReadout, x + 90, y + 75, "OUT ", " % ");
+  InitReadout(faceplate.biasReadout, x + 90, y + 95, "BIAS", " % ");
+  InitReadout(faceplate.xpReadout, x + 90, y + 115, " Xp ", " % ");
+  InitReadout(faceplate.tiReadout, x + 90, y + 135, " Ti ", " s ");
+  InitReadout(faceplate.tdReadout, x + 90, y + 155, " Td ", " s ");
 }
 
 void OpenFaceplate(ControllerFaceplate& f) {

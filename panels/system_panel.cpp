@@ -128,16 +128,12 @@ void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view tit
   InitButton(p.simButton, TxtSysSpeed, x + 15, y + 105, 65, 17);
   InitButton(p.sampleButton, TxtSysSample, x + 15, y + 125, 65, 17);
   // The labels and units are the same in both languages.
-  const auto place = [](NumericReadout& r, int rx, int ry, std::string_view label,
-                        std::string_view unit) {
-    InitReadout(r, static_cast<std::int16_t>(rx), static_cast<std::int16_t>(ry), label, unit);
-  };
-  place(p.tao1Readout, x + 100, y + 58, "Tao1", "s");
-  place(p.tao2Readout, x + 100, y + 78, "Tao2", "s");
-  place(p.tao3Readout, x + 100, y + 98, "Tao3", "s");
-  place(p.volReadout, x + 100, y + 38, "VOL", "s");
-  place(p.speedReadout, x + 100, y + 118, "SPEED", "%");
-  place(p.timeReadout, x + 100, y + 138, "Time", "s");
+  InitReadout(p.tao1Readout, x + 100, y + 58, "Tao1", "s");
+  InitReadout(p.tao2Readout, x + 100, y + 78, "Tao2", "s");
+  InitReadout(p.tao3Readout, x + 100, y + 98, "Tao3", "s");
+  InitReadout(p.volReadout, x + 100, y + 38, "VOL", "s");
+  InitReadout(p.speedReadout, x + 100, y + 118, "SPEED", "%");
+  InitReadout(p.timeReadout, x + 100, y + 138, "Time", "s");
   PlaceLamp(p.linLamp, x + 35, y + 155);
   PlaceLamp(p.equLamp, x + 100, y + 155);
   PlaceLamp(p.quickLamp, x + 165, y + 155);

@@ -49,10 +49,9 @@ bool ButtonHit(const Button& b) {
   return b.x < mx && mx < b.x + b.width && b.y < my && my < b.y + b.height;
 }
 
-void InitReadout(NumericReadout& r, std::int16_t x, std::int16_t y, std::string_view label,
-                 std::string_view unit) {
-  r.x = x;
-  r.y = y;
+void InitReadout(NumericReadout& r, int x, int y, std::string_view label, std::string_view unit) {
+  r.x = static_cast<std::int16_t>(x);
+  r.y = static_cast<std::int16_t>(y);
   r.label = label;
   r.unit = unit;
 }

@@ -38,7 +38,7 @@ struct NumericReadout {
   Text<5> unit;
 };
 
-void InitReadout(NumericReadout& readout, std::int16_t x, std::int16_t y, std::string_view label,
+void InitReadout(NumericReadout& readout, int x, int y, std::string_view label,
                  std::string_view unit);
 // Background, frame and the whole text with the value 0. Leaves colour slot 39
 // as the drawing colour, which ShowReadoutValue's number then uses.
