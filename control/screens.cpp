@@ -207,13 +207,7 @@ void CloseStatusPanel() {
   StatusPanelOpen = false;
   // The saved picture holds the RUNNING lamp as it was when the popup
   // opened; RUN/STOP may have changed it since.
-  if (CurrentScreen == kProcessScreen) {
-    if (Simulation.Running) {
-      LampOn(RunLamp);
-    } else {
-      LampOff(RunLamp);
-    }
-  }
+  if (CurrentScreen == kProcessScreen) ShowLamp(RunLamp, Simulation.Running);
   InterruptsOn();
 }
 
@@ -309,13 +303,8 @@ void ExitCommand() {
 }
 
 void RunStopCommand() {
-  if (Simulation.Running) {
-    LampOff(RunLamp);
-    Simulation.Running = false;
-  } else {
-    LampOn(RunLamp);
-    Simulation.Running = true;
-  }
+  Simulation.Running = !Simulation.Running;
+  ShowLamp(RunLamp, Simulation.Running);
 }
 
 void StatusCommand() {

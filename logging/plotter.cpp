@@ -191,11 +191,7 @@ constexpr int kLeft = 1, kRight = 2;
 void ToggleChannel(int c) {
   bool& enabled = ChannelSetup.enabled[c - 1];
   enabled = !enabled;
-  if (enabled) {
-    LampOn(ChannelLamp[c - 1]);
-  } else {
-    LampOff(ChannelLamp[c - 1]);
-  }
+  ShowLamp(ChannelLamp[c - 1], enabled);
   WaitForRelease();
 }
 

@@ -16,14 +16,6 @@ void PlaceButton(Button& b, std::string_view caption, int x, int y, int width) {
   InitButton(b, caption, x, y, width, 17);
 }
 
-void ShowLamp(const Lamp& lamp, bool lit) {
-  if (lit) {
-    LampOn(lamp);
-  } else {
-    LampOff(lamp);
-  }
-}
-
 // The logger's indications. The transport commands give theirs always, but
 // they are reached only from the open panel; nothing is drawn on a closed one.
 bool PanelIsOpen() { return TapePanelOpen; }

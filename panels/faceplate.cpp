@@ -139,13 +139,8 @@ double ResetTimeDown(double t) {
 
 void ToggleAuto(ControllerFaceplate& f) {
   ControllerSettings& c = *f.settings;
-  if (c.AutoMode) {
-    LampOff(f.autoLamp);
-    c.AutoMode = false;
-  } else {
-    LampOn(f.autoLamp);
-    c.AutoMode = true;
-  }
+  c.AutoMode = !c.AutoMode;
+  ShowLamp(f.autoLamp, c.AutoMode);
   WaitForRelease();
 }
 

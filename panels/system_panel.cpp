@@ -48,13 +48,7 @@ void ShowCharacteristic(const SystemConstantsPanel& p) {
   const Lamp* lamps[] = {&p.linLamp, &p.equLamp, &p.quickLamp};
   const bool lit[] = {Characteristic.CharLinear, Characteristic.CharEqualPercent,
                       Characteristic.CharQuickOpening};
-  for (int i = 0; i < 3; ++i) {
-    if (lit[i]) {
-      LampOn(*lamps[i]);
-    } else {
-      LampOff(*lamps[i]);
-    }
-  }
+  for (int i = 0; i < 3; ++i) ShowLamp(*lamps[i], lit[i]);
 }
 
 void Select(SystemConstantsPanel& p, ValveCurve curve) {
@@ -153,9 +147,7 @@ void OpenSystemPanel(SystemConstantsPanel& p) {
   DrawLamp(p.linLamp);
   DrawLamp(p.equLamp);
   DrawLamp(p.quickLamp);
-  if (Characteristic.CharEqualPercent) LampOn(p.equLamp);
-  if (Characteristic.CharLinear) LampOn(p.linLamp);
-  if (Characteristic.CharQuickOpening) LampOn(p.quickLamp);
+  ShowCharacteristic(p);
   for (const ConstantShown* shown : kShown) {
     DrawReadoutFrame(p.*shown->readout, shown->width, shown->decimals);
     ShowConstant(p, *shown);

@@ -118,6 +118,14 @@ void LampOff(const Lamp& l) {
   InterruptsOn();
 }
 
+void ShowLamp(const Lamp& l, bool lit) {
+  if (lit) {
+    LampOn(l);
+  } else {
+    LampOff(l);
+  }
+}
+
 void OpenPanelFace(SaveUnder& save, int x, int y, int width, int height, int bodySlot,
                    int frameSlot, std::string_view title) {
   constexpr int kShadow = 5;

@@ -63,6 +63,8 @@ void DrawLamp(const Lamp& lamp);
 void LampOn(const Lamp& lamp);
 // Always colour slot 2, whatever onColour is.
 void LampOff(const Lamp& lamp);
+// LampOn when lit, else LampOff.
+void ShowLamp(const Lamp& lamp, bool lit);
 
 // ---- the face of an instrument panel ----
 // Takes save's block of (x, y)-(x+width+5, y+height+5), then draws there the
