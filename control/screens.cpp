@@ -315,12 +315,17 @@ void StatusCommand() {
   }
 }
 
-// On the 350-line screen the faceplate and the tape panel overlap. Each puts
-// back only what it covered, and the faceplate would take clicks meant for
-// the tape panel lying over it, so the one opened closes the other first.
-bool FaceplateMeetsTapePanel() {
-  const int fx = Faceplate.x, fy = Faceplate.y, tx = TapePanel.x, ty = TapePanel.y;
-  return fx <= tx + 205 && tx <= fx + 205 && fy <= ty + 115 && ty <= fy + 175;
+// On the 350-line screen the faceplate and the plotter panel each overlap
+// the tape panel. Each puts back only what it covered, and the lower one
+// would take clicks meant for the panel lying over it, so the one opened
+// closes the other first. width and height include the shadow.
+bool MeetsTapePanel(int x, int y, int width, int height) {
+  const int tx = TapePanel.x, ty = TapePanel.y;
+  return x <= tx + 205 && tx <= x + width && y <= ty + 115 && ty <= y + height;
+}
+bool FaceplateMeetsTapePanel() { return MeetsTapePanel(Faceplate.x, Faceplate.y, 205, 175); }
+bool PlotterPanelMeetsTapePanel() {
+  return MeetsTapePanel(PlotterPanel.x, PlotterPanel.y, 405, 235);
 }
 
 void ControllerCommand() {
@@ -334,12 +339,6 @@ void ControllerCommand() {
   }
   InterruptsOn();
   ShowMouse();
-}
-
-// The same holds for the plotter panel and the tape panel on that screen.
-bool PlotterPanelMeetsTapePanel() {
-  const int px = PlotterPanel.x, py = PlotterPanel.y, tx = TapePanel.x, ty = TapePanel.y;
-  return px <= tx + 205 && tx <= px + 405 && py <= ty + 115 && ty <= py + 235;
 }
 
 void LoggerCommand() {
