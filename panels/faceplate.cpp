@@ -27,7 +27,7 @@ void PlaceButton(Button& button, std::string_view caption, bool plusMinus, int x
 
 void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_view title) {
   faceplate.title = title;
-  ControllerSettings& c = *faceplate.settings;
+  ControllerSettings& c = Controller;
   c.ControllerBias = 40.0;
   c.Setpoint = 55.0;
   c.ManualOutput = 0.0;
@@ -70,12 +70,12 @@ void OpenFaceplate(ControllerFaceplate& f) {
     DrawButton(*b);
   }
   DrawLamp(f.autoLamp);
-  if (f.settings->AutoMode) LampOn(f.autoLamp);
+  if (Controller.AutoMode) LampOn(f.autoLamp);
   for (const NumericReadout* r :
        {&f.setReadout, &f.outReadout, &f.biasReadout, &f.xpReadout, &f.tiReadout, &f.tdReadout}) {
     DrawReadoutFrame(*r, kWidth, kDecimals);
   }
-  const ControllerSettings& c = *f.settings;
+  const ControllerSettings& c = Controller;
   ShowReadoutValue(f.setReadout, c.Setpoint, kWidth, kDecimals);
   ShowReadoutValue(f.xpReadout, c.XpValue, kWidth, kDecimals);
   ShowReadoutValue(f.tiReadout, c.ResetTime, kWidth, kDecimals);
@@ -138,7 +138,7 @@ double ResetTimeDown(double t) {
 }
 
 void ToggleAuto(ControllerFaceplate& f) {
-  ControllerSettings& c = *f.settings;
+  ControllerSettings& c = Controller;
   c.AutoMode = !c.AutoMode;
   ShowLamp(f.autoLamp, c.AutoMode);
   WaitForRelease();
@@ -191,7 +191,7 @@ void HandleFaceplate(ControllerFaceplate& f) {
     ToggleAuto(f);
     return;
   }
-  ControllerSettings& c = *f.settings;
+  ControllerSettings& c = Controller;
   if (chosen->manualOnly && c.AutoMode) return;
   double& value = c.*chosen->setting;
   value = chosen->step(value);

@@ -12,11 +12,9 @@
 #include "ui/controls.h"
 #include "ui/services.h"
 
-// Fields in the record's fixed order; the settings stand where the record
-// holds them.
+// Fields in the record's fixed order.
 struct ControllerFaceplate {
   Text<30> title;
-  ControllerSettings* settings = &Controller;  // the program-wide settings it shows
   std::int16_t x = 0;
   std::int16_t y = 0;
   Button autoButton;
