@@ -98,11 +98,10 @@ void TapePanelHandler() {
       {&T::fforwButton, TapeForward}, {&T::rewindButton, TapeRewind},
   };
   PollMouse();
+  if (!TapePanelOpen || Mouse.buttons != 1) return;
   void (*chosen)() = nullptr;
   for (const TapeAction& row : kActions) {
-    if (Mouse.buttons == 1 && TapePanelOpen && ButtonHit(TapePanel.*row.button)) {
-      chosen = row.command;
-    }
+    if (ButtonHit(TapePanel.*row.button)) chosen = row.command;
   }
   if (chosen != nullptr) chosen();
 }

@@ -180,11 +180,10 @@ const FaceplateAction kFaceplateActions[] = {
 
 void HandleFaceplate(ControllerFaceplate& f) {
   PollMouse();
+  if (!ControllerPanelOpen) return;
   const FaceplateAction* chosen = nullptr;
   for (const FaceplateAction& row : kFaceplateActions) {
-    if (ControllerPanelOpen && Mouse.buttons == row.mask && ButtonHit(f.*row.button)) {
-      chosen = &row;
-    }
+    if (Mouse.buttons == row.mask && ButtonHit(f.*row.button)) chosen = &row;
   }
   if (chosen == nullptr) return;
   if (chosen->setting == nullptr) {
