@@ -180,12 +180,8 @@ void DrawLoggerScreen() {
 
 void OpenStatusPanel() {
   InterruptsOff();
-  TakeSaveUnder(StatusSaveUnder, 480, 50, 605, 195);
+  OpenShadowedBox(StatusSaveUnder, 480, 50, 600, 190, 5, 20);
   StatusPanelOpen = true;
-  SetFillStyle(1, Slot(3));
-  Bar(485, 55, 605, 195);
-  SetFillStyle(1, Slot(20));
-  Bar(480, 50, 600, 190);
   DrawStatusFrame(190);
   DrawReadoutFrame(InflowReadout, kStatusWidth, kStatusDecimals);
   DrawReadoutFrame(OutflowReadout, kStatusWidth, kStatusDecimals);
@@ -505,11 +501,7 @@ BoxGeometry LayoutBox(int width, int height) {
 
 void OpenBox(const BoxGeometry& g, SaveUnder& save, std::string_view title, int frameSlot) {
   InterruptsOff();
-  TakeSaveUnder(save, g.left, g.top, g.right + 5, g.bottom + 5);
-  SetFillStyle(1, Slot(3));
-  Bar(g.left + 5, g.top + 5, g.right + 5, g.bottom + 5);
-  SetFillStyle(1, Slot(12));
-  Bar(g.left, g.top, g.right, g.bottom);
+  OpenShadowedBox(save, g.left, g.top, g.right, g.bottom, 5, 12);
   SetTextJustify(kCenterText, kCenterText);
   SetColor(Slot(5));
   OutTextXY(g.cx + 1, g.top + 11, title);

@@ -66,7 +66,13 @@ void LampOff(const Lamp& lamp);
 // LampOn when lit, else LampOff.
 void ShowLamp(const Lamp& lamp, bool lit);
 
-// ---- the face of an instrument panel ----
+// ---- a box over the screen, and the face of an instrument panel ----
+// Takes save's block of (x1, y1)-(x2+5, y2+5), then fills there the shadow in
+// colour slot 3 from (x1+shadowInset, y1+shadowInset), showing as a 5-pixel
+// strip right and below, and the body (x1, y1)-(x2, y2) in bodySlot. Does not
+// bracket itself. Dialogs and panels open with it.
+void OpenShadowedBox(SaveUnder& save, int x1, int y1, int x2, int y2, int shadowInset,
+                     int bodySlot);
 // Takes save's block of (x, y)-(x+width+5, y+height+5), then draws there the
 // shadow (colour slot 3, showing as a 5-pixel strip right and below), the
 // body, a double frame (the inner one inset by 2) and the title twice,
