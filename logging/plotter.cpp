@@ -1,5 +1,6 @@
 #include "logging/plotter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "config/texts.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "control/program.h"
+#include "simulation/model.h"
 
 ControllerFaceplate Faceplate;
 bool ControllerPanelOpen = false;

@@ -1,4 +1,4 @@
-// The controller faceplate: the level controller's settings and memory.
+// The controller faceplate: the level controller's settings, shown and set.
 //
 // Owned here: the program-wide Faceplate record and ControllerPanelOpen. The
 // settings it shows and edits are the model's (Controller, simulation/model.h),
@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "simulation/model.h"
 #include "ui/controls.h"
 #include "ui/services.h"
 
