@@ -95,10 +95,7 @@ void InitMenus() {
 void InitProcessWidgets() {
   InitButton(OutletValveButton, "", 395, 303, 10, 20);
   InitButton(InletValveButton, "", 135, 45, 20, 10);
-  RunLamp.x = 500;
-  RunLamp.y = 73;
-  RunLamp.onColour = static_cast<std::int16_t>(Slot(37));
-  RunLamp.caption = "";
+  InitLamp(RunLamp, 500, 73, Slot(37), "");
 }
 
 void DrawTitleBar(std::string_view title) {
