@@ -321,17 +321,14 @@ bool PlotterPanelMeetsTapePanel() {
   return MeetsTapePanel(PlotterPanel.x, PlotterPanel.y, 405, 235);
 }
 
+// The panels hide the pointer and bracket their drawing themselves.
 void ControllerCommand() {
-  HideMouse();
-  InterruptsOff();
   if (ControllerPanelOpen) {
     CloseFaceplate(Faceplate);
   } else {
     if (TapePanelOpen && FaceplateMeetsTapePanel()) CloseTapePanel();
     OpenFaceplate(Faceplate);
   }
-  InterruptsOn();
-  ShowMouse();
 }
 
 void LoggerCommand() {
@@ -346,9 +343,7 @@ void LoggerCommand() {
 
 // Modal: the main loop waits until OK.
 void SystemCommand() {
-  HideMouse();
   OpenSystemPanel(SystemPanel);
-  ShowMouse();
   RunSystemPanel(SystemPanel);
   HideMouse();
   CloseSystemPanel(SystemPanel);
