@@ -1,7 +1,6 @@
 #include "control/program.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 #include "archive/file_archive.h"
