@@ -288,11 +288,7 @@ void ArchiveDialog() {
   LayoutArchiveDialog();
   ArchiveGeometry& b = ArchiveBox;
   InterruptsOff();
-  TakeSaveUnder(b.save, b.x1, b.y1, b.x2 + 5, b.y2 + 5);
-  SetFillStyle(1, Slot(3));
-  Bar(b.x1 + 5, b.y1 + 5, b.x2 + 5, b.y2 + 5);
-  SetFillStyle(1, Slot(20));
-  Bar(b.x1, b.y1, b.x2, b.y2);
+  OpenShadowedBox(b.save, b.x1, b.y1, b.x2, b.y2, 5, 20);
   SetColor(Slot(1));
   Rectangle(b.x1, b.y1, b.x2, b.y2);
   Rectangle(b.x1 + 2, b.y1 + 2, b.x2 - 2, b.y2 - 2);

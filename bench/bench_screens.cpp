@@ -7,9 +7,9 @@
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/program.h"
+#include "control/readout_refresh.h"
 #include "control/screens.h"
 #include "logging/plotter.h"
-#include "control/readout_refresh.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "control/program.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
+#include "archive/file_archive.h"
 #include "config/texts.h"
 #include "control/readout_refresh.h"
 #include "control/screens.h"
@@ -28,7 +28,7 @@ std::uint64_t LoggingTicks = 0;
 
 void InitialState() {
   ReadStartDirectory();
-  // The project file name is emptied here.
+  ProjectFileName = "";
   QuitRequested = false;
   Simulation.Running = false;
   RecordingOn = false;

@@ -52,11 +52,11 @@ void MainLoop();
 // them: BindProgramControlValues (CurrentScreen .. StepPassCounter);
 // BindStartupValues, ProjectFileName, Language, GraphMode .. MaxY,
 // BindPlatformValues (MouseVisible .. Ticks); BindCountValues;
-// BindSimulationValues; BindSystemConstantValues; BindControllerValues
-// (simulation/controller.h); BindLoggerValues (logging/logger.h);
-// then the panel flags: BindFaceplateValues (panels/faceplate.h),
-// BindSystemPanelValue (panels/system_panel.h), BindTapePanelValue
-// (logging/tape_panel.h), the plotter panel's, BindStatusPanelValue
-// (control/screens.h); ColourTable.
+// BindSimulationValues and BindSystemConstantValues (simulation/model.h);
+// BindControllerValues (simulation/controller.h); BindLoggerValues
+// (logging/logger.h); then the panel flags: BindFaceplateValues
+// (panels/faceplate.h), BindSystemPanelValue (panels/system_panel.h),
+// BindTapePanelValue (logging/tape_panel.h), BindPlotterPanelValue
+// (logging/plotter.h), BindStatusPanelValue (control/screens.h); ColourTable.
 void BindProgramControlValues();
 void BindCountValues();

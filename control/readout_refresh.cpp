@@ -6,7 +6,6 @@
 #include "control/screens.h"
 #include "panels/faceplate.h"
 #include "ui/controls.h"
-#include "ui/services.h"
 
 double LastGaugeHeight = 0;
 double LastOutputShown = 0;
@@ -14,20 +13,17 @@ double LastStatusShown[kStatusValues] = {};
 
 void ReadoutRefresh() {
   const double h = 2.0 * std::round(Simulation.TankLevel);
+  // The controls bracket their own drawing.
   if (h != LastGaugeHeight) {
-    InterruptsOff();
     if (CurrentScreen == kProcessScreen) ShowTankLevel(ProcessTank, Simulation.TankLevel * 2.0);
-    InterruptsOn();
     LastGaugeHeight = h;
   }
 
   const double c = std::round(10.0 * Simulation.ControllerOutput);
   if (c != LastOutputShown) {
-    InterruptsOff();
     if (ControllerPanelOpen && CurrentScreen == kProcessScreen) {
       ShowReadoutValue(Faceplate.outReadout, Simulation.ControllerOutput, 3, 0);
     }
-    InterruptsOn();
     LastOutputShown = c;
   }
 

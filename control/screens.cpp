@@ -95,10 +95,7 @@ void InitMenus() {
 void InitProcessWidgets() {
   InitButton(OutletValveButton, "", 395, 303, 10, 20);
   InitButton(InletValveButton, "", 135, 45, 20, 10);
-  RunLamp.x = 500;
-  RunLamp.y = 73;
-  RunLamp.onColour = static_cast<std::int16_t>(Slot(37));
-  RunLamp.caption = "";
+  InitLamp(RunLamp, 500, 73, Slot(37), "");
 }
 
 void DrawTitleBar(std::string_view title) {
@@ -180,12 +177,8 @@ void DrawLoggerScreen() {
 
 void OpenStatusPanel() {
   InterruptsOff();
-  TakeSaveUnder(StatusSaveUnder, 480, 50, 605, 195);
+  OpenShadowedBox(StatusSaveUnder, 480, 50, 600, 190, 5, 20);
   StatusPanelOpen = true;
-  SetFillStyle(1, Slot(3));
-  Bar(485, 55, 605, 195);
-  SetFillStyle(1, Slot(20));
-  Bar(480, 50, 600, 190);
   DrawStatusFrame(190);
   DrawReadoutFrame(InflowReadout, kStatusWidth, kStatusDecimals);
   DrawReadoutFrame(OutflowReadout, kStatusWidth, kStatusDecimals);
@@ -207,13 +200,7 @@ void CloseStatusPanel() {
   StatusPanelOpen = false;
   // The saved picture holds the RUNNING lamp as it was when the popup
   // opened; RUN/STOP may have changed it since.
-  if (CurrentScreen == kProcessScreen) {
-    if (Simulation.Running) {
-      LampOn(RunLamp);
-    } else {
-      LampOff(RunLamp);
-    }
-  }
+  if (CurrentScreen == kProcessScreen) ShowLamp(RunLamp, Simulation.Running);
   InterruptsOn();
 }
 
@@ -309,13 +296,8 @@ void ExitCommand() {
 }
 
 void RunStopCommand() {
-  if (Simulation.Running) {
-    LampOff(RunLamp);
-    Simulation.Running = false;
-  } else {
-    LampOn(RunLamp);
-    Simulation.Running = true;
-  }
+  Simulation.Running = !Simulation.Running;
+  ShowLamp(RunLamp, Simulation.Running);
 }
 
 void StatusCommand() {
@@ -326,31 +308,27 @@ void StatusCommand() {
   }
 }
 
-// On the 350-line screen the faceplate and the tape panel overlap. Each puts
-// back only what it covered, and the faceplate would take clicks meant for
-// the tape panel lying over it, so the one opened closes the other first.
-bool FaceplateMeetsTapePanel() {
-  const int fx = Faceplate.x, fy = Faceplate.y, tx = TapePanel.x, ty = TapePanel.y;
-  return fx <= tx + 205 && tx <= fx + 205 && fy <= ty + 115 && ty <= fy + 175;
+// On the 350-line screen the faceplate and the plotter panel each overlap
+// the tape panel. Each puts back only what it covered, and the lower one
+// would take clicks meant for the panel lying over it, so the one opened
+// closes the other first. width and height include the shadow.
+bool MeetsTapePanel(int x, int y, int width, int height) {
+  const int tx = TapePanel.x, ty = TapePanel.y;
+  return x <= tx + 205 && tx <= x + width && y <= ty + 115 && ty <= y + height;
+}
+bool FaceplateMeetsTapePanel() { return MeetsTapePanel(Faceplate.x, Faceplate.y, 205, 175); }
+bool PlotterPanelMeetsTapePanel() {
+  return MeetsTapePanel(PlotterPanel.x, PlotterPanel.y, 405, 235);
 }
 
+// The panels hide the pointer and bracket their drawing themselves.
 void ControllerCommand() {
-  HideMouse();
-  InterruptsOff();
   if (ControllerPanelOpen) {
     CloseFaceplate(Faceplate);
   } else {
     if (TapePanelOpen && FaceplateMeetsTapePanel()) CloseTapePanel();
     OpenFaceplate(Faceplate);
   }
-  InterruptsOn();
-  ShowMouse();
-}
-
-// The same holds for the plotter panel and the tape panel on that screen.
-bool PlotterPanelMeetsTapePanel() {
-  const int px = PlotterPanel.x, py = PlotterPanel.y, tx = TapePanel.x, ty = TapePanel.y;
-  return px <= tx + 205 && tx <= px + 405 && py <= ty + 115 && ty <= py + 235;
 }
 
 void LoggerCommand() {
@@ -365,9 +343,7 @@ void LoggerCommand() {
 
 // Modal: the main loop waits until OK.
 void SystemCommand() {
-  HideMouse();
   OpenSystemPanel(SystemPanel);
-  ShowMouse();
   RunSystemPanel(SystemPanel);
   HideMouse();
   CloseSystemPanel(SystemPanel);
@@ -517,11 +493,7 @@ BoxGeometry LayoutBox(int width, int height) {
 
 void OpenBox(const BoxGeometry& g, SaveUnder& save, std::string_view title, int frameSlot) {
   InterruptsOff();
-  TakeSaveUnder(save, g.left, g.top, g.right + 5, g.bottom + 5);
-  SetFillStyle(1, Slot(3));
-  Bar(g.left + 5, g.top + 5, g.right + 5, g.bottom + 5);
-  SetFillStyle(1, Slot(12));
-  Bar(g.left, g.top, g.right, g.bottom);
+  OpenShadowedBox(save, g.left, g.top, g.right, g.bottom, 5, 12);
   SetTextJustify(kCenterText, kCenterText);
   SetColor(Slot(5));
   OutTextXY(g.cx + 1, g.top + 11, title);

@@ -1,5 +1,6 @@
 #include "logging/plotter.h"
 
+#include <algorithm>
 #include <string>
 
 #include "config/texts.h"
@@ -112,10 +113,8 @@ void InitPlotterPanel(int x, int y, std::string_view title) {
   // The captions and labels are the same in both languages.
   InitButton(p.zoomButton, "ZOOM", x + 200, y + 200, 45, 16);
   InitButton(p.startButton, "STARTPOS", x + 10, y + 200, 70, 16);
-  InitReadout(p.zoomReadout, static_cast<std::int16_t>(x + 270), static_cast<std::int16_t>(y + 212),
-              "X ", "");
-  InitReadout(p.positionReadout, static_cast<std::int16_t>(x + 100),
-              static_cast<std::int16_t>(y + 212), "POS", "");
+  InitReadout(p.zoomReadout, x + 270, y + 212, "X ", "");
+  InitReadout(p.positionReadout, x + 100, y + 212, "POS", "");
   for (int i = 1; i <= kChannels; ++i) {
     InitButton(ChannelButton[i - 1], std::to_string(i), x + 10, y + 15 + 20 * i, 45, 16);
     InitLamp(ChannelLamp[i - 1], x + 80, y + 20 + 20 * i, Slot(19), "ON");
@@ -193,11 +192,7 @@ constexpr int kLeft = 1, kRight = 2;
 void ToggleChannel(int c) {
   bool& enabled = ChannelSetup.enabled[c - 1];
   enabled = !enabled;
-  if (enabled) {
-    LampOn(ChannelLamp[c - 1]);
-  } else {
-    LampOff(ChannelLamp[c - 1]);
-  }
+  ShowLamp(ChannelLamp[c - 1], enabled);
   WaitForRelease();
 }
 

@@ -9,7 +9,6 @@
 // 600 columns by 300 rows, 300 rows being 100 % of a channel.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 #include <string_view>
 

@@ -23,10 +23,10 @@ void DrawReportGrid();
 // and prints nothing. Otherwise draws the newest 600 columns of the enabled
 // channels in white, sends the text lines, writes the picture's title and
 // the prompt on the screen and sends the screen copy and the figures of the
-// stretch drawn, each part followed by a form feed and CR LF; the printer writes the PDF (its path
-// on standard output) and the --printer stream. A part that cannot be written is named in a message
-// box; the program goes on either way. Draws without hiding the cursor. projectName is code page
-// 437.
+// stretch drawn, each part followed by a form feed and CR LF; the printer
+// writes the PDF (its path on standard output) and the --printer stream. A
+// part that cannot be written is named in a message box; the program goes on
+// either way. Draws without hiding the cursor. projectName is code page 437.
 void PrintReport(std::string_view projectName);
 
 // The 29 printed lines for the state as it stands, each ending in CR LF,

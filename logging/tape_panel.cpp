@@ -16,14 +16,6 @@ void PlaceButton(Button& b, std::string_view caption, int x, int y, int width) {
   InitButton(b, caption, x, y, width, 17);
 }
 
-void ShowLamp(const Lamp& lamp, bool lit) {
-  if (lit) {
-    LampOn(lamp);
-  } else {
-    LampOff(lamp);
-  }
-}
-
 // The logger's indications. The transport commands give theirs always, but
 // they are reached only from the open panel; nothing is drawn on a closed one.
 bool PanelIsOpen() { return TapePanelOpen; }
@@ -48,8 +40,7 @@ void InitTapePanel(TapeTransportPanel& p, int x, int y, std::string_view title) 
   PlaceButton(p.rewindButton, "REWIND", x + 15, y + 65, 60);
   InitLamp(p.runLamp, x + 100, y + 50, Slot(19), "RUN");
   InitLamp(p.endLamp, x + 145, y + 50, Slot(19), "END");
-  InitReadout(p.posReadout, static_cast<std::int16_t>(x + 100), static_cast<std::int16_t>(y + 73),
-              "POS", "");
+  InitReadout(p.posReadout, x + 100, y + 73, "POS", "");
   TapeIndication.panelOpen = PanelIsOpen;
   TapeIndication.runLamp = RunLampIndication;
   TapeIndication.endLamp = EndLampIndication;
@@ -107,11 +98,10 @@ void TapePanelHandler() {
       {&T::fforwButton, TapeForward}, {&T::rewindButton, TapeRewind},
   };
   PollMouse();
+  if (!TapePanelOpen || Mouse.buttons != 1) return;
   void (*chosen)() = nullptr;
   for (const TapeAction& row : kActions) {
-    if (Mouse.buttons == 1 && TapePanelOpen && ButtonHit(TapePanel.*row.button)) {
-      chosen = row.command;
-    }
+    if (ButtonHit(TapePanel.*row.button)) chosen = row.command;
   }
   if (chosen != nullptr) chosen();
 }

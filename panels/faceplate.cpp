@@ -3,6 +3,7 @@
 #include <string>
 
 #include "control/program.h"
+#include "simulation/model.h"
 
 ControllerFaceplate Faceplate;
 bool ControllerPanelOpen = false;
@@ -23,16 +24,11 @@ void PlaceButton(Button& button, std::string_view caption, bool plusMinus, int x
   InitButton(button, text, x, y, kButtonWidth, kButtonHeight);
 }
 
-void PlaceReadout(NumericReadout& readout, int x, int y, std::string_view label,
-                  std::string_view unit) {
-  InitReadout(readout, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), label, unit);
-}
-
 }  // namespace
 
 void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_view title) {
   faceplate.title = title;
-  ControllerSettings& c = *faceplate.settings;
+  ControllerSettings& c = Controller;
   c.ControllerBias = 40.0;
   c.Setpoint = 55.0;
   c.ManualOutput = 0.0;
@@ -56,12 +52,12 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
 
   InitLamp(faceplate.autoLamp, x + 110, y + 30, Slot(23), "AUTO");
 
-  PlaceReadout(faceplate.setReadout, x + 90, y + 55, "SET ", " % ");
-  PlaceReadout(faceplate.outReadout, x + 90, y + 75, "OUT ", " % ");
-  PlaceReadout(faceplate.biasReadout, x + 90, y + 95, "BIAS", " % ");
-  PlaceReadout(faceplate.xpReadout, x + 90, y + 115, " Xp ", " % ");
-  PlaceReadout(faceplate.tiReadout, x + 90, y + 135, " Ti ", " s ");
-  PlaceReadout(faceplate.tdReadout, x + 90, y + 155, " Td ", " s ");
+  InitReadout(faceplate.setReadout, x + 90, y + 55, "SET ", " % ");
+  InitReadout(faceplate.outReadout, x + 90, y + 75, "OUT ", " % ");
+  InitReadout(faceplate.biasReadout, x + 90, y + 95, "BIAS", " % ");
+  InitReadout(faceplate.xpReadout, x + 90, y + 115, " Xp ", " % ");
+  InitReadout(faceplate.tiReadout, x + 90, y + 135, " Ti ", " s ");
+  InitReadout(faceplate.tdReadout, x + 90, y + 155, " Td ", " s ");
 }
 
 void OpenFaceplate(ControllerFaceplate& f) {
@@ -75,12 +71,12 @@ void OpenFaceplate(ControllerFaceplate& f) {
     DrawButton(*b);
   }
   DrawLamp(f.autoLamp);
-  if (f.settings->AutoMode) LampOn(f.autoLamp);
+  if (Controller.AutoMode) LampOn(f.autoLamp);
   for (const NumericReadout* r :
        {&f.setReadout, &f.outReadout, &f.biasReadout, &f.xpReadout, &f.tiReadout, &f.tdReadout}) {
     DrawReadoutFrame(*r, kWidth, kDecimals);
   }
-  const ControllerSettings& c = *f.settings;
+  const ControllerSettings& c = Controller;
   ShowReadoutValue(f.setReadout, c.Setpoint, kWidth, kDecimals);
   ShowReadoutValue(f.xpReadout, c.XpValue, kWidth, kDecimals);
   ShowReadoutValue(f.tiReadout, c.ResetTime, kWidth, kDecimals);
@@ -143,14 +139,9 @@ double ResetTimeDown(double t) {
 }
 
 void ToggleAuto(ControllerFaceplate& f) {
-  ControllerSettings& c = *f.settings;
-  if (c.AutoMode) {
-    LampOff(f.autoLamp);
-    c.AutoMode = false;
-  } else {
-    LampOn(f.autoLamp);
-    c.AutoMode = true;
-  }
+  ControllerSettings& c = Controller;
+  c.AutoMode = !c.AutoMode;
+  ShowLamp(f.autoLamp, c.AutoMode);
   WaitForRelease();
 }
 
@@ -190,18 +181,17 @@ const FaceplateAction kFaceplateActions[] = {
 
 void HandleFaceplate(ControllerFaceplate& f) {
   PollMouse();
+  if (!ControllerPanelOpen) return;
   const FaceplateAction* chosen = nullptr;
   for (const FaceplateAction& row : kFaceplateActions) {
-    if (ControllerPanelOpen && Mouse.buttons == row.mask && ButtonHit(f.*row.button)) {
-      chosen = &row;
-    }
+    if (Mouse.buttons == row.mask && ButtonHit(f.*row.button)) chosen = &row;
   }
   if (chosen == nullptr) return;
   if (chosen->setting == nullptr) {
     ToggleAuto(f);
     return;
   }
-  ControllerSettings& c = *f.settings;
+  ControllerSettings& c = Controller;
   if (chosen->manualOnly && c.AutoMode) return;
   double& value = c.*chosen->setting;
   value = chosen->step(value);

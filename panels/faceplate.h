@@ -1,4 +1,4 @@
-// The controller faceplate: the level controller's settings and memory.
+// The controller faceplate: the level controller's settings, shown and set.
 //
 // Owned here: the program-wide Faceplate record and ControllerPanelOpen. The
 // settings it shows and edits are the model's (Controller, simulation/model.h),
@@ -8,15 +8,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "simulation/model.h"
 #include "ui/controls.h"
 #include "ui/services.h"
 
-// Fields in the record's fixed order; the settings stand where the record
-// holds them.
+// Fields in the record's fixed order.
 struct ControllerFaceplate {
   Text<30> title;
-  ControllerSettings* settings = &Controller;  // the program-wide settings it shows
   std::int16_t x = 0;
   std::int16_t y = 0;
   Button autoButton;

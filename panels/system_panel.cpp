@@ -48,13 +48,7 @@ void ShowCharacteristic(const SystemConstantsPanel& p) {
   const Lamp* lamps[] = {&p.linLamp, &p.equLamp, &p.quickLamp};
   const bool lit[] = {Characteristic.CharLinear, Characteristic.CharEqualPercent,
                       Characteristic.CharQuickOpening};
-  for (int i = 0; i < 3; ++i) {
-    if (lit[i]) {
-      LampOn(*lamps[i]);
-    } else {
-      LampOff(*lamps[i]);
-    }
-  }
+  for (int i = 0; i < 3; ++i) ShowLamp(*lamps[i], lit[i]);
 }
 
 void Select(SystemConstantsPanel& p, ValveCurve curve) {
@@ -128,16 +122,12 @@ void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view tit
   InitButton(p.simButton, TxtSysSpeed, x + 15, y + 105, 65, 17);
   InitButton(p.sampleButton, TxtSysSample, x + 15, y + 125, 65, 17);
   // The labels and units are the same in both languages.
-  const auto place = [](NumericReadout& r, int rx, int ry, std::string_view label,
-                        std::string_view unit) {
-    InitReadout(r, static_cast<std::int16_t>(rx), static_cast<std::int16_t>(ry), label, unit);
-  };
-  place(p.tao1Readout, x + 100, y + 58, "Tao1", "s");
-  place(p.tao2Readout, x + 100, y + 78, "Tao2", "s");
-  place(p.tao3Readout, x + 100, y + 98, "Tao3", "s");
-  place(p.volReadout, x + 100, y + 38, "VOL", "s");
-  place(p.speedReadout, x + 100, y + 118, "SPEED", "%");
-  place(p.timeReadout, x + 100, y + 138, "Time", "s");
+  InitReadout(p.tao1Readout, x + 100, y + 58, "Tao1", "s");
+  InitReadout(p.tao2Readout, x + 100, y + 78, "Tao2", "s");
+  InitReadout(p.tao3Readout, x + 100, y + 98, "Tao3", "s");
+  InitReadout(p.volReadout, x + 100, y + 38, "VOL", "s");
+  InitReadout(p.speedReadout, x + 100, y + 118, "SPEED", "%");
+  InitReadout(p.timeReadout, x + 100, y + 138, "Time", "s");
   PlaceLamp(p.linLamp, x + 35, y + 155);
   PlaceLamp(p.equLamp, x + 100, y + 155);
   PlaceLamp(p.quickLamp, x + 165, y + 155);
@@ -157,9 +147,7 @@ void OpenSystemPanel(SystemConstantsPanel& p) {
   DrawLamp(p.linLamp);
   DrawLamp(p.equLamp);
   DrawLamp(p.quickLamp);
-  if (Characteristic.CharEqualPercent) LampOn(p.equLamp);
-  if (Characteristic.CharLinear) LampOn(p.linLamp);
-  if (Characteristic.CharQuickOpening) LampOn(p.quickLamp);
+  ShowCharacteristic(p);
   for (const ConstantShown* shown : kShown) {
     DrawReadoutFrame(p.*shown->readout, shown->width, shown->decimals);
     ShowConstant(p, *shown);

@@ -113,16 +113,21 @@ class DialogScript {
   }
 };
 
-class Scenario : public ::testing::TestWithParam<Height> {
+// A fixture for any parameter with a name, the program's arguments and the
+// screen's maxY.
+template <class Param>
+class ScenarioWith : public ::testing::TestWithParam<Param> {
  protected:
-  // Runs kToProcessScreen + body in a fresh directory and reads the state
-  // written at the end.
-  StateFile Run(const std::string& body) {
-    dir_ = MakeTempDir(std::string(GetParam().name) + Num(++runs_));
-    const RunResult r = RunKorvidaz(dir_, GetParam().args,
-                                    std::string(kToProcessScreen) + body + "state end.json\n");
+  // Runs kToProcessScreen + body, then `state end.json`, in a fresh directory
+  // with the parameter's arguments and then extra.
+  RunResult RunScript(const std::string& body, const std::vector<std::string>& extra = {}) {
+    dir_ = MakeTempDir(std::string(this->GetParam().name) + Num(++runs_));
+    std::vector<std::string> args = this->GetParam().args;
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult r =
+        RunKorvidaz(dir_, args, std::string(kToProcessScreen) + body + "state end.json\n");
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    return ReadState(dir_ + "/end.json");
+    return r;
   }
   Shot ShotOf(const std::string& name) {
     Shot s = ReadShot(dir_ + "/" + name);
@@ -130,9 +135,18 @@ class Scenario : public ::testing::TestWithParam<Height> {
     return s;
   }
   StateFile StateOf(const std::string& name) { return ReadState(dir_ + "/" + name); }
-  int MaxY() const { return GetParam().maxY; }
+  int MaxY() const { return this->GetParam().maxY; }
   std::string dir_;
   int runs_ = 0;
+};
+
+class Scenario : public ScenarioWith<Height> {
+ protected:
+  // RunScript, then the state written at the end.
+  StateFile Run(const std::string& body) {
+    RunScript(body);
+    return StateOf("end.json");
+  }
 };
 
 #define INSTANTIATE_BOTH_HEIGHTS(suite)                  \

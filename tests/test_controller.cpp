@@ -188,10 +188,9 @@ TEST(ControllerStep, DivisorsBelowOneActAsOne) {
 
 TEST(InitFaceplate, FillsTheSettingsAndTheLayoutFromItsCorner) {
   FreshStart();
-  ControllerSettings own;
+  ControllerSettings& own = Controller;
   own.AutoMode = true;
   ControllerFaceplate f;
-  f.settings = &own;
   InitFaceplate(f, 20, 100, "A TITLE OF MORE THAN THIRTY CHARACTERS");
   EXPECT_EQ(f.title.View(), "A TITLE OF MORE THAN THIRTY CH");
   const ControllerSettings& c = own;

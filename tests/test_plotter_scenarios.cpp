@@ -75,26 +75,11 @@ const Setting kSettings[] = {{"vga_en", {}, 479, false},
 void PrintTo(const Setting& s, std::ostream* out) { *out << s.name; }
 std::string SettingName(const ::testing::TestParamInfo<Setting>& p) { return p.param.name; }
 
-class PlotterScenario : public ::testing::TestWithParam<Setting> {
+class PlotterScenario : public ScenarioWith<Setting> {
  protected:
-  RunResult Run(const std::string& body, std::vector<std::string> extra = {}) {
-    dir_ = MakeTempDir(std::string(GetParam().name) + Num(++runs_));
-    std::vector<std::string> args = GetParam().args;
-    args.insert(args.end(), extra.begin(), extra.end());
-    const RunResult r =
-        RunKorvidaz(dir_, args, std::string(kToProcessScreen) + body + "state end.json\n");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    return r;
+  RunResult Run(const std::string& body, const std::vector<std::string>& extra = {}) {
+    return RunScript(body, extra);
   }
-  Shot ShotOf(const std::string& name) {
-    Shot s = ReadShot(dir_ + "/" + name);
-    EXPECT_EQ(s.height, MaxY() + 1) << name;
-    return s;
-  }
-  StateFile StateOf(const std::string& name) { return ReadState(dir_ + "/" + name); }
-  int MaxY() const { return GetParam().maxY; }
-  std::string dir_;
-  int runs_ = 0;
 };
 
 // A recording of the default loop in AUTO, long enough for a report.

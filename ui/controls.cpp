@@ -49,10 +49,9 @@ bool ButtonHit(const Button& b) {
   return b.x < mx && mx < b.x + b.width && b.y < my && my < b.y + b.height;
 }
 
-void InitReadout(NumericReadout& r, std::int16_t x, std::int16_t y, std::string_view label,
-                 std::string_view unit) {
-  r.x = x;
-  r.y = y;
+void InitReadout(NumericReadout& r, int x, int y, std::string_view label, std::string_view unit) {
+  r.x = static_cast<std::int16_t>(x);
+  r.y = static_cast<std::int16_t>(y);
   r.label = label;
   r.unit = unit;
 }
@@ -119,14 +118,27 @@ void LampOff(const Lamp& l) {
   InterruptsOn();
 }
 
+void ShowLamp(const Lamp& l, bool lit) {
+  if (lit) {
+    LampOn(l);
+  } else {
+    LampOff(l);
+  }
+}
+
+void OpenShadowedBox(SaveUnder& save, int x1, int y1, int x2, int y2, int shadowInset,
+                     int bodySlot) {
+  constexpr int kShadow = 5;
+  TakeSaveUnder(save, x1, y1, x2 + kShadow, y2 + kShadow);
+  SetFillStyle(1, Slot(3));
+  Bar(x1 + shadowInset, y1 + shadowInset, x2 + kShadow, y2 + kShadow);
+  SetFillStyle(1, Slot(bodySlot));
+  Bar(x1, y1, x2, y2);
+}
+
 void OpenPanelFace(SaveUnder& save, int x, int y, int width, int height, int bodySlot,
                    int frameSlot, std::string_view title) {
-  constexpr int kShadow = 5;
-  TakeSaveUnder(save, x, y, x + width + kShadow, y + height + kShadow);
-  SetFillStyle(1, Slot(3));
-  Bar(x + 10, y + 10, x + width + kShadow, y + height + kShadow);
-  SetFillStyle(1, Slot(bodySlot));
-  Bar(x, y, x + width, y + height);
+  OpenShadowedBox(save, x, y, x + width, y + height, 10, bodySlot);
   SetColor(Slot(frameSlot));
   Rectangle(x, y, x + width, y + height);
   Rectangle(x + 2, y + 2, x + width - 2, y + height - 2);

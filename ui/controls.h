@@ -38,7 +38,7 @@ struct NumericReadout {
   Text<5> unit;
 };
 
-void InitReadout(NumericReadout& readout, std::int16_t x, std::int16_t y, std::string_view label,
+void InitReadout(NumericReadout& readout, int x, int y, std::string_view label,
                  std::string_view unit);
 // Background, frame and the whole text with the value 0. Leaves colour slot 39
 // as the drawing colour, which ShowReadoutValue's number then uses.
@@ -63,8 +63,16 @@ void DrawLamp(const Lamp& lamp);
 void LampOn(const Lamp& lamp);
 // Always colour slot 2, whatever onColour is.
 void LampOff(const Lamp& lamp);
+// LampOn when lit, else LampOff.
+void ShowLamp(const Lamp& lamp, bool lit);
 
-// ---- the face of an instrument panel ----
+// ---- a box over the screen, and the face of an instrument panel ----
+// Takes save's block of (x1, y1)-(x2+5, y2+5), then fills there the shadow in
+// colour slot 3 from (x1+shadowInset, y1+shadowInset), showing as a 5-pixel
+// strip right and below, and the body (x1, y1)-(x2, y2) in bodySlot. Does not
+// bracket itself. Dialogs and panels open with it.
+void OpenShadowedBox(SaveUnder& save, int x1, int y1, int x2, int y2, int shadowInset,
+                     int bodySlot);
 // Takes save's block of (x, y)-(x+width+5, y+height+5), then draws there the
 // shadow (colour slot 3, showing as a 5-pixel strip right and below), the
 // body, a double frame (the inner one inset by 2) and the title twice,

@@ -56,11 +56,7 @@ void OpenDialog(std::string_view text, DialogKind kind) {
   const DialogGeometry& d = Dialog;
   HideMouse();
   InterruptsOff();
-  TakeSaveUnder(Dialog.save, d.x1, d.y1, d.x2 + 5, d.y2 + 5);
-  SetFillStyle(1, Slot(3));
-  Bar(d.x1 + 5, d.y1 + 5, d.x2 + 5, d.y2 + 5);
-  SetFillStyle(1, Slot(12));
-  Bar(d.x1, d.y1, d.x2, d.y2);
+  OpenShadowedBox(Dialog.save, d.x1, d.y1, d.x2, d.y2, 5, 12);
   SetColor(Slot(14));
   Rectangle(d.x1 + 1, d.y1 + 1, d.x2 - 1, d.y2 - 1);
   SetTextJustify(kCenterText, kBottomText);
