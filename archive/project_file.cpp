@@ -205,10 +205,7 @@ bool LoadProject(ProjectFile& file) {
   }
   file.bytes.clear();
   RecordToState(record);
-  if (TapeIndication.panelOpen != nullptr && TapeIndication.panelOpen() &&
-      TapeIndication.position != nullptr) {
-    TapeIndication.position(TapePosition);
-  }
+  ShowTapePositionIfOpen();
   return true;
 }
 

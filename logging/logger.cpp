@@ -149,3 +149,7 @@ void BindLoggerValues() {
   BindFlagArray("ChannelEnabled", ChannelSetup.enabled, kChannels);
   BindLogBlock(LogBuffer, sizeof(LogBuffer));
 }
+
+void ShowTapePositionIfOpen() {
+  if (PanelOpen()) ShowPosition(TapePosition);
+}

@@ -87,6 +87,9 @@ void TapeRun();      // refused at the end of the tape
 void TapeReset();    // back to 1; keeps recording and the old samples
 void TapeForward();  // refused at the end of the tape
 void TapeRewind();
+// The POS readout shows TapePosition while the panel is open; for a load,
+// which moves the tape without a transport command.
+void ShowTapePositionIfOpen();
 
 // TapePosition, RecordingOn, TapeAtEnd, ZoomFactor, StartPosition,
 // ChannelEnabled, and the block for `log`.
