@@ -74,7 +74,8 @@ fuzz:
 	done
 
 # The whole test suite and a long headless run under ASan, UBSan and LSan.
-# Leaks of SDL, D-Bus and Mesa are suppressed (tests/lsan.supp), none of ours.
+# Leaks of SDL, D-Bus, Mesa and fontconfig are suppressed (tests/lsan.supp),
+# none of ours.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -124,3 +124,12 @@ std::string Utf8ToCp437Lossy(std::string_view utf8) {
   }
   return out;
 }
+
+std::size_t Utf8SequenceLength(std::string_view s) {
+  char32_t code = 0;
+  std::size_t length = 0;
+  if (!DecodeUtf8(s, 0, code, length)) return 0;
+  static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLowest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return length;
+}

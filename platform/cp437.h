@@ -2,6 +2,7 @@
 // meets only at the edges (window, terminal, script, JSON, PDF).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,3 +20,8 @@ bool Utf8ToCp437(std::string_view utf8, std::string& out);
 // The same, with '?' for each character code page 437 lacks and each byte
 // that is not UTF-8.
 std::string Utf8ToCp437Lossy(std::string_view utf8);
+
+// The length of the well-formed UTF-8 sequence at the start of s (1 for
+// ASCII), 0 when it is none: overlong forms, surrogates and code points past
+// U+10FFFF are none. s must not be empty.
+std::size_t Utf8SequenceLength(std::string_view s);

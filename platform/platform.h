@@ -32,8 +32,9 @@ PlatformOptions ParsePlatformOptions(int argc, char** argv);
 // standard error only the options (after a bad one).
 void PrintUsage(bool toStdout);
 
-// Step one of start-up: remembers the start directory, reads and checks the
-// whole script (a bad one exits 2 before anything is drawn or written).
+// Step one of start-up: remembers the start directory, checks the whole
+// script the options read (a bad one exits 2 before anything is drawn or
+// written).
 void PlatformStart(const PlatformOptions& options);
 bool PlatformHeadless();
 // Back to how things stood before PlatformStart: no backend, the pointer and

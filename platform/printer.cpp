@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/directory.h"
 #include "platform/graphics.h"
 #include "platform/platform.h"
 #include "platform/printer_pdf.h"
@@ -153,12 +154,6 @@ bool AppendStream(const std::string& path, std::string_view bytes, std::string& 
   return ok;
 }
 
-std::string CurrentDirectory() {
-  std::error_code ec;
-  const std::filesystem::path here = std::filesystem::current_path(ec);
-  return ec ? std::string() : here.string();
-}
-
 }  // namespace
 
 void PrinterStart(const std::string& path) {
@@ -219,8 +214,9 @@ PrinterResult PrinterFinish(std::string_view documentName) {
   if (RenderPdf(FinishedPages(), title, pdf, result.documentError) &&
       WriteBytesToFile(name, pdf, result.documentError)) {
     result.documentWritten = true;
-    const std::string here = CurrentDirectory();
-    const std::string shown = here.empty() ? name : (std::filesystem::path(here) / name).string();
+    std::string here, unknown;
+    const std::string shown =
+        ReadCurrentDirectory(here, unknown) ? (std::filesystem::path(here) / name).string() : name;
     if (!pathShown) std::fputc('\n', stdout);
     pathShown = true;
     std::fwrite(shown.data(), 1, shown.size(), stdout);

@@ -49,18 +49,13 @@ void DrawScreenPage(cairo_t* cr, const PrintPage& page) {
   cairo_show_page(cr);
 }
 
-cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 }  // namespace
 
 bool RenderPdf(const std::vector<PrintPage>& pages, const std::string& title, std::string& pdf,
                std::string& error) {
   pdf.clear();
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(AppendBytes, &pdf, kPdfPageWidth, kPdfPageHeight);
+      cairo_pdf_surface_create_for_stream(AppendToString, &pdf, kPdfPageWidth, kPdfPageHeight);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "KORVIDA-Z");
   cairo_t* cr = cairo_create(surface);

@@ -1,6 +1,7 @@
 #include "platform/screen_image.h"
 
 #include <cstddef>
+#include <string>
 
 #include "platform/graphics.h"
 #include "platform/palette.h"
@@ -18,4 +19,9 @@ cairo_surface_t* ScreenImageSurface(const std::uint8_t* pixels, int height) {
   }
   cairo_surface_mark_dirty(surface);
   return surface;
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }

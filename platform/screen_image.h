@@ -1,5 +1,5 @@
 // Screen memory as a cairo image, for the `shot` PNG and the printer's
-// screen copy.
+// screen copy, and the stream writer both use to make their file in memory.
 #pragma once
 
 #include <cairo.h>
@@ -11,3 +11,6 @@
 // destroys it and checks cairo_surface_status: a surface in error holds
 // nothing.
 cairo_surface_t* ScreenImageSurface(const std::uint8_t* pixels, int height);
+
+// A cairo write function that appends to the std::string closure points to.
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length);

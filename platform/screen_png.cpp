@@ -12,15 +12,6 @@
 #include "platform/palette.h"
 #include "platform/screen_image.h"
 
-namespace {
-
-cairo_status_t AppendPng(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-}  // namespace
-
 bool ScreenPng(std::string& png, std::string& error) {
   const std::uint8_t* pixels = ScreenPixels();
   const int height = ScreenHeight();
@@ -31,7 +22,7 @@ bool ScreenPng(std::string& png, std::string& error) {
   cairo_surface_t* surface = ScreenImageSurface(pixels, height);
   cairo_status_t status = cairo_surface_status(surface);
   if (status == CAIRO_STATUS_SUCCESS)
-    status = cairo_surface_write_to_png_stream(surface, AppendPng, &png);
+    status = cairo_surface_write_to_png_stream(surface, AppendToString, &png);
   const bool ok = status == CAIRO_STATUS_SUCCESS;
   if (!ok) error = cairo_status_to_string(status);
   cairo_surface_destroy(surface);
@@ -60,7 +51,7 @@ bool ScreenCornerPng(int width, int height, std::uint8_t transparent, std::strin
       }
     }
     cairo_surface_mark_dirty(surface);
-    status = cairo_surface_write_to_png_stream(surface, AppendPng, &png);
+    status = cairo_surface_write_to_png_stream(surface, AppendToString, &png);
   }
   const bool ok = status == CAIRO_STATUS_SUCCESS;
   if (!ok) error = cairo_status_to_string(status);

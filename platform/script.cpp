@@ -1,12 +1,9 @@
 #include "platform/script.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/echo_text.h"

@@ -57,36 +57,6 @@ StateRecord* Find(std::string_view name) {
   return nullptr;
 }
 
-// The length of the UTF-8 sequence at the start of s, 0 when it is not one
-// (overlong forms and surrogates included).
-std::size_t Utf8SequenceLength(std::string_view s) {
-  const auto at = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = at(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  char32_t code = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    code = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    code = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    code = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((at(i) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (at(i) & 0x3F);
-  }
-  static constexpr char32_t kLowest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (code < kLowest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-  return length;
-}
-
 // A path as the file system holds it: UTF-8 passes as it is; a byte that is
 // not part of UTF-8 becomes U+FFFD, so the state file stays JSON.
 std::string ValidUtf8(std::string_view bytes) {

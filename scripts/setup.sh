@@ -5,6 +5,7 @@
 #   scripts/setup.sh          what `make run`, `make test` and `make bench` need
 #   scripts/setup.sh deb      that, and what `make deb` and `make test-deb` need
 #   scripts/setup.sh fuzz     that, and clang with its libFuzzer and sanitizer runtimes
+#   scripts/setup.sh web      that, and what `make web`, `make test-web` and `make bench-web` need
 set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev

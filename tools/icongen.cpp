@@ -9,14 +9,12 @@
 // ends the run with a message and exit code 1.
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/graphics.h"
-#include "platform/palette.h"
 #include "platform/screen_png.h"
 #include "platform/write_file.h"
 

@@ -9,14 +9,17 @@
 // number and exit code 1. Each output is written under a temporary name and
 // renamed only when complete, so a failed run leaves no partial file behind.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/read_file.h"
+#include "platform/write_file.h"
+
 namespace {
 
+// The manual is a few pages; more than this is not it.
+constexpr std::size_t kLongestSource = 1024 * 1024;
 constexpr int kTextWidth = 79;
 constexpr int kIndent = 2;          // paragraphs and terms
 constexpr int kTermColumn = 18;     // a term's description
@@ -41,15 +44,18 @@ bool Fail(const std::string& message) {
 }
 
 bool ReadSource(const std::string& path, std::vector<Section>& sections) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return Fail("cannot read " + path + ": " + std::strerror(errno));
-  std::string all;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) all.append(buffer, n);
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return Fail("cannot read " + path);
+  std::string all, reason;
+  switch (ReadRegularFile(path, kLongestSource, all, reason)) {
+    case FileRead::kRead:
+      break;
+    case FileRead::kTooLong:
+      return Fail("cannot read " + path + ": longer than 1 MiB");
+    case FileRead::kNotRegular:
+      return Fail("cannot read " + path + ": not a regular file");
+    case FileRead::kNoFile:
+    case FileRead::kCannotRead:
+      return Fail("cannot read " + path + ": " + reason);
+  }
 
   int number = 0;
   std::size_t start = 0;
@@ -287,19 +293,8 @@ std::string CString(const std::string& text) {
 }
 
 bool WriteWhole(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return Fail("cannot write " + temporary + ": " + std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(temporary.c_str());
-    return Fail("cannot write " + temporary);
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return Fail("cannot rename " + temporary + " to " + path + ": " + std::strerror(errno));
-  }
-  return true;
+  std::string error;
+  return WriteBytesToFile(path, text, error) || Fail("cannot write " + path + ": " + error);
 }
 
 const Section* Find(const std::vector<Section>& sections, const std::string& name) {

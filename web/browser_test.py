@@ -767,11 +767,13 @@ def run_test(args):
                  "window.korvidaz && korvidaz.ticks() > 0")]:
             added = browser.call("Page.addScriptToEvaluateOnNewDocument", session=True,
                                  source=setup)
-            browser.call("Page.navigate", session=True, url=url + "?" + label.replace(" ", "-"))
-            # Right after the navigation the new document may not hold the
-            # element yet: that reads as nothing said so far.
-            said = browser.until("(%s) && document.getElementById('message')?.textContent" % ready,
-                                 20, "the page's message without " + label[3:])
+            query = "?" + label.replace(" ", "-")
+            browser.call("Page.navigate", session=True, url=url + query)
+            # Asked too early, the old page answers, or the new one has no
+            # message element yet.
+            said = browser.until("location.search === %r && (%s) &&"
+                                 " document.getElementById('message')?.textContent"
+                                 % (query, ready), 20, "the page's message without " + label[3:])
             browser.call("Page.removeScriptToEvaluateOnNewDocument", session=True,
                          identifier=added["identifier"])
             print("%s: the page says %r" % (label, said))

@@ -4,18 +4,15 @@
 
 include(platform/fonts.cmake)
 
-file(GLOB_RECURSE KORVIDAZ_WEB_SOURCES CONFIGURE_DEPENDS ${KORVIDAZ_SOURCE_GLOBS})
-list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/control/main\\.cpp$")
-list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/fontgen/.*")
 # The desktop's platform pieces that need SDL or cairo; web.cpp and
 # web_pdf.cpp stand in for them behind the same functions.
 foreach(desktop window.cpp screen_png.cpp screen_image.cpp printer_pdf.cpp)
-  list(FILTER KORVIDAZ_WEB_SOURCES EXCLUDE REGEX ".*/platform/${desktop}$")
+  list(FILTER KORVIDAZ_SOURCES EXCLUDE REGEX ".*/platform/${desktop}$")
 endforeach()
 
 # The same split as the desktop's, so the generated sources (fonts, the
 # --help text) join korvidaz_core here too.
-add_library(korvidaz_core STATIC ${KORVIDAZ_WEB_SOURCES} ${KORVIDAZ_FONT_SOURCES})
+add_library(korvidaz_core STATIC ${KORVIDAZ_SOURCES} ${KORVIDAZ_FONT_SOURCES})
 target_include_directories(korvidaz_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_definitions(korvidaz_core PUBLIC KORVIDAZ_VERSION="${PROJECT_VERSION}")
 # The browser's C++ library lacks a few C++20 pieces (web/compat.h).
