@@ -10,12 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "fuzz/checks.h"
 #include "platform/options.h"
+#include "platform/write_file.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ void RemoveDirectory() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (mkdtemp(dir) == nullptr || chdir(dir) != 0) std::abort();
   std::atexit(RemoveDirectory);
-  std::ofstream("s.kzs") << "wait 1\n";
+  std::string error;
+  if (!WriteBytesToFile("s.kzs", "wait 1\n", error)) std::abort();
   mkfifo("fifo", 0600);
   mkdir("d", 0700);
   return 0;
