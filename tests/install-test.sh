@@ -46,7 +46,7 @@ if ! grep -q '^KORVIDAZ_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
     if grep -qF "$path" "$program"; then fail "the installed program names $path"; fi
   done
 fi
-printf 'wait 2\nshot title.png\nclick 320 300\nwait 2\nshot first.png\nquit\n' >"$work/shots.kzs"
+printf 'clock 12:00\nwait 2\nshot title.png\nclick 320 300\nwait 2\nshot first.png\nquit\n' >"$work/shots.kzs"
 run() {  # run <dir> <program> <args...>: headless in an empty <dir>, HOME elsewhere
   local dir=$1 binary=$2; shift 2
   mkdir -p "$dir" "$work/home"
