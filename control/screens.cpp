@@ -425,6 +425,8 @@ void PrintCommand() {
   ClosePlotterIfOpen();
   DrawReportGrid();
   PrintReport(ProjectName);
+  // The click that chose PRINT may still be held: it must not answer too.
+  WaitForRelease();
   WaitForAcknowledgement();
   WaitForRelease();
   HideMouse();

@@ -177,8 +177,9 @@ void PrintReport(std::string_view projectName) {
   PrinterText(kFormFeed);
   PrinterScreenCopy();
   PrinterText(kFormFeed);
-  PrinterText(ReportFiguresText(projectName, s, ReportLastSample(s, TapePosition, zoom)));
-  PrinterText(kFormFeed);
+  // The figures are the PDF's alone: the raw stream ends with the second feed.
+  PrinterDocumentText(ReportFiguresText(projectName, s, ReportLastSample(s, TapePosition, zoom)));
+  PrinterDocumentText(kFormFeed);
   const PrinterResult result = PrinterFinish(ReportDocumentName(projectName, CalendarRead()));
   if (!result.documentWritten)
     ShowNotWritten(TxtReportNotWritten, result.documentName, result.documentError);
