@@ -320,6 +320,9 @@ bool FaceplateMeetsTapePanel() { return MeetsTapePanel(Faceplate.x, Faceplate.y,
 bool PlotterPanelMeetsTapePanel() {
   return MeetsTapePanel(PlotterPanel.x, PlotterPanel.y, 405, 235);
 }
+// CLEAN and DRAW paint the grid with its labels, and the curves, over
+// (5, 37)-(638, 350): on the 350-line screen the tape panel lies in it.
+bool PlotAreaMeetsTapePanel() { return MeetsTapePanel(5, 37, 633, 313); }
 
 // The panels hide the pointer and bracket their drawing themselves.
 void ControllerCommand() {
@@ -379,6 +382,7 @@ void ProcessCommand() {
 }
 
 void CleanCommand() {
+  if (TapePanelOpen && PlotAreaMeetsTapePanel()) CloseTapePanel();
   CloseStatusIfOpen();
   ClosePlotterIfOpen();
   HideMouse();
@@ -389,6 +393,7 @@ void CleanCommand() {
 }
 
 void DrawCommand() {
+  if (TapePanelOpen && PlotAreaMeetsTapePanel()) CloseTapePanel();
   CloseStatusIfOpen();
   ClosePlotterIfOpen();
   DrawCurves();

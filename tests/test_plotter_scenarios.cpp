@@ -346,6 +346,23 @@ TEST_P(PanelScenario, TapePanelAndPlotterPanelTakeTurnsWhereTheyMeet) {
   EXPECT_TRUE(again.Flag("TapePanelOpen"));
 }
 
+// The grid and the curves reach the tape panel on the 350-line screen only:
+// there CLEAN and DRAW close it first and draw the whole plot area, as they
+// draw it with the panel closed; on the 480-line screen it stays open.
+TEST_P(PanelScenario, CleanAndDrawCloseATapePanelInThePlotArea) {
+  const bool tall = MaxY() == 479;
+  const std::string openTape = tall ? "" : Menu(kLogger);  // the tall screen opens it itself
+  Run(std::string(kRecord) + Menu(kGraph) + "shot grid.png\n" + Menu(kDraw) + "shot curves.png\n");
+  const Shot grid = ShotOf("grid.png"), curves = ShotOf("curves.png");
+  Run(std::string(kRecord) + Menu(kGraph) + openTape + Menu(kDraw) + Menu(kClean) +
+      "state clean.json\nshot clean.png\n" + openTape + Menu(kDraw) +
+      "state drawn.json\nshot drawn.png\n");
+  EXPECT_EQ(StateOf("clean.json").Flag("TapePanelOpen"), tall);
+  EXPECT_EQ(StateOf("drawn.json").Flag("TapePanelOpen"), tall);
+  EXPECT_EQ(Differences(grid, ShotOf("clean.png")), 0);
+  EXPECT_EQ(Differences(curves, ShotOf("drawn.png")), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothHeightsBothLanguages, PanelScenario, ::testing::ValuesIn(kSettings),
                          SettingName);
 
