@@ -257,6 +257,20 @@ TEST_P(PrintAcknowledgement, AHeldClickOnPrintDoesNotAnswerThePicture) {
   }
 }
 
+// The same where the tape is too short: the held click on the message's OK
+// leaves the empty report grid waiting for an answer of its own.
+TEST_P(PrintAcknowledgement, AHeldClickOnTheShortTapesMessageDoesNotAnswerTheGrid) {
+  Run("set TapePosition 599\n" + Menu(kGraph) + "shot logger.png\n" +
+      Hold(MenuX(kPrint), kMenuY, "left", 5) + "shot message.png\n" +
+      Hold(kOkX, OkY(MaxY()), "left", 5) + "wait 5\nshot grid.png\n" + Click(300, 300) +
+      "wait 2\nshot back.png\n");
+  EXPECT_EQ(ShotOf("message.png").At(kOkX, MaxY() / 2 - 12), Colour(12));  // "tape to short"
+  const Shot grid = ShotOf("grid.png");
+  EXPECT_EQ(grid.At(80, 100), 7);
+  EXPECT_EQ(grid.At(kOkX, MaxY() / 2 - 12), 0);  // the message has gone
+  EXPECT_EQ(Differences(ShotOf("logger.png"), ShotOf("back.png"), 2, 0, 638, MaxY() - 2), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothHeights, PrintAcknowledgement,
                          ::testing::Values(kSettings[0], kSettings[1]), SettingName);
 
