@@ -10,10 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "logging/logger.h"
+#include "analysis/sample_block.h"
 #include "simulation/model.h"
-
-using SampleBlock = std::int16_t[kChannels][kTapeLength];
 
 // Channel numbers (1..8) of the recorded quantities.
 constexpr int kSetpointChannel = 1;

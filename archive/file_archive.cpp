@@ -4,9 +4,10 @@
 
 #include "archive/project_file.h"
 #include "config/texts.h"
-#include "control/startup.h"
 #include "ui/dialogs.h"
 
+Text<255> ProjectName;
+Text<255> StartDirectory;
 Text<255> ProjectFileName;
 Text<255> CurrentDirectory;
 Text<10> FileList[kFileListPlaces];

@@ -18,7 +18,6 @@
 
 bool QuitRequested = false;
 std::int16_t CurrentScreen = kProcessScreen;
-std::int16_t MenuSelection = 0;
 std::int16_t LogPassCounter = 0;
 std::int16_t StepPassCounter = 0;
 

@@ -6,9 +6,6 @@
 #include "config/texts.h"
 #include "ui/title_screens.h"
 
-Text<255> ProjectName;
-Text<255> StartDirectory;
-
 namespace {
 
 // The title and farewell screens go on at a left click alone; the button may

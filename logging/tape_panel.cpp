@@ -1,6 +1,5 @@
 #include "logging/tape_panel.h"
 
-#include "control/program.h"
 #include "logging/logger.h"
 
 TapeTransportPanel TapePanel;

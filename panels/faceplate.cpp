@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "control/program.h"
 #include "simulation/model.h"
 
 ControllerFaceplate Faceplate;

@@ -1,7 +1,6 @@
 #include "panels/system_panel.h"
 
 #include "config/texts.h"
-#include "control/program.h"
 #include "simulation/model.h"
 
 SystemConstantsPanel SystemPanel;

@@ -81,8 +81,3 @@ void RecomputeStepDivider();
 // below 1.0 (the panels' lower limit) to 1.0, and selects the linear valve when
 // no characteristic flag or more than one is set. The panels never need it.
 void SanitiseSystemConstants();
-
-// The state file's simulation values (TankLevel .. Running) and the system
-// constants with the characteristic flags; bound by the program in its order.
-void BindSimulationValues();
-void BindSystemConstantValues();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/model_bindings.h"
 #include "control/screens.h"
 #include "logging/tape_panel.h"
 #include "panels/system_panel.h"

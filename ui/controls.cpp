@@ -228,6 +228,8 @@ const Button MenuHitZones[kMenuEntries] = {
     {"", 320, 11, 75, 15}, {"", 399, 11, 75, 15}, {"", 478, 11, 75, 15}, {"", 555, 11, 75, 15},
 };
 
+std::int16_t MenuSelection = 0;
+
 void MenuHitTest(std::int16_t& selection) {
   PollMouse();
   for (int k = 1; k <= kMenuEntries; ++k) {

@@ -117,3 +117,8 @@ extern const Button MenuHitZones[kMenuEntries];
 // Polls the mouse; with the left button alone down on zone k, sets selection
 // to k (1..8). Otherwise selection keeps its value.
 void MenuHitTest(std::int16_t& selection);
+
+// The menu entry chosen: 1..8 from the main loop's hit test until its command
+// has run, else 0. Whatever a command opens (a panel, a dialog) clears it, so
+// the click that chose the command is not acted on again.
+extern std::int16_t MenuSelection;
