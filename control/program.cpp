@@ -57,16 +57,10 @@ void InitialState() {
   s.ControlError = 0.0;
   s.OutletValveOpening = 50.0;
   s.InletValveOpening = 100.0;
-  Constants.TankVolume = 15.0;
-  Constants.ControllerTimeConstant = 25.0;
-  Constants.GaugeTimeConstant = 25.0;
-  Constants.ValveTimeConstant = 25.0;
   s.GaugeOutput = 0.0;
   s.DerivativeSum = 0.0;
 
-  Constants.SimSpeed = 100.0;
-  Constants.StepDivider = 1.0;
-  Constants.SampleTime = 1.0;
+  Constants = kStartConstants;
   InitProcessWidgets();
   DrawProcessScreen();
   InterruptsOn();

@@ -238,8 +238,6 @@ void OutletStepDownOnce() {
   WaitForRelease();
 }
 
-constexpr int kLeft = 1, kRight = 2;
-
 struct ScreenAction {
   const Button* button;
   int mask;
@@ -410,10 +408,10 @@ void WaitForAcknowledgement() {
   for (;;) {
     NextTick();
     PollMouse();
-    if (Mouse.buttons == 1) return;
+    if (Mouse.buttons == kLeft) return;
     while (KeyWaiting()) {
       const std::uint8_t key = KeyRead();
-      if (key == 13) return;
+      if (key == kEnterKey) return;
       if (key == 0) KeyRead();  // an extended key's scan code is no Enter
     }
   }
@@ -515,7 +513,7 @@ void CloseBoxOnClick(SaveUnder& save) {
   do {
     NextTick();
     PollMouse();
-  } while (Mouse.buttons != 1);
+  } while (Mouse.buttons != kLeft);
   HideMouse();
   InterruptsOff();
   RestoreSaveUnder(save);

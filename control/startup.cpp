@@ -14,7 +14,7 @@ void WaitForLeftClick() {
   do {
     NextTick();
     PollMouse();
-  } while (Mouse.buttons != 1);
+  } while (Mouse.buttons != kLeft);
 }
 
 void ShowTitleScreen() {

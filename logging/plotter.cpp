@@ -187,8 +187,6 @@ void ClosePlotterPanel() {
 
 namespace {
 
-constexpr int kLeft = 1, kRight = 2;
-
 void ToggleChannel(int c) {
   bool& enabled = ChannelSetup.enabled[c - 1];
   enabled = !enabled;

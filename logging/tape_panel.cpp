@@ -97,7 +97,7 @@ void TapePanelHandler() {
       {&T::fforwButton, TapeForward}, {&T::rewindButton, TapeRewind},
   };
   PollMouse();
-  if (!TapePanelOpen || Mouse.buttons != 1) return;
+  if (!TapePanelOpen || Mouse.buttons != kLeft) return;
   void (*chosen)() = nullptr;
   for (const TapeAction& row : kActions) {
     if (ButtonHit(TapePanel.*row.button)) chosen = row.command;

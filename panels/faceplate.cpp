@@ -146,8 +146,6 @@ void ToggleAuto(ControllerFaceplate& f) {
 
 namespace {
 
-constexpr int kLeft = 1, kRight = 2;
-
 // One row of the handler's table: a +/- button steps one setting and shows it.
 struct FaceplateAction {
   Button ControllerFaceplate::*button;

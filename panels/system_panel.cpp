@@ -55,7 +55,6 @@ void Select(SystemConstantsPanel& p, ValveCurve curve) {
   ShowCharacteristic(p);
 }
 
-constexpr int kLeft = 1, kRight = 2;
 bool PanelDone = false;
 
 // One row of the panel's table: either a step of one constant within its

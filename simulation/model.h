@@ -40,6 +40,8 @@ struct SystemConstants {
   double StepDivider = 1.0;  // passes per step minus one; follows SimSpeed
 };
 extern SystemConstants Constants;
+// The start-up values, which a new project record holds too.
+constexpr SystemConstants kStartConstants{};
 
 // Exactly one flag is true wherever the program sets them.
 struct ValveCharacteristic {

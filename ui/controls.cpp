@@ -233,7 +233,7 @@ std::int16_t MenuSelection = 0;
 void MenuHitTest(std::int16_t& selection) {
   PollMouse();
   for (int k = 1; k <= kMenuEntries; ++k) {
-    if (Mouse.buttons == 1 && ButtonHit(MenuHitZones[k - 1])) {
+    if (Mouse.buttons == kLeft && ButtonHit(MenuHitZones[k - 1])) {
       selection = static_cast<std::int16_t>(k);
     }
   }
