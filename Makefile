@@ -10,10 +10,20 @@ all: build
 setup:
 	@scripts/setup.sh
 
-$(BUILD)/CMakeCache.txt:
+# The build folder remembers the CMAKE_FLAGS it was configured with. Other
+# flags configure it afresh, from an empty cache, so a flag left out is gone
+# too; the stamp is written only once CMake has succeeded.
+FLAGS_STAMP = $(BUILD)/cmake-flags
+ifneq ($(CMAKE_FLAGS),$(file <$(FLAGS_STAMP)))
+.PHONY: $(FLAGS_STAMP)
+endif
+$(FLAGS_STAMP):
+	$(shell mkdir -p $(BUILD))$(file >$@.new,$(CMAKE_FLAGS))
+	rm -f $@ $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	mv $@.new $@
 
-configure: setup $(BUILD)/CMakeCache.txt
+configure: setup $(FLAGS_STAMP)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
