@@ -28,9 +28,10 @@ struct PlatformOptions {
   std::string printerPath;  // raw printer stream, appended; empty = none
 };
 
-// Reads the command line (automation.md). A bad option prints one line and the
-// usage on standard error and exits 2; --help and --version exit 0. The first
-// argument is left to the program (the language switch).
+// Reads the command line (the manual docs/korvidaz.txt; headless,
+// docs/headless.md). A bad option prints one line and the usage on standard
+// error and exits 2; --help and --version exit 0. The first argument is left
+// to the program (the language switch).
 PlatformOptions ParsePlatformOptions(int argc, char** argv);
 // The usage line, then on standard output the whole manual (--help), on
 // standard error only the options (after a bad one).
