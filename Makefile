@@ -53,14 +53,24 @@ install: build
 uninstall:
 	cmake --build $(BUILD) --target uninstall
 
-deb: build
-	cd $(BUILD) && cpack -G DEB
-
-# Slow: lintian, then install, run and remove the package in a throwaway
-# Debian root made with debootstrap.
-test-deb: deb
+# The package is built in a folder of its own with the distribution's flags
+# (dpkg-buildflags with all hardening: fortify, the stack protector, relro
+# and BIND_NOW; PIE is the compiler's default), which the sanitizer builds
+# could not share. The build type None adds nothing to them.
+DEB_BUILD ?= build-deb
+DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: setup
 	@scripts/setup.sh deb
-	tests/deb-test.sh $(BUILD) .
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) CPPFLAGS) $$($(DEB_BUILDFLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
+# Slow: lintian and the hardening of the packaged program, then install, run
+# and remove the package in a throwaway Debian root made with debootstrap.
+test-deb: deb
+	tests/deb-test.sh $(DEB_BUILD) .
 # ---- fuzzing and sanitizers, each in a build of its own ----
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
