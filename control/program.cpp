@@ -33,10 +33,10 @@ void InitialState() {
   RecordingOn = false;
   MenuSelection = 0;
   CurrentScreen = kProcessScreen;
-  ControllerPanelOpen = false;
-  TapePanelOpen = false;
-  StatusPanelOpen = false;
-  PlotterPanelOpen = false;
+  Faceplate.panel.open = false;
+  TapePanel.panel.open = false;
+  StatusPanel.open = false;
+  PlotterPanel.panel.open = false;
   InitProcessReadouts();
   InitSystemPanel(SystemPanel, 200, 80, TxtSystemTitle);
   InitProcessTank();

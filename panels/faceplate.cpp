@@ -5,11 +5,9 @@
 #include "simulation/model.h"
 
 ControllerFaceplate Faceplate;
-bool ControllerPanelOpen = false;
 
 namespace {
 
-SaveUnder FaceplateSaveUnder;
 constexpr int kFaceWidth = 200, kFaceHeight = 170;
 // Every readout shows whole numbers in three places.
 constexpr std::int16_t kWidth = 3, kDecimals = 0;
@@ -37,8 +35,7 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
   c.RateTime = 0.0;
   c.IntegralSum = 1.0;
   c.AutoMode = false;
-  faceplate.x = static_cast<std::int16_t>(x);
-  faceplate.y = static_cast<std::int16_t>(y);
+  PlacePanel(faceplate.panel, x, y, kFaceWidth, kFaceHeight);
 
   // The captions are the same in both languages.
   PlaceButton(faceplate.autoButton, "AUTO  ", false, x + 15, y + 20);
@@ -60,11 +57,8 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
 }
 
 void OpenFaceplate(ControllerFaceplate& f) {
-  if (ControllerPanelOpen) return;
-  HideMouse();
-  InterruptsOff();
-  OpenPanelFace(FaceplateSaveUnder, f.x, f.y, kFaceWidth, kFaceHeight, 20, 21, f.title);
-  ControllerPanelOpen = true;
+  if (!BeginOpenPanel(f.panel)) return;
+  DrawPanelFace(f.panel, 20, 21, f.title);
   for (const Button* b : {&f.autoButton, &f.setpButton, &f.outButton, &f.biasButton, &f.gainButton,
                           &f.resetButton, &f.rateButton}) {
     DrawButton(*b);
@@ -84,19 +78,11 @@ void OpenFaceplate(ControllerFaceplate& f) {
   ShowReadoutValue(f.outReadout, c.ManualOutput, kWidth, kDecimals);
   SetColor(Slot(1));
   MenuSelection = 0;
-  InterruptsOn();
-  ShowMouse();
+  EndOpenPanel();
 }
 
-void CloseFaceplate(ControllerFaceplate&) {
-  if (!ControllerPanelOpen) return;
-  HideMouse();
-  InterruptsOff();
-  RestoreSaveUnder(FaceplateSaveUnder);
-  ControllerPanelOpen = false;
-  MenuSelection = 0;
-  InterruptsOn();
-  ShowMouse();
+void CloseFaceplate(ControllerFaceplate& f) {
+  if (ClosePanel(f.panel)) MenuSelection = 0;
 }
 
 double StepUp(double v) {
@@ -178,7 +164,7 @@ const FaceplateAction kFaceplateActions[] = {
 
 void HandleFaceplate(ControllerFaceplate& f) {
   PollMouse();
-  if (!ControllerPanelOpen) return;
+  if (!f.panel.open) return;
   const FaceplateAction* chosen = nullptr;
   for (const FaceplateAction& row : kFaceplateActions) {
     if (Mouse.buttons == row.mask && ButtonHit(f.*row.button)) chosen = &row;
@@ -195,4 +181,4 @@ void HandleFaceplate(ControllerFaceplate& f) {
   ShowReadoutValue(f.*chosen->readout, value, kWidth, kDecimals);
 }
 
-void BindFaceplateValues() { BindFlag("ControllerPanelOpen", &ControllerPanelOpen); }
+void BindFaceplateValues() { BindFlag("ControllerPanelOpen", &Faceplate.panel.open); }
