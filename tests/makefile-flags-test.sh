@@ -4,6 +4,9 @@
 # make -n only prints what it would run (the stamp's .new copy it writes is
 # left in a throwaway folder).
 set -u
+# Run from make (make test), the outer make's flags and variables must not reach
+# the make under test.
+unset MAKEFLAGS MFLAGS MAKELEVEL MAKEOVERRIDES
 source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
