@@ -6,7 +6,7 @@
 set -u
 # Run from make (make test), the outer make's flags and variables must not reach
 # the make under test.
-unset MAKEFLAGS MFLAGS MAKELEVEL MAKEOVERRIDES
+unset MAKEFLAGS MFLAGS MAKELEVEL MAKEOVERRIDES CMAKE_FLAGS BUILD
 source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
