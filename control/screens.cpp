@@ -300,10 +300,10 @@ void StatusCommand() {
 // and leave an open one open, a closed one closed themselves.
 void ControllerCommand() {
   if (Faceplate.panel.open) {
-    CloseFaceplate(Faceplate);
+    CloseFaceplate();
   } else {
     if (PanelsOverlap(Faceplate.panel, TapePanel.panel)) CloseTapePanel();
-    OpenFaceplate(Faceplate);
+    OpenFaceplate();
   }
 }
 
@@ -312,21 +312,21 @@ void LoggerCommand() {
     CloseTapePanel();
     return;
   }
-  if (PanelsOverlap(Faceplate.panel, TapePanel.panel)) CloseFaceplate(Faceplate);
+  if (PanelsOverlap(Faceplate.panel, TapePanel.panel)) CloseFaceplate();
   if (PanelsOverlap(PlotterPanel.panel, TapePanel.panel)) ClosePlotterPanel();
   OpenTapePanel();
 }
 
 // Modal: the main loop waits until OK.
 void SystemCommand() {
-  OpenSystemPanel(SystemPanel);
+  OpenSystemPanel();
   RunSystemPanel(SystemPanel);
-  CloseSystemPanel(SystemPanel);
+  CloseSystemPanel();
 }
 
 void GraphCommand() {
   HideMouse();
-  CloseFaceplate(Faceplate);
+  CloseFaceplate();
   CloseTapePanel();
   CloseStatusPanel();
   TakeSaveUnder(BelowWorkArea, 0, GetMaxY() - 1, GetMaxX(), GetMaxY());

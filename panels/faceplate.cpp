@@ -56,7 +56,8 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
   InitReadout(faceplate.tdReadout, x + 90, y + 155, " Td ", " s ");
 }
 
-void OpenFaceplate(ControllerFaceplate& f) {
+void OpenFaceplate() {
+  ControllerFaceplate& f = Faceplate;
   if (!BeginOpenPanel(f.panel)) return;
   DrawPanelFace(f.panel, 20, 21, f.title);
   for (const Button* b : {&f.autoButton, &f.setpButton, &f.outButton, &f.biasButton, &f.gainButton,
@@ -81,8 +82,8 @@ void OpenFaceplate(ControllerFaceplate& f) {
   EndOpenPanel();
 }
 
-void CloseFaceplate(ControllerFaceplate& f) {
-  if (ClosePanel(f.panel)) MenuSelection = 0;
+void CloseFaceplate() {
+  if (ClosePanel(Faceplate.panel)) MenuSelection = 0;
 }
 
 double StepUp(double v) {

@@ -42,9 +42,9 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
 
 // Opens the panel (BeginOpenPanel, ui/controls.h) with the settings as they
 // stand and clears MenuSelection; does nothing while it is open.
-void OpenFaceplate(ControllerFaceplate& faceplate);
+void OpenFaceplate();
 // ClosePanel, and MenuSelection 0; the settings keep their values.
-void CloseFaceplate(ControllerFaceplate& faceplate);
+void CloseFaceplate();
 
 // Main loop, once per pass, after the menu hit test: while the panel is open,
 // a held +/- button steps its value once per pass (left up, right down) and

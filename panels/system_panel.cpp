@@ -128,7 +128,8 @@ void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view tit
   PlaceLamp(p.quickLamp, x + 165, y + 155);
 }
 
-void OpenSystemPanel(SystemConstantsPanel& p) {
+void OpenSystemPanel() {
+  SystemConstantsPanel& p = SystemPanel;
   if (!BeginOpenPanel(p.panel)) return;
   DrawPanelFace(p.panel, 16, 17, p.title);
   for (const Button* b : {&p.okButton, &p.resetButton, &p.tankButton, &p.valveButton,
@@ -149,8 +150,8 @@ void OpenSystemPanel(SystemConstantsPanel& p) {
   EndOpenPanel();
 }
 
-void CloseSystemPanel(SystemConstantsPanel& p) {
-  if (ClosePanel(p.panel)) MenuSelection = 0;
+void CloseSystemPanel() {
+  if (ClosePanel(SystemPanel.panel)) MenuSelection = 0;
 }
 
 double StepWithin(double value, double step, double low, double high) {

@@ -50,9 +50,9 @@ void InitSystemPanel(SystemConstantsPanel& panel, int x, int y, std::string_view
 
 // Opens the panel (BeginOpenPanel, ui/controls.h) with the constants as they
 // stand and clears MenuSelection; does nothing while it is open.
-void OpenSystemPanel(SystemConstantsPanel& panel);
+void OpenSystemPanel();
 // ClosePanel, and MenuSelection 0.
-void CloseSystemPanel(SystemConstantsPanel& panel);
+void CloseSystemPanel();
 // The panel's own loop, one NextTick per iteration, until OK is clicked; the
 // main loop, and with it the simulation and the logger, stands still
 // meanwhile. Held +/- buttons step once per iteration, SAMPLE once per click;
