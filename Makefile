@@ -10,20 +10,23 @@ all: build
 setup:
 	@scripts/setup.sh
 
-# The build folder remembers the CMAKE_FLAGS it was configured with. Other
-# flags configure it afresh, from an empty cache, so a flag left out is gone
-# too; the stamp is written only once CMake has succeeded.
-FLAGS_STAMP = $(BUILD)/cmake-flags
-ifneq ($(CMAKE_FLAGS),$(file <$(FLAGS_STAMP)))
-.PHONY: $(FLAGS_STAMP)
+# A build folder remembers the CMake flags it was configured with, in
+# DIR/cmake-flags. Other flags configure it afresh, from an empty cache, so a
+# flag left out is gone too; the stamp is written only once CMake has
+# succeeded. $(call configured_build,DIR,FLAGS) makes DIR/cmake-flags' rule.
+define configured_build
+ifneq ($(strip $(2)),$$(strip $$(file <$(1)/cmake-flags)))
+.PHONY: $(1)/cmake-flags
 endif
-$(FLAGS_STAMP):
-	$(shell mkdir -p $(BUILD))$(file >$@.new,$(CMAKE_FLAGS))
-	rm -f $@ $(BUILD)/CMakeCache.txt
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	mv $@.new $@
+$(1)/cmake-flags:
+	$$(shell mkdir -p $(1))$$(file >$$@.new,$(strip $(2)))
+	rm -f $$@ $(1)/CMakeCache.txt
+	cmake -S . -B $(1) $(2)
+	mv $$@.new $$@
+endef
+$(eval $(call configured_build,$(BUILD),$(CMAKE_FLAGS)))
 
-configure: setup $(FLAGS_STAMP)
+configure: setup $(BUILD)/cmake-flags
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -99,8 +102,8 @@ fuzz:
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) -DKORVIDAZ_SANITIZE=ON $(CMAKE_FLAGS)
+$(eval $(call configured_build,$(ASAN_BUILD),-DKORVIDAZ_SANITIZE=ON $(CMAKE_FLAGS)))
+test-asan: setup $(ASAN_BUILD)/cmake-flags
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) scripts/long-run.sh $(ASAN_BUILD)/korvidaz
