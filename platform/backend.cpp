@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/graphics.h"
@@ -17,7 +19,7 @@
 namespace {
 
 bool headless = false;
-PlatformOptions started;  // as PlatformStart got them
+PlatformOptions started;  // as PlatformStart got them, less the script's text
 bool graphicsOpen = false;
 std::string startDirectory;
 std::uint64_t ticks = 0;
@@ -50,6 +52,8 @@ void ClampPointer() {
 
 void PlatformStart(const PlatformOptions& options) {
   started = options;
+  // The script's text is parsed below and never needed again: no second copy.
+  started.scriptText = std::string();
   headless = options.headless;
   char buffer[4096];
   if (getcwd(buffer, sizeof buffer) != nullptr) startDirectory = buffer;
@@ -60,8 +64,6 @@ void PlatformStart(const PlatformOptions& options) {
     HeadlessLoad(options.scriptText);
   }
 }
-
-bool PlatformHeadless() { return headless; }
 
 void PlatformReset() {
   if (graphicsOpen && !headless) WindowClose();
@@ -88,8 +90,18 @@ void PlatformCloseGraphics() {
   graphicsOpen = false;
 }
 
+int PlatformFinishOutput(int code) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return code;
+  // A write that failed earlier left no reason behind, only the stream's flag.
+  const int reason = !flushed && errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "korvidaz: cannot write standard output: %s\n", std::strerror(reason));
+  return 2;
+}
+
 void PlatformQuit(int code) {
-  std::fflush(stdout);
+  code = PlatformFinishOutput(code);
   PlatformCloseGraphics();
   if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0) {
     std::perror("korvidaz: cannot return to the start directory");

@@ -36,7 +36,6 @@ void PrintUsage(bool toStdout);
 // script the options read (a bad one exits 2 before anything is drawn or
 // written).
 void PlatformStart(const PlatformOptions& options);
-bool PlatformHeadless();
 // Back to how things stood before PlatformStart: no backend, the pointer and
 // keyboard as new (tests that start the platform in their own process).
 void PlatformReset();
@@ -51,6 +50,10 @@ void PlatformCloseGraphics();
 // Ends the program now: the start directory current again, the given exit
 // code. Used by `quit`, the end of a script and the window's close button.
 [[noreturn]] void PlatformQuit(int code);
+// Flushes standard output. When what the program wrote there did not all
+// arrive (a full disk, /dev/full, a closed stream): one line on standard
+// error and 2; otherwise code. Every way out of the program goes through it.
+int PlatformFinishOutput(int code);
 
 // ---- pointer: the mouse driver's semantics ----
 // Hide counter as in the driver: visible when 0; each hide undone by one
