@@ -25,6 +25,7 @@ std::string startDirectory;
 std::uint64_t ticks = 0;
 int drawingDepth = 0;
 IncomingFileCheck incomingFileCheck = nullptr;
+int outputError = 0;  // the first failure of PlatformPrint
 
 // The driver's view of the pointer.
 struct Pointer {
@@ -52,8 +53,8 @@ void ClampPointer() {
 
 void PlatformStart(const PlatformOptions& options) {
   started = options;
-  // The script's text is parsed below and never needed again: no second copy.
-  started.scriptText = std::string();
+  // Parsed below; the steps are all the run needs of it.
+  started.scriptText.reset();
   headless = options.headless;
   char buffer[4096];
   if (getcwd(buffer, sizeof buffer) != nullptr) startDirectory = buffer;
@@ -61,7 +62,7 @@ void PlatformStart(const PlatformOptions& options) {
   pointer.y = pointer.tickY = (pointer.yHigh + 1) / 2;
   PrinterStart(options.printerPath);
   if (headless) {
-    HeadlessLoad(options.scriptText);
+    HeadlessLoad(options.scriptText ? std::string_view(*options.scriptText) : std::string_view());
   }
 }
 
@@ -90,12 +91,19 @@ void PlatformCloseGraphics() {
   graphicsOpen = false;
 }
 
+void PlatformPrint(std::string_view text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if ((std::fflush(stdout) != 0 || !written) && outputError == 0) outputError = errno;
+}
+
 int PlatformFinishOutput(int code) {
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0;
-  if (flushed && !std::ferror(stdout)) return code;
-  // A write that failed earlier left no reason behind, only the stream's flag.
-  const int reason = !flushed && errno != 0 ? errno : EIO;
+  if (flushed && !std::ferror(stdout) && outputError == 0) return code;
+  // A failed write that is not ours to see leaves only the stream's flag.
+  int reason = outputError != 0 ? outputError : errno;
+  if (reason == 0) reason = EIO;
   std::fprintf(stderr, "korvidaz: cannot write standard output: %s\n", std::strerror(reason));
   return 2;
 }

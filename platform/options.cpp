@@ -1,9 +1,14 @@
 #include "platform/options.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -191,11 +196,14 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   }
   // Read here, once, so that a file the run cannot use is a bad value like
   // any other, and the file cannot change between the check and the run.
+  if (!r.scriptGiven) return OptionsOutcome::kRun;
+  auto text = std::make_shared<std::string>();
   std::string reason;
-  if (r.scriptGiven && !ReadScriptFile(options.scriptPath, options.scriptText, reason)) {
+  if (!ReadScriptFile(options.scriptPath, *text, reason)) {
     error = "--script \"" + EchoText(options.scriptPath) + "\": " + reason;
     return OptionsOutcome::kBad;
   }
+  options.scriptText = std::move(text);
   return OptionsOutcome::kRun;
 }
 
@@ -212,9 +220,21 @@ bool ScaleFitsTheDesktop(const PlatformOptions& options, std::string& error) {
   return false;
 }
 
+// One line and exit 2, as for any fault the run cannot get past: never the
+// abort an uncaught std::bad_alloc ends in. Nothing here may allocate.
+void OutOfMemory() {
+  static const char line[] = "korvidaz: out of memory\n";
+  if (write(STDERR_FILENO, line, sizeof line - 1) < 0) {
+    // Nothing more can be said.
+  }
+  std::_Exit(2);
+}
+
 }  // namespace
 
 PlatformOptions ParsePlatformOptions(int argc, char** argv) {
+  // From the first thing the program does on.
+  std::set_new_handler(OutOfMemory);
   std::string error;
   PlatformOptions options;
   switch (ReadPlatformOptions(argc, argv, options, error)) {
@@ -222,6 +242,13 @@ PlatformOptions ParsePlatformOptions(int argc, char** argv) {
       if (!ScaleFitsTheDesktop(options, error)) break;
       return options;
     case OptionsOutcome::kHelp:
+      // One buffer for the whole manual: it reaches the device at the final
+      // flush, which then keeps the reason when it cannot.
+      {
+        // (glibc takes the size only with a buffer of our own.)
+        static std::vector<char> buffer(std::strlen(kUsageLine) + std::strlen(kHelpText) + 1);
+        std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
+      }
       PrintUsage(true);
       std::exit(PlatformFinishOutput(0));
     case OptionsOutcome::kVersion:

@@ -67,7 +67,8 @@ TEST(Options, DefaultsAndEveryOptionAnywhere) {
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
   EXPECT_TRUE(r.options.headless);
   EXPECT_EQ(r.options.scriptPath, script);
-  EXPECT_EQ(r.options.scriptText, "wait 1\n");
+  ASSERT_TRUE(r.options.scriptText);
+  EXPECT_EQ(*r.options.scriptText, "wait 1\n");
 }
 
 TEST(Options, WordsThatAreNotOptionsAreLeftAlone) {
