@@ -103,7 +103,8 @@ int RunCommand(const PlatformOptions& options) {
     }
     case FileCommand::kInfo:
       std::fputs(
-          RecordingInfo(EchoText(BaseName(path)), samples, constants, RecordCharacteristic(record)).c_str(),
+          RecordingInfo(EchoText(BaseName(path)), samples, constants, RecordCharacteristic(record))
+              .c_str(),
           stdout);
       return 0;
     case FileCommand::kAnalyse: {

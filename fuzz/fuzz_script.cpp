@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool hasText = c.op == ScriptOp::kKeys || c.op == ScriptOp::kShot ||
                          c.op == ScriptOp::kState || c.op == ScriptOp::kLog ||
                          c.op == ScriptOp::kSet;
-    if (hasText && (c.textLength == 0 || c.textAt + std::size_t{c.textLength} > script.texts.size()))
+    if (hasText &&
+        (c.textLength == 0 || c.textAt + std::size_t{c.textLength} > script.texts.size()))
       std::abort();
     if (c.op == ScriptOp::kSet &&
         (!StateValueSettable(script.SetName(c)) || script.SetValue(c).empty()))

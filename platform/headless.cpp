@@ -23,7 +23,7 @@ namespace {
 
 Script script;
 std::size_t nextCommand = 0;
-int ticksToWait = 0;        // after the tick a wait began in
+int ticksToWait = 0;          // after the tick a wait began in
 bool releasePending = false;  // a click's release, due on the next tick
 bool clockSet = false;
 TimeOfDay scriptClock;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -87,11 +87,10 @@ constexpr OptionEntry kOptions[] = {
      [](Reading& r, std::string_view, std::string&) { return r.options.ega = true; }},
     {"--scale", true, OptionKind::kScreen,
      [](Reading& r, std::string_view v, std::string& error) {
-       if (ParseWhole(v, r.options.scale) && r.options.scale >= 1 &&
-           r.options.scale <= kMostScale)
+       if (ParseWhole(v, r.options.scale) && r.options.scale >= 1 && r.options.scale <= kMostScale)
          return true;
-       error = "--scale needs a whole number from 1 to " + std::to_string(kMostScale) +
-               ", not \"" + EchoText(v) + "\"";
+       error = "--scale needs a whole number from 1 to " + std::to_string(kMostScale) + ", not \"" +
+               EchoText(v) + "\"";
        return false;
      }},
     {"--pass-rate", true, OptionKind::kScreen,

@@ -56,8 +56,7 @@ bool ParseCoordinates(const Line& line, ScriptCommand& c, std::string& error) {
   return ParseCoordinate(line.words[1], c.x, error) && ParseCoordinate(line.words[2], c.y, error);
 }
 
-using CommandParser = bool (*)(const Line& line, Script& out,
-                               std::string& error);
+using CommandParser = bool (*)(const Line& line, Script& out, std::string& error);
 
 ScriptCommand Make(ScriptOp op, const Line& line) {
   ScriptCommand c;
@@ -108,8 +107,7 @@ bool ParsePress(const Line& line, Script& out, std::string& error) {
   return false;
 }
 
-bool ParseNoArguments(const Line& line, ScriptOp op, Script& out,
-                      std::string& error) {
+bool ParseNoArguments(const Line& line, ScriptOp op, Script& out, std::string& error) {
   if (line.words.size() != 1) {
     error = std::string(line.words[0]) + " takes no arguments";
     return false;
@@ -255,8 +253,7 @@ bool ParseClock(const Line& line, Script& out, std::string& error) {
   return true;
 }
 
-bool ParseFileCommand(const Line& line, ScriptOp op, Script& out,
-                      std::string& error) {
+bool ParseFileCommand(const Line& line, ScriptOp op, Script& out, std::string& error) {
   if (line.words.size() != 2) {
     error = std::string(line.words[0]) + " takes FILE (one word)";
     return false;

@@ -208,8 +208,8 @@ TEST(Faults, StandardOutputThatTakesNothingIsOneLineAndExitTwo) {
   RunLimits full;
   full.standardOutput = "/dev/full";
   const std::vector<std::string> commands[] = {
-      {"--info", "RUN1.KDZ"}, {"--analyse", "RUN1.KDZ"}, {"--export-csv", "RUN1.KDZ"},
-      {"--help"},             {"--version"},
+      {"--info", "RUN1.KDZ"}, {"--analyse", "RUN1.KDZ"}, {"--export-csv", "RUN1.KDZ"}, {"--help"},
+      {"--version"},
   };
   for (const auto& args : commands) {
     const RunResult r = RunKorvidaz(dir, args, "", false, full);

@@ -188,7 +188,6 @@ TEST_F(FileCommands, PathsAreEchoedEscapedAndCutOnBothStreams) {
   EXPECT_TRUE(fs::is_regular_file(dir + "/" + hostile + ".csv"));
   r = RunKorvidaz(dir, {"--export-csv", name, "nodir/" + hostile + ".csv"}, "", false);
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err,
-            "korvidaz: cannot write nodir/\\x1B]0;X\\x07.csv: No such file or directory\n");
+  EXPECT_EQ(r.err, "korvidaz: cannot write nodir/\\x1B]0;X\\x07.csv: No such file or directory\n");
   fs::remove_all(dir);
 }

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "control/screens.h"
-#include "platform/script.h"
 #include "logging/tape_panel.h"
 #include "panels/system_panel.h"
+#include "platform/script.h"
 #include "simulation/controller.h"
 #include "simulation_support.h"
 

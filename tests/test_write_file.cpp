@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -78,8 +78,8 @@ TEST(WriteFile, ALinkLiveOrDanglingStaysALinkToTheNewFile) {
   std::string error;
   EXPECT_FALSE(WriteBytesToFile(dir + "/loop-a", "x", error));
   EXPECT_EQ(error, "Too many levels of symbolic links");
-  EXPECT_EQ(DirectoryNames(dir), (std::vector<std::string>{"absolute", "dangling", "live",
-                                                           "loop-a", "loop-b", "real"}));
+  EXPECT_EQ(DirectoryNames(dir),
+            (std::vector<std::string>{"absolute", "dangling", "live", "loop-a", "loop-b", "real"}));
   fs::remove_all(dir);
 }
 
