@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +25,7 @@ constexpr int kMostLinks = 40;
 // target name near the length limit still leaves room for it.
 std::string TemporaryName(const std::string& directory) {
   std::uint64_t bits = 0;
-  if (getrandom(&bits, sizeof bits, 0) != sizeof bits) {
+  if (getentropy(&bits, sizeof bits) != 0) {
     // No entropy yet (very early boot): O_EXCL still keeps us safe.
     bits = static_cast<std::uint64_t>(std::time(nullptr)) * 6364136223846793005ULL ^
            static_cast<std::uint64_t>(getpid());
