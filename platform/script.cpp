@@ -10,6 +10,9 @@
 #include "platform/read_file.h"
 #include "platform/state_table.h"
 
+// A script of 16 MiB may hold over three million steps.
+static_assert(sizeof(ScriptCommand) == 16);
+
 namespace {
 
 using Words = std::vector<std::string_view>;
@@ -53,7 +56,11 @@ struct Line {
 };
 
 bool ParseCoordinates(const Line& line, ScriptCommand& c, std::string& error) {
-  return ParseCoordinate(line.words[1], c.x, error) && ParseCoordinate(line.words[2], c.y, error);
+  std::int16_t y = 0;
+  if (!ParseCoordinate(line.words[1], c.x, error) || !ParseCoordinate(line.words[2], y, error))
+    return false;
+  c.y = y;
+  return true;
 }
 
 using CommandParser = bool (*)(const Line& line, Script& out, std::string& error);
@@ -361,7 +368,6 @@ bool ParseScript(std::string_view text, Script& script, std::string& error) {
       return false;
     }
   }
-  script.texts.shrink_to_fit();
   return true;
 }
 

@@ -30,14 +30,17 @@ enum class ScriptOp : std::uint8_t {
 // both arrive as kKeys.
 struct ScriptCommand {
   ScriptOp op = ScriptOp::kQuit;
-  std::uint8_t buttons = 0;   // kPress, kClick: mask 1, 2 or 3
-  std::int16_t x = 0, y = 0;  // kMouse, kClick; kClock: hour and minute; kSet: the name's length
-  std::int32_t line = 0;      // in the script file, for messages
+  std::uint8_t buttons = 0;  // kPress, kClick: mask 1, 2 or 3
+  std::int16_t x = 0;        // kMouse, kClick; kClock: the hour; kSet: the name's length
+  std::int32_t line = 0;     // in the script file, for messages
   union {
     std::int32_t ticks = 0;  // kWait: >= 1
     std::uint32_t textAt;    // the commands with a text: where it starts in Script::texts
   };
-  std::uint32_t textLength = 0;
+  union {
+    std::int32_t y = 0;        // kMouse, kClick; kClock: the minute
+    std::uint32_t textLength;  // the commands with a text
+  };
 };
 
 // A parsed script: its steps and, one after another, their texts: kKeys's
