@@ -6,9 +6,6 @@
 #include "config/texts.h"
 #include "ui/title_screens.h"
 
-Text<255> ProjectName;
-Text<255> StartDirectory;
-
 namespace {
 
 // StartDirectory as the file system holds it, for the state file: empty,
@@ -21,7 +18,7 @@ void WaitForLeftClick() {
   do {
     NextTick();
     PollMouse();
-  } while (Mouse.buttons != 1);
+  } while (Mouse.buttons != kLeft);
 }
 
 void ShowTitleScreen() {

@@ -58,7 +58,14 @@ bool ChangeDirectory(const std::string& path, std::string& error) {
 bool EnterRealDirectory(const std::string& name, std::string& error) {
   // Opened without following a link and entered through that very handle:
   // a link swapped in between a test and the change could not be followed.
-  const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  // A path handle needs no right to read the directory, so a write-only one
+  // (a hand-in folder) is entered as chdir would enter it.
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+  constexpr int kHandle = O_PATH;
+#else
+  constexpr int kHandle = O_RDONLY;  // the browser's storage has no such rights
+#endif
+  const int fd = open(name.c_str(), kHandle | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Fail(error);
   const bool entered = fchdir(fd) == 0 || Fail(error);
   close(fd);
@@ -75,6 +82,15 @@ bool DeleteFile(const std::string& path, std::string& error) {
 
 bool RemoveDirectory(const std::string& path, std::string& error) {
   return rmdir(path.c_str()) == 0 || Fail(error);
+}
+
+std::string_view WithoutExtension(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return name;
+  }
+  return name.substr(0, dot);
 }
 
 bool NameMatches(std::string_view pattern, std::string_view name) {
@@ -136,5 +152,12 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entr
     entries.clear();
     return Fail(error);
   }
+  return true;
+}
+
+bool IdentifyFile(const std::string& path, FileIdentity& identity) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }

@@ -40,6 +40,8 @@ struct SystemConstants {
   double StepDivider = 1.0;  // passes per step minus one; follows SimSpeed
 };
 extern SystemConstants Constants;
+// The start-up values, which a new project record holds too.
+constexpr SystemConstants kStartConstants{};
 
 // Exactly one flag is true wherever the program sets them.
 struct ValveCharacteristic {
@@ -92,7 +94,3 @@ bool MendSystemConstants(SystemConstants& constants, ValveCharacteristic& charac
 // The same on Constants and Characteristic.
 bool SanitiseSystemConstants();
 
-// The state file's simulation values (TankLevel .. Running) and the system
-// constants with the characteristic flags; bound by the program in its order.
-void BindSimulationValues();
-void BindSystemConstantValues();
