@@ -44,6 +44,7 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   bool scriptGiven = false;
   const char* screenOption = nullptr;  // the last option that needs the screen
   const char* fileCommand = nullptr;
+  bool stepGiven = false;
   // The first argument belongs to the program unless it is an option.
   int i = (argc > 1 && !IsOption(argv[1])) ? 2 : 1;
   for (; i < argc; ++i) {
@@ -104,6 +105,18 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
             "--pass-rate needs a positive number of ticks per second, not \"" + EchoText(v) + "\"";
         return OptionsOutcome::kBad;
       }
+    } else if (arg == "--step") {
+      if (!value(v)) return OptionsOutcome::kBad;
+      double step = 0.0;
+      const char* end = v.data() + v.size();
+      auto [ptr, ec] = std::from_chars(v.data(), end, step);
+      if (ec != std::errc() || ptr != end || !(std::fabs(step) >= 0.5 && std::fabs(step) <= 50.0)) {
+        error = "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"" +
+                EchoText(v) + "\"";
+        return OptionsOutcome::kBad;
+      }
+      options.analyseStep = step;
+      stepGiven = true;
     } else if (arg == "--printer") {
       if (!value(v)) return OptionsOutcome::kBad;
       options.printerPath = std::string(v);
@@ -119,6 +132,10 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   }
   if (help) return OptionsOutcome::kHelp;
   if (version) return OptionsOutcome::kVersion;
+  if (stepGiven && options.fileCommand != FileCommand::kAnalyse) {
+    error = "--step is for --analyse only";
+    return OptionsOutcome::kBad;
+  }
   if (fileCommand != nullptr && screenOption != nullptr) {
     error = std::string(fileCommand) + " cannot be combined with " + screenOption;
     return OptionsOutcome::kBad;
