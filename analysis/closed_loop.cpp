@@ -225,6 +225,20 @@ void ForEach(int n, unsigned threads, Job job) {
 #endif
 }
 
+// A setting typed in to the printed precision, or reached from another
+// start, is a little off the lattice: a candidate counts by the worst of
+// itself and the four corners of Xp and RESET that far off, so that no
+// setting is chosen on the edge of a cliff of the settling time.
+constexpr double kNearby = 0.005;
+constexpr int kVariants = 5;
+
+FaceplateSettings Variant(FaceplateSettings s, int v) {
+  if (v == 0) return s;
+  s.xp *= (v & 1) != 0 ? 1.0 + kNearby : 1.0 - kNearby;
+  s.reset *= (v & 2) != 0 ? 1.0 + kNearby : 1.0 - kNearby;
+  return s;
+}
+
 class Search {
  public:
   Search(const PlantAtRest& plant, double step, double target, unsigned threads)
@@ -238,26 +252,38 @@ class Search {
       if (tried_.count(p) == 0 && std::find(fresh.begin(), fresh.end(), p) == fresh.end())
         fresh.push_back(p);
     }
-    std::vector<Prediction> results(fresh.size());
-    ForEach(static_cast<int>(fresh.size()), threads_, [&](int i, Tape& tape) {
-      results[i] = Predict(plant_, SettingsAt(fresh[i]), step_, tape);
+    std::vector<Prediction> results(fresh.size() * kVariants);
+    ForEach(static_cast<int>(results.size()), threads_, [&](int i, Tape& tape) {
+      results[i] =
+          Predict(plant_, Variant(SettingsAt(fresh[i / kVariants]), i % kVariants), step_, tape);
     });
-    for (std::size_t i = 0; i < fresh.size(); ++i) tried_.emplace(fresh[i], results[i]);
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      Tried& t = tried_[fresh[i]];
+      t.prediction = results[i * kVariants];
+      for (int v = 0; v < kVariants; ++v)
+        t.cost = std::max(t.cost, Cost(results[i * kVariants + v], target_));
+    }
+    simulated_ += static_cast<int>(results.size());
     Point best = points.front();
     for (const Point& p : points) {
       if (CostOf(p) < CostOf(best)) best = p;
     }
     return best;
   }
-  double CostOf(const Point& p) const { return Cost(tried_.at(p), target_); }
-  const Prediction& At(const Point& p) const { return tried_.at(p); }
-  int Tried() const { return static_cast<int>(tried_.size()); }
+  double CostOf(const Point& p) const { return tried_.at(p).cost; }
+  const Prediction& At(const Point& p) const { return tried_.at(p).prediction; }
+  int Simulated() const { return simulated_; }
 
  private:
+  struct Tried {
+    Prediction prediction;
+    double cost = 0.0;
+  };
   const PlantAtRest& plant_;
   double step_, target_;
   unsigned threads_;
-  std::map<Point, Prediction> tried_;
+  std::map<Point, Tried> tried_;
+  int simulated_ = 0;
 };
 
 }  // namespace
@@ -323,14 +349,14 @@ Refinement RefineSettings(const PlantAtRest& plant, const FaceplateSettings& see
   const double seedReset = std::min(seed.reset, 100.0);
   const double seedRate = std::max(seed.rate, 2.0);
 
-  // A coarse grid around the seed: Xp by factors of 2, RESET by factors of
-  // 3, RATE off or around the seed's.
+  // A coarse grid around the seed: Xp within factors of 4, RESET within
+  // factors of 9, RATE off or around the seed's.
   std::vector<Point> grid;
-  for (int i = -4; i <= 4; ++i) {
-    for (int j = -4; j <= 4; ++j) {
-      for (const double d : {0.0, 0.5, 1.0, 2.0}) {
-        grid.emplace_back(xp.Nearest(seed.xp * std::pow(2.0, i / 2.0)),
-                          reset.Nearest(seedReset * std::pow(3.0, j / 2.0)),
+  for (int i = -6; i <= 6; ++i) {
+    for (int j = -6; j <= 6; ++j) {
+      for (const double d : {0.0, 0.5, 1.0, 2.0, 4.0}) {
+        grid.emplace_back(xp.Nearest(seed.xp * std::pow(2.0, i / 3.0)),
+                          reset.Nearest(seedReset * std::pow(3.0, j / 3.0)),
                           d == 0.0 ? 0 : std::max(1, rate.Nearest(seedRate * d)));
       }
     }
@@ -359,7 +385,7 @@ Refinement RefineSettings(const PlantAtRest& plant, const FaceplateSettings& see
     for (int& s : steps) s = std::max(1, s / 2);
   }
 
-  r.tried = search.Tried();
+  r.tried = search.Simulated();
   r.prediction = search.At(best);
   r.found = search.CostOf(best) < kMissedPenalty;
   if (!r.found) {

@@ -1,0 +1,200 @@
+// Tuning advice checked end to end: a step test made by the program, the
+// settings `--analyse --step S` prints typed into the running program, and
+// the response it records against the prediction printed beside them; and
+// the recordings that must get a diagnosis or no model instead of figures.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "analysis/closed_loop.h"
+#include "analysis/step_response.h"
+#include "archive/project_file.h"
+#include "harness.h"
+#include "platform/write_file.h"
+#include "simulation/plant.h"
+#include "simulation_support.h"
+
+namespace {
+
+void RunPasses(int passes) {
+  for (int i = 0; i < passes && !TapeAtEnd; ++i) CountPass();
+}
+
+// The program at rest in manual at OUT u, recording.
+void StartManualAt(double u) {
+  Simulation.Running = true;
+  Controller.AutoMode = false;
+  Controller.ManualOutput = Simulation.ControllerOutput = u;
+  Simulation.ValvePosition = ValveTarget(u);
+  Simulation.TankLevel = Simulation.GaugeOutput =
+      RestingLevel(InflowFor(Simulation.InletValveOpening, Simulation.ValvePosition),
+                   Simulation.OutletValveOpening);
+  RecordingOn = true;
+}
+
+struct Plant {
+  const char* name;
+  double volume, valveLag, gaugeLag, controllerLag;
+  ValveCurve curve;
+  double outFrom, outTo;  // the step test
+};
+
+const Plant kPlants[] = {
+    {"default", 15, 25, 25, 25, ValveCurve::kLinear, 18, 23},
+    {"tank 5, lags 40 60 10", 5, 40, 60, 10, ValveCurve::kLinear, 18, 23},
+    {"equal-percentage", 15, 25, 25, 25, ValveCurve::kEqualPercent, 55, 60},
+    {"quick-opening", 15, 25, 25, 25, ValveCurve::kQuickOpening, 8, 11},
+};
+
+void SetUpPlant(const Plant& p) {
+  Constants.TankVolume = p.volume;
+  Constants.ValveTimeConstant = p.valveLag;
+  Constants.GaugeTimeConstant = p.gaugeLag;
+  Constants.ControllerTimeConstant = p.controllerLag;
+  SelectValveCharacteristic(p.curve);
+}
+
+// A step test of OUT recorded by the program's own loop to the tape's end,
+// saved as a project file.
+std::string RecordStepTest(const Plant& p, const std::string& dir) {
+  FreshStart();
+  SetUpPlant(p);
+  StartManualAt(p.outFrom);
+  RunPasses(200);
+  Controller.ManualOutput = p.outTo;
+  RunPasses(2 * kTapeLength);
+  ProjectRecord record;
+  RecordFromState(record);
+  const std::string path = dir + "/TEST.KDZ";
+  std::string error;
+  EXPECT_TRUE(WriteBytesToFile(path, EncodeProjectRecord(record), error)) << error;
+  return path;
+}
+
+struct Printed {
+  double xp = 0, reset = 0, rate = 0;
+  double rise = 0, overshoot = 0, settling = 0;
+  bool found = false;
+};
+
+// The refined row and its predicted figures as --analyse prints them.
+Printed ReadRefined(const std::string& out) {
+  Printed p;
+  const std::size_t at = out.find("\n  New  Xp ");
+  if (at == std::string::npos) return p;
+  const std::string row = out.substr(at + 1);
+  p.found =
+      std::sscanf(row.c_str(), "  New  Xp %lf RESET %lf RATE %lf", &p.xp, &p.reset, &p.rate) >= 2;
+  const std::size_t predicted = row.find("predicted: ");
+  p.found = p.found && predicted != std::string::npos &&
+            std::sscanf(row.c_str() + predicted,
+                        "predicted: rise %lf s, overshoot %lf %%, settling %lf s", &p.rise,
+                        &p.overshoot, &p.settling) == 3;
+  return p;
+}
+
+std::string Real(double v) {
+  char buffer[40];
+  std::snprintf(buffer, sizeof buffer, "%.17g", v);
+  return buffer;
+}
+
+// The program at the rest the prediction starts from, the settings set as
+// printed, AUTO, and after 50 samples the setpoint step; the tape logged.
+std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed& s, double step) {
+  const char* curve = p.curve == ValveCurve::kLinear         ? "CharLinear"
+                      : p.curve == ValveCurve::kEqualPercent ? "CharEqualPercent"
+                                                             : "CharQuickOpening";
+  std::string script = kToProcessScreen;
+  auto set = [&](const char* name, double v) {
+    script += "set " + std::string(name) + " " + Real(v) + "\n";
+  };
+  set("TankVolume", p.volume);
+  set("ValveTimeConstant", p.valveLag);
+  set("GaugeTimeConstant", p.gaugeLag);
+  set("ControllerTimeConstant", p.controllerLag);
+  script += "set " + std::string(curve) + " true\n";
+  set("InletValveOpening", rest.inlet);
+  set("OutletValveOpening", rest.outlet);
+  set("TankLevel", rest.level);
+  set("GaugeOutput", rest.level);
+  set("ValvePosition", ValveTarget(rest.out, rest.characteristic));
+  set("ControllerOutput", rest.out);
+  set("ManualOutput", rest.out);
+  set("ControllerBias", rest.out);
+  set("IntegralSum", 0);
+  set("PreviousError", 0);
+  set("DerivativeSum", 0);
+  set("Setpoint", rest.level);
+  set("XpValue", s.xp);
+  set("ResetTime", s.reset);
+  set("RateTime", s.rate);
+  script += "set AutoMode true\nset Running true\nset RecordingOn true\nwait 100\n";
+  set("Setpoint", rest.level + step);
+  script += "wait 6000\nlog tape.bin\nquit\n";
+  return script;
+}
+
+class Tuning : public ::testing::TestWithParam<Plant> {};
+
+TEST_P(Tuning, RefinedSettingsTypedInGiveThePredictedResponse) {
+  const Plant& plant = GetParam();
+  const std::string dir = MakeTempDir("tuning");
+  const std::string file = RecordStepTest(plant, dir);
+  ProjectRecord record;
+  std::string error;
+  ASSERT_TRUE(DecodeProjectRecord(ReadFile(file), record, error)) << error;
+  const SystemConstants constants = RecordConstants(record);
+  const PlantAtRest rest =
+      FindPlantAtRest(record.LogBuffer, constants, RecordCharacteristic(record), 2950, 2999);
+  ASSERT_TRUE(rest.found) << rest.why;
+
+  for (const double step : {3.0, 10.0, 20.0}) {
+    SCOPED_TRACE(testing::Message() << plant.name << ", step " << step);
+    const RunResult r =
+        RunKorvidaz(dir, {"--analyse", "TEST.KDZ", "--step", Real(step)}, "", false);
+    ASSERT_EQ(r.exitCode, 0) << r.out << r.err;
+    const Printed printed = ReadRefined(r.out);
+    ASSERT_TRUE(printed.found) << r.out;
+
+    // Each run in a start directory of its own: the project is new there.
+    const std::string runDir = MakeTempDir("tuning-run");
+    const RunResult run = RunKorvidaz(runDir, {}, TypedInScript(plant, rest, printed, step));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ProjectRecord taped;
+    const std::string bytes = ReadFile(runDir + "/tape.bin");
+    ASSERT_EQ(bytes.size(), sizeof taped.LogBuffer);
+    std::memcpy(taped.LogBuffer, bytes.data(), bytes.size());
+    const StepFigures f =
+        FindStepFigures(taped.LogBuffer, 1, RecordedLength(taped.LogBuffer), 0.06);
+    ASSERT_TRUE(f.found) << f.why << "\n" << r.out;
+    ASSERT_TRUE(f.settled) << r.out;
+    // The recording's resolution: a count (1/3 %) of the level in % of the
+    // step; three samples of time (the step falls between two), or 1 % of a
+    // slow approach to the band; and the printed rounding.
+    const double count = 100.0 / 3.0 / step;
+    EXPECT_NEAR(f.overshoot, printed.overshoot, count + 0.05) << r.out;
+    EXPECT_NEAR(f.settlingTime, printed.settling, 3 * 0.06 + 0.01 * printed.settling + 0.05)
+        << r.out;
+    EXPECT_NEAR(f.riseTime, printed.rise, 3 * 0.06 + 0.005) << r.out;
+    EXPECT_NEAR(printed.overshoot, 10.0, 2.0 + count) << r.out;
+  }
+}
+
+std::string PlantName(const testing::TestParamInfo<Plant>& plant) {
+  std::string name;
+  for (const char c : std::string(plant.param.name)) {
+    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FourPlants, Tuning, ::testing::ValuesIn(kPlants), PlantName);
+
+}  // namespace
