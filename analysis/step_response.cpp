@@ -174,17 +174,13 @@ Diagnosis Diagnose(const SampleBlock& samples, int start, int end, double setpoi
     return Diagnosis::kOscillation;
   }
 
-  // Farther from the setpoint at the end than right after the step, and
-  // still going.
+  // Farther from the setpoint at the end than the step put it.
   const int w = std::max(5, n / 10);
-  auto meanError = [&](int from, int to) {
-    double sum = 0.0;
-    for (int k = from; k <= to; ++k) sum += std::fabs(setpoint - LevelAt(samples, k));
-    return sum / (to - from + 1);
-  };
-  const double atEnd = meanError(tail.to - w + 1, tail.to);
-  const double before = meanError(tail.to - 2 * w + 1, tail.to - w);
-  if (atEnd > std::fabs(change) + 1.0 && atEnd > before + 1.0 / 3.0) {
+  double atEnd = 0.0;
+  for (int k = tail.to - w + 1; k <= tail.to; ++k)
+    atEnd += std::fabs(setpoint - LevelAt(samples, k));
+  atEnd /= w;
+  if (atEnd > std::fabs(change) + 1.0) {
     f.endError = atEnd;
     return Diagnosis::kMovingAway;
   }
@@ -651,6 +647,7 @@ StepAnalysis AnalyseSteps(const SampleBlock& samples, const SystemConstants& con
   FindModel(samples, constants, a.firstIndex, a.lastIndex, a.secondsPerSample, a.wholeRecording,
             a.model);
   if (!request.simulate || !std::isfinite(request.step)) return a;
+  if (a.figures.diagnosis != Diagnosis::kNone) return a;
   if (a.model.found && a.model.tunable) {
     CheckSettings(samples, constants, request, a);
   } else if (a.figures.found) {

@@ -198,3 +198,120 @@ std::string PlantName(const testing::TestParamInfo<Plant>& plant) {
 INSTANTIATE_TEST_SUITE_P(FourPlants, Tuning, ::testing::ValuesIn(kPlants), PlantName);
 
 }  // namespace
+
+namespace {
+
+// The program in AUTO at rest at the level OUT u holds, settings as given,
+// recording; after 100 samples the setpoint steps by `step`.
+void RecordClosedLoopStep(double u, double xp, double reset, double rate, double step,
+                          const std::function<void()>& atStep = [] {}) {
+  StartManualAt(u);
+  Controller.ControllerBias = u;
+  Controller.IntegralSum = 0.0;
+  Controller.Setpoint = Simulation.TankLevel;
+  Controller.XpValue = xp;
+  Controller.ResetTime = reset;
+  Controller.RateTime = rate;
+  Controller.AutoMode = true;
+  RunPasses(200);
+  Controller.Setpoint += step;
+  atStep();
+  RunPasses(2 * kTapeLength);
+}
+
+void RecordDefaultStepTest() {
+  FreshStart();
+  StartManualAt(18.0);
+  RunPasses(200);
+  Controller.ManualOutput = 23.0;
+  RunPasses(2 * kTapeLength);
+}
+
+struct Trouble {
+  const char* name;
+  std::function<void(SystemConstants&)> record;  // may change the constants the file holds
+  Diagnosis diagnosis;
+  const char* line;  // the start of the line that says it
+};
+
+}  // namespace
+
+// Recordings that must get no figures and no settings, but what is wrong,
+// and exit code 1.
+TEST(TuningGuards, TroubleIsNamedInsteadOfFigures) {
+  const Trouble cases[] = {
+      {"a controller lag no number holds",
+       [](SystemConstants& c) {
+         RecordDefaultStepTest();
+         c.ControllerTimeConstant = 1e30;
+       },
+       Diagnosis::kNone, "No usable model: the fit gives numbers too large"},
+      {"a gauge that never moves",
+       [](SystemConstants&) {
+         FreshStart();
+         Constants.GaugeTimeConstant = 1e9;
+         StartManualAt(18.0);
+         RunPasses(200);
+         Controller.ManualOutput = 23.0;
+         RunPasses(2 * kTapeLength);
+       },
+       Diagnosis::kNone, "No usable model: the gauge hardly moved"},
+      {"wind-up",
+       [](SystemConstants&) {
+         FreshStart();
+         RecordClosedLoopStep(18.0, 50.0, 1.0, 0.0, 10.0);
+       },
+       Diagnosis::kOutputAtLimit, "OUT sits at 0 % for"},
+      {"limit cycle of the quick-opening valve",
+       [](SystemConstants&) {
+         FreshStart();
+         SelectValveCharacteristic(ValveCurve::kQuickOpening);
+         RecordClosedLoopStep(8.95, 100.0, 2.0, 0.0, 10.0);
+       },
+       Diagnosis::kOutputAtLimit, "OUT sits at 0 % for"},
+      {"sustained oscillation",
+       [](SystemConstants&) {
+         FreshStart();
+         RecordClosedLoopStep(18.0, 25.0, 200.0, 0.0, 10.0);
+       },
+       Diagnosis::kOscillation, "The level keeps oscillating"},
+      {"a setpoint out of reach",
+       [](SystemConstants&) {
+         FreshStart();
+         Simulation.InletValveOpening = 30.0;
+         RecordClosedLoopStep(60.0, 100.0, 5.0, 0.0, 25.0);
+       },
+       Diagnosis::kOutputAtLimit, "OUT sits at 100 % for"},
+      {"a level that runs away in manual",
+       [](SystemConstants&) {
+         FreshStart();
+         RecordClosedLoopStep(18.0, 100.0, 5.0, 0.0, 10.0, [] {
+           Controller.AutoMode = false;
+           Simulation.OutletValveOpening = 75.0;
+         });
+       },
+       Diagnosis::kMovingAway, "The level moves away from the setpoint"},
+  };
+  for (const Trouble& c : cases) {
+    SCOPED_TRACE(c.name);
+    SystemConstants constants;
+    c.record(constants);
+    const SystemConstants saved = Constants;
+    if (constants.ControllerTimeConstant != SystemConstants{}.ControllerTimeConstant) {
+      Constants.ControllerTimeConstant = constants.ControllerTimeConstant;
+    }
+    AnalysisRequest request;
+    request.characteristic = Characteristic;
+    const StepAnalysis a = AnalyseRecording(LogBuffer, Constants, request);
+    Constants = saved;
+    EXPECT_TRUE(a.Trouble());
+    EXPECT_EQ(a.figures.diagnosis, c.diagnosis);
+    const std::vector<std::string> lines = AnalysisLines(a);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    EXPECT_NE(text.find(std::string("\n") + c.line), std::string::npos) << text;
+    for (const char* figure : {"Overshoot", "Settling time", "Xp ", "nan", "inf"}) {
+      EXPECT_EQ(text.find(figure), std::string::npos) << figure << " in\n" << text;
+    }
+  }
+}
