@@ -605,7 +605,7 @@ void CheckSettings(const SampleBlock& samples, const SystemConstants& constants,
                             a.lastIndex);
   a.piPredicted = PredictStep(a.plant, m.pi, request.step);
   if (!m.pidLeftOut) a.pidPredicted = PredictStep(a.plant, m.pid, request.step);
-  if (!a.piPredicted.found) return;
+  if (!a.piPredicted.found || !request.refine) return;
   FaceplateSettings seed = m.pi;
   if (!m.pidLeftOut) seed.rate = m.pid.rate;
   a.refined = RefineSettings(a.plant, seed, request.step);
@@ -618,7 +618,7 @@ void RefineRecordedStep(const SampleBlock& samples, const SystemConstants& const
   const StepFigures& f = a.figures;
   a.plant = FindPlantAtRest(samples, constants, request.characteristic,
                             std::max(a.firstIndex, f.stepIndex - f.finalSamples), f.stepIndex - 1);
-  if (!a.plant.found) return;
+  if (!a.plant.found || !request.refine) return;
   const StepModel test = SimulatedStepTest(a.plant);
   FaceplateSettings seed{100.0, 10.0, 0.0, false};
   if (test.tunable) {

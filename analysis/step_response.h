@@ -122,11 +122,12 @@ struct Refinement {
 
 // What the analysis is asked besides the samples: the valve characteristic
 // of the recording's plant, the setpoint step the settings are checked on,
-// and whether to simulate at all.
+// whether to simulate at all, and whether to search for refined settings.
 struct AnalysisRequest {
   ValveCharacteristic characteristic;
   double step = 10.0;  // %
   bool simulate = true;
+  bool refine = true;  // false: the rule's rows checked, no search
 };
 
 struct StepAnalysis {
