@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,8 @@ std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed
   script += "wait 6000\nlog tape.bin\nquit\n";
   return script;
 }
+
+void PrintTo(const Plant& plant, std::ostream* out) { *out << plant.name; }
 
 class Tuning : public ::testing::TestWithParam<Plant> {};
 
