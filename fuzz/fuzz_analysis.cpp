@@ -34,8 +34,8 @@ void CheckFinite(std::initializer_list<double> values) {
 
 void CheckFigures(const StepFigures& f) {
   CheckFinite({f.setpointBefore, f.setpointAfter, f.levelBefore, f.finalLevel, f.riseTime,
-               f.overshoot, f.settlingTime, f.offset, f.iae, f.swing, f.period, f.endError,
-               f.limit, f.limitShare});
+               f.overshoot, f.settlingTime, f.offset, f.iae, f.swing, f.period, f.endError, f.limit,
+               f.limitShare});
 }
 
 void CheckSettings(const FaceplateSettings& s) { CheckFinite({s.xp, s.reset, s.rate}); }
@@ -99,9 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (a.figures.found || a.figures.diagnosis != Diagnosis::kNone) CheckFigures(a.figures);
   const StepModel& m = a.model;
   if (m.found) {
-    CheckFinite({m.outBefore, m.outAfter, m.gain, m.timeConstant, m.deadTime,
-                 m.timeConstantSteps, m.deadTimeSteps, m.residual, m.residualShare,
-                 m.controllerLagSteps, m.referenceError, m.pidRateWanted});
+    CheckFinite({m.outBefore, m.outAfter, m.gain, m.timeConstant, m.deadTime, m.timeConstantSteps,
+                 m.deadTimeSteps, m.residual, m.residualShare, m.controllerLagSteps,
+                 m.referenceError, m.pidRateWanted});
     if (m.tunable) {
       CheckSettings(m.pi);
       CheckSettings(m.pid);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -81,6 +82,7 @@ std::string RecordStepTest(const Plant& p, const std::string& dir) {
 struct Printed {
   double xp = 0, reset = 0, rate = 0;
   double rise = 0, overshoot = 0, settling = 0;
+  int clicks[3] = {0, 0, 0};  // Xp, RESET, RATE; negative: the right button
   bool found = false;
 };
 
@@ -97,6 +99,10 @@ Printed ReadRefined(const std::string& out) {
             std::sscanf(row.c_str() + predicted,
                         "predicted: rise %lf s, overshoot %lf %%, settling %lf s", &p.rise,
                         &p.overshoot, &p.settling) == 3;
+  const std::size_t by = row.find(", RATE 0 by ");
+  p.found = p.found && by != std::string::npos &&
+            std::sscanf(row.c_str() + by, ", RATE 0 by %d, %d and %d clicks", &p.clicks[0],
+                        &p.clicks[1], &p.clicks[2]) == 3;
   return p;
 }
 
@@ -106,9 +112,24 @@ std::string Real(double v) {
   return buffer;
 }
 
+// The faceplate opened (CONTROLLER) and its GAIN, RESET and RATE buttons
+// clicked as printed, from their start values.
+std::string Clicks(const Printed& s) {
+  std::string script = "click 120 18\nwait 2\n";
+  const int y[3] = {208, 228, 248};
+  for (int b = 0; b < 3; ++b) {
+    for (int n = 0; n < std::abs(s.clicks[b]); ++n) {
+      script += "click 67 " + std::to_string(y[b]) + (s.clicks[b] < 0 ? " right\n" : "\n");
+    }
+  }
+  return script + "state typed.json\n";
+}
+
 // The program at the rest the prediction starts from, the settings set as
-// printed, AUTO, and after 50 samples the setpoint step; the tape logged.
-std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed& s, double step) {
+// printed (or clicked), AUTO, and after 50 samples the setpoint step; the
+// tape logged.
+std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed& s, double step,
+                          bool click) {
   const char* curve = p.curve == ValveCurve::kLinear         ? "CharLinear"
                       : p.curve == ValveCurve::kEqualPercent ? "CharEqualPercent"
                                                              : "CharQuickOpening";
@@ -133,9 +154,13 @@ std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed
   set("PreviousError", 0);
   set("DerivativeSum", 0);
   set("Setpoint", rest.level);
-  set("XpValue", s.xp);
-  set("ResetTime", s.reset);
-  set("RateTime", s.rate);
+  if (click) {
+    script += Clicks(s);
+  } else {
+    set("XpValue", s.xp);
+    set("ResetTime", s.reset);
+    set("RateTime", s.rate);
+  }
   script += "set AutoMode true\nset Running true\nset RecordingOn true\nwait 100\n";
   set("Setpoint", rest.level + step);
   script += "wait 6000\nlog tape.bin\nquit\n";
@@ -168,8 +193,17 @@ TEST_P(Tuning, RefinedSettingsTypedInGiveThePredictedResponse) {
 
     // Each run in a start directory of its own: the project is new there.
     const std::string runDir = MakeTempDir("tuning-run");
-    const RunResult run = RunKorvidaz(runDir, {}, TypedInScript(plant, rest, printed, step));
+    // On the default plant the settings are clicked on the faceplate.
+    const bool click = std::string(plant.name) == kPlants[0].name;
+    const RunResult run = RunKorvidaz(runDir, {}, TypedInScript(plant, rest, printed, step, click));
     ASSERT_EQ(run.exitCode, 0) << run.err;
+    if (click) {
+      const StateFile typed = ReadState(runDir + "/typed.json");
+      ASSERT_TRUE(typed.Has("XpValue")) << run.err;
+      EXPECT_NEAR(typed.Number("XpValue"), printed.xp, 0.005);
+      EXPECT_NEAR(typed.Number("ResetTime"), printed.reset, 0.005);
+      EXPECT_NEAR(typed.Number("RateTime"), printed.rate, 0.005);
+    }
     ProjectRecord taped;
     const std::string bytes = ReadFile(runDir + "/tape.bin");
     ASSERT_EQ(bytes.size(), sizeof taped.LogBuffer);
@@ -206,8 +240,9 @@ namespace {
 
 // The program in AUTO at rest at the level OUT u holds, settings as given,
 // recording; after 100 samples the setpoint steps by `step`.
-void RecordClosedLoopStep(double u, double xp, double reset, double rate, double step,
-                          const std::function<void()>& atStep = [] {}) {
+void RecordClosedLoopStep(
+    double u, double xp, double reset, double rate, double step,
+    const std::function<void()>& atStep = [] {}) {
   StartManualAt(u);
   Controller.ControllerBias = u;
   Controller.IntegralSum = 0.0;
@@ -317,4 +352,37 @@ TEST(TuningGuards, TroubleIsNamedInsteadOfFigures) {
       EXPECT_EQ(text.find(figure), std::string::npos) << figure << " in\n" << text;
     }
   }
+}
+
+// A closed-loop recording: the refined settings for its last setpoint step,
+// from the rest before it, typed into the running loop, give what the
+// analysis says they would have given, and better than what was recorded.
+// The search gives the same on one thread as on all.
+TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
+  FreshStart();
+  RecordClosedLoopStep(18.0, 100.0, 5.0, 0.0, 10.0);
+  AnalysisRequest request;
+  const StepAnalysis a = AnalyseRecording(LogBuffer, Constants, request);
+  ASSERT_TRUE(a.figures.found) << a.figures.why;
+  ASSERT_TRUE(a.refined.found) << a.refined.why;
+  const StepFigures& predicted = a.refined.prediction.figures;
+  ASSERT_TRUE(predicted.settled);
+  EXPECT_LT(predicted.settlingTime, a.figures.settlingTime);
+  EXPECT_NEAR(predicted.overshoot, 10.0, 2.0 + 100.0 / 3.0 / 10.0);
+
+  const FaceplateSettings& s = a.refined.prediction.settings;
+  FreshStart();
+  RecordClosedLoopStep(18.0, s.xp, s.reset, s.rate, 10.0);
+  const StepFigures typed = FindStepFigures(LogBuffer, 1, RecordedLength(LogBuffer), 0.06);
+  ASSERT_TRUE(typed.settled);
+  EXPECT_NEAR(typed.overshoot, predicted.overshoot, 100.0 / 3.0 / 10.0);
+  EXPECT_NEAR(typed.settlingTime, predicted.settlingTime, 3 * 0.06 + 0.01 * predicted.settlingTime);
+
+  const Refinement one = RefineSettings(a.plant, s, 10.0, 10.0, 1);
+  const Refinement all = RefineSettings(a.plant, s, 10.0, 10.0, 0);
+  EXPECT_EQ(one.tried, all.tried);
+  EXPECT_EQ(one.prediction.settings.xp, all.prediction.settings.xp);
+  EXPECT_EQ(one.prediction.settings.reset, all.prediction.settings.reset);
+  EXPECT_EQ(one.prediction.settings.rate, all.prediction.settings.rate);
+  EXPECT_EQ(one.prediction.figures.settlingTime, all.prediction.figures.settlingTime);
 }
