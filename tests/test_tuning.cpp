@@ -330,6 +330,7 @@ TEST(TuningGuards, TroubleIsNamedInsteadOfFigures) {
        },
        Diagnosis::kMovingAway, "The level moves away from the setpoint"},
   };
+  const std::string dir = MakeTempDir("tuning-trouble");
   for (const Trouble& c : cases) {
     SCOPED_TRACE(c.name);
     SystemConstants constants;
@@ -338,6 +339,14 @@ TEST(TuningGuards, TroubleIsNamedInsteadOfFigures) {
     if (constants.ControllerTimeConstant != SystemConstants{}.ControllerTimeConstant) {
       Constants.ControllerTimeConstant = constants.ControllerTimeConstant;
     }
+    // The command says it too, and ends with 1.
+    ProjectRecord record;
+    RecordFromState(record);
+    std::string error;
+    ASSERT_TRUE(WriteBytesToFile(dir + "/T.KDZ", EncodeProjectRecord(record), error)) << error;
+    const RunResult r = RunKorvidaz(dir, {"--analyse", "T.KDZ"}, "", false);
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find(std::string("\n") + c.line), std::string::npos) << r.out;
     AnalysisRequest request;
     request.characteristic = Characteristic;
     const StepAnalysis a = AnalyseRecording(LogBuffer, Constants, request);
