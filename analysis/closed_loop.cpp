@@ -135,20 +135,16 @@ struct Lattice {
 
 Lattice Walk(double start, double (*down)(double), double (*up)(double), double low, double high) {
   std::vector<std::pair<double, int>> points{{start, 0}};
-  for (double v = start, n = 0; down != nullptr && v > low;) {
-    v = down(v);
-    points.emplace_back(v, static_cast<int>(--n));
-  }
-  for (double v = start, n = 0; up != nullptr && v < high;) {
-    v = up(v);
-    points.emplace_back(v, static_cast<int>(++n));
-  }
+  int n = 0;
+  for (double v = start; down != nullptr && v > low;) points.emplace_back(v = down(v), --n);
+  n = 0;
+  for (double v = start; up != nullptr && v < high;) points.emplace_back(v = up(v), ++n);
   std::sort(points.begin(), points.end());
   Lattice l;
-  for (const auto& [v, n] : points) {
-    if (!l.values.empty() && l.values.back() == v) continue;
-    l.values.push_back(v);
-    l.clicks.push_back(n);
+  for (const auto& [value, clicks] : points) {
+    if (!l.values.empty() && l.values.back() == value) continue;
+    l.values.push_back(value);
+    l.clicks.push_back(clicks);
   }
   return l;
 }

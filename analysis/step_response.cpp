@@ -165,9 +165,9 @@ Diagnosis Diagnose(const SampleBlock& samples, int start, int end, double setpoi
     }
     side = now;
   }
-  const int quarter = tail.from + n / 2;
-  const auto [lo3, hi3] = swing(tail.from, quarter - 1);
-  const auto [lo4, hi4] = swing(quarter, tail.to);
+  const int lastQuarter = tail.from + n / 2;
+  const auto [lo3, hi3] = swing(tail.from, lastQuarter - 1);
+  const auto [lo4, hi4] = swing(lastQuarter, tail.to);
   if (hi - lo >= 1.0 && crossings >= 4 && hi4 - lo4 >= 0.5 * (hi3 - lo3)) {
     f.swing = hi - lo;
     f.period = 2.0 * (lastCrossing - firstCrossing) / (crossings - 1) * seconds;
