@@ -741,6 +741,9 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
       lines.emplace_back();
       lines.push_back(TxtFigWouldHave.Str());
       AddRefined(a.refined, lines);
+    } else if (!a.model.found && !a.plant.found && !a.plant.why.empty()) {
+      lines.emplace_back();
+      lines.push_back(a.plant.why);
     }
   }
 
