@@ -296,7 +296,6 @@ PlantAtRest FindPlantAtRest(const SampleBlock& samples, const SystemConstants& c
     for (int k = first; k <= last; ++k) sum += SampleValue(samples, channel, k);
     return sum / (last - first + 1);
   };
-  constexpr int kInflowChannel = 6, kOutletChannel = 7;
   p.out = std::clamp(mean(kOutputChannel), 0.0, 100.0);
   p.outlet = mean(kOutletChannel);
   const double inflow = mean(kInflowChannel), level = mean(kLevelChannel);

@@ -21,6 +21,8 @@ constexpr int kLevelChannel = 2;
 constexpr int kGaugeChannel = 3;
 constexpr int kErrorChannel = 4;
 constexpr int kOutputChannel = 5;
+constexpr int kInflowChannel = 6;
+constexpr int kOutletChannel = 7;
 
 // The default pass rate: at it the plotter's labels read seconds.
 constexpr double kDefaultPassRate = 100.0 / 3.0;
