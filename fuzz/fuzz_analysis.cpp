@@ -8,7 +8,7 @@
 // bits each, little-endian), repeated that many times, up to the tape's end.
 // The rule's rows are simulated as --analyse does; the search for refined
 // settings, thousands of the same simulations, runs only when the step
-// byte's top bit is set, so that most inputs take milliseconds.
+// byte is 255, so that most inputs take milliseconds.
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AnalysisRequest request;
   request.characteristic = RecordCharacteristic(record);
   // Steps --step accepts: 0.5 to 32 either way.
-  request.refine = (choice & 0x80) != 0;
+  request.refine = choice == 0xff;
   request.step = (choice & 1 ? -1.0 : 1.0) * (0.5 + 0.5 * ((choice >> 1) & 0x3f));
   const StepAnalysis a = AnalyseRecording(record.LogBuffer, RecordConstants(record), request);
 
