@@ -34,7 +34,11 @@ void RecordFullTape(bool stepTest) {
   Controller.AutoMode = !stepTest;
   Controller.ManualOutput = Simulation.ControllerOutput = Simulation.ValvePosition = 25.0;
   Simulation.TankLevel = Simulation.GaugeOutput = std::sqrt(50.0 / 0.01);
-  Controller.Setpoint = 70.0;
+  // At rest (BIAS at OUT, no integral), so the closed-loop step can be
+  // simulated from where it stood.
+  Controller.Setpoint = Simulation.TankLevel;
+  Controller.ControllerBias = 25.0;
+  Controller.IntegralSum = 0.0;
   Controller.ResetTime = 5.0;
   RecordingOn = true;
   for (int pass = 0; !TapeAtEnd; ++pass) {
