@@ -27,6 +27,7 @@ test: build
 bench: build
 	scripts/with-display.sh $(BUILD)/korvidaz_bench
 	scripts/bench-idle.sh $(BUILD)/korvidaz
+	scripts/bench-memory.sh $(BUILD)/korvidaz
 
 clean:
 	rm -rf $(BUILD)
