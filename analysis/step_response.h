@@ -1,5 +1,6 @@
 // Figures of a recorded step response, and a model fitted from an open-loop
-// step test with the controller settings it suggests.
+// step test with the controller settings it suggests; both checked on the
+// recording's plant simulated in closed loop (analysis/closed_loop.h).
 //
 // Reads a LogBuffer-shaped block (analysis/recording.h) between two sample
 // indices; times come out in seconds at the default pass rate, the model's
@@ -20,7 +21,7 @@
 enum class Diagnosis {
   kNone,
   kOscillation,   // the level keeps swinging in the second half after the step
-  kMovingAway,    // the level ends farther from the setpoint than it started
+  kMovingAway,    // the level ends farther from the setpoint than the step put it
   kOutputAtLimit  // OUT sits at 0 or 100 % for much of the second half
 };
 
@@ -43,7 +44,7 @@ struct StepFigures {
   double iae = 0.0;                        // % s, |setpoint - level| from the step to the end
   bool movingBefore = false;               // the level was not at rest before the step
   bool atTop = false;                      // the level reached 100 % after the step
-  Diagnosis diagnosis = Diagnosis::kNone;  // found: not found, why says it
+  Diagnosis diagnosis = Diagnosis::kNone;  // set: found is false and why says it
   double swing = 0.0, period = 0.0;        // oscillation: % peak to peak, s
   double endError = 0.0;                   // moving away: |setpoint - level| at the end, %
   double limit = 0.0, limitShare = 0.0;    // OUT at a limit: 0 or 100, % of the time
