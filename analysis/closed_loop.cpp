@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <system_error>
 #include <tuple>
 #include <vector>
 #if !defined(__EMSCRIPTEN__)
@@ -214,7 +215,11 @@ void ForEach(int n, unsigned threads, Job job) {
     for (int i = next++; i < n; i = next++) job(i, *tape);
   };
   std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  // A thread the system will not give is work the others do.
+  try {
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+  }
   work();
   for (std::thread& t : pool) t.join();
 #endif
