@@ -13,7 +13,6 @@
 #endif
 
 #include "config/texts.h"
-#include "logging/logger.h"
 #include "panels/faceplate.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
