@@ -30,10 +30,10 @@ set(KORVIDAZ_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/web/library.js)
 # ASYNCIFY lets NextTick sleep in the middle of any loop of the program;
 # its stack must hold the deepest chain of frames a tick is called from.
 target_link_options(korvidaz PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['korvidaz_sleep']"
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
-  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks','_WebCheckIncomingFile','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks','_WebIncomingFile','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
   --shell-file ${KORVIDAZ_WEB_SHELL} --pre-js ${KORVIDAZ_WEB_GLUE}
   --js-library ${KORVIDAZ_WEB_LIBRARY})
