@@ -18,7 +18,6 @@
 #include "platform/graphics.h"
 #include "platform/palette.h"
 #include "platform/platform.h"
-#include "platform/screen_png.h"
 #include "platform/window.h"
 
 extern "C" void korvidaz_sleep(double milliseconds, int wakeable);  // web/library.js
@@ -146,13 +145,6 @@ void WindowDelay(int milliseconds) {
 void WindowWarpPointer(int, int) {}
 
 void WindowBeep() { JsBeep(); }
-
-// The headless driver is part of the build (the state bindings live there),
-// but a page has no script to run and no PNG encoder.
-bool ScreenPng(std::string&, std::string& error) {
-  error = "the browser build writes no PNG";
-  return false;
-}
 
 // ---- called by the page (web/glue.js) ----
 
