@@ -10,16 +10,15 @@
 if (typeof WebAssembly !== 'object') throw new Error('no WebAssembly');
 
 var korvidazPage = window.korvidazPage || {
-  text: function (key) { return key; },
+  text: function (key) { return key + ' ' + Array.prototype.slice.call(arguments, 1).join(' '); },
   message: function (text) { console.log(text); },
   notice: function (text) { if (text) console.log(text); },
   ended: function () {},
   filesChanged: function () {},
 };
 // A page text in the program's language, {0} {1} … filled in.
-function korvidazText(key) {
-  var args = Array.prototype.slice.call(arguments, 1);
-  return String(korvidazPage.text(key)).replace(/\{(\d)\}/g, function (m, n) { return args[n]; });
+function korvidazText() {
+  return String(korvidazPage.text.apply(korvidazPage, arguments));
 }
 
 // Query parameters stand for the command line: ?lang=sv is /S, ?ega --ega,
@@ -473,17 +472,30 @@ function korvidazReplay() {
   korvidazJournalPending = true;
 }
 
+// A page the browser keeps for its back button hides too: it gives the
+// storage up like a closed one, and when it is shown again it loads afresh,
+// since another tab may have changed the files meanwhile.
+var korvidazRelease = null;
 window.addEventListener('pagehide', function () {
-  if (!korvidazPersistent || korvidazStorageGone) return;
-  korvidazClosing = true;
-  korvidazAtClose.forEach(function (hook) {
-    try { hook(); } catch (e) { console.warn(e); }
-  });
-  try {
-    korvidazJournal();
-  } catch (e) {
-    console.warn('close journal: ' + e);
+  if (korvidazPersistent && !korvidazStorageGone) {
+    korvidazClosing = true;
+    korvidazAtClose.forEach(function (hook) {
+      try { hook(); } catch (e) { console.warn(e); }
+    });
+    try {
+      korvidazJournal();
+    } catch (e) {
+      console.warn('close journal: ' + e);
+    }
   }
+  if (korvidazRelease) {
+    korvidazRelease();
+    korvidazRelease = null;
+    korvidazClosing = true;
+  }
+});
+window.addEventListener('pageshow', function (event) {
+  if (event.persisted && korvidazClosing) location.reload();
 });
 
 // Waits for the storage: at once when no other tab holds it; else the page
@@ -496,7 +508,7 @@ function korvidazOwnStorage(start) {
   }
   var hold = function () {
     start();
-    return new Promise(function () {});  // held until the page closes
+    return new Promise(function (resolve) { korvidazRelease = resolve; });  // until pagehide
   };
   navigator.locks.request(korvidazLock, { ifAvailable: true }, function (lock) {
     if (lock) return hold();

@@ -23,7 +23,8 @@ self.addEventListener('fetch', function (event) {
   if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   // One copy a file, whatever the address's query (?lang=sv, ?ega).
   var key = url.origin + url.pathname;
-  event.respondWith(fetch(request, { cache: 'no-cache' }).then(function (response) {
+  // (A navigation's own request cannot be fetched with options of its own.)
+  event.respondWith(fetch(url.href, { cache: 'no-cache' }).then(function (response) {
     if (response.ok && response.type === 'basic') {
       var copy = response.clone();
       event.waitUntil(caches.open(CACHE).then(function (cache) { return cache.put(key, copy); }));
