@@ -904,6 +904,7 @@ def test_page_furniture(browser):
     Page(browser).click_element("#messageClose")
     if browser.evaluate("[document.getElementById('message').className, %s]" % MESSAGE) != ["", ""]:
         raise Failure("the close button left the message")
+    browser.evaluate("Module.FS.mkdir('/korvidaz/NOBODY'); korvidaz.flush()")  # as it was
     return said
 
 
@@ -979,12 +980,12 @@ def test_offline(args, work):
             ("127.0.0.1", port), functools.partial(QuietHandler, directory=copy))
         threading.Thread(target=server.serve_forever, daemon=True).start()
         browser.load(url + "?online")
-        fresh = browser.evaluate("document.documentElement.outerHTML.includes('build 2')")
+        fresh = browser.evaluate("new XMLSerializer().serializeToString(document).includes('build 2')")
         server.shutdown()
         server.server_close()
         server = None
         browser.load(url + "?offline-again")
-        kept = browser.evaluate("document.documentElement.outerHTML.includes('build 2')")
+        kept = browser.evaluate("new XMLSerializer().serializeToString(document).includes('build 2')")
         if not fresh or not kept:
             raise Failure("a new build: served fresh %r, kept for offline %r" % (fresh, kept))
     finally:
