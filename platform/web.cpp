@@ -38,6 +38,14 @@ constexpr double kLongestRunMs = 12;
 // Further behind than this (a hidden tab runs its timers seldom), the count
 // starts afresh rather than racing to catch up.
 constexpr double kGiveUpMs = 250;
+// Once the picture has stood still for a few passes with no input, the
+// browser wakes the program about this seldom and the passes due run back
+// to back: the same passes at the same average rate, far fewer wake-ups.
+// A press or a key cuts the wait short (web/library.js).
+constexpr int kQuietPassesBeforeBatching = 3;
+constexpr double kLongestQuietWaitMs = 200;
+int quietPasses = 0;
+bool inputArrived = false;
 
 // clang-format off
 EM_JS(int, JsOpen, (int height), { return Module.korvidazOpen(height); });
@@ -59,13 +67,15 @@ std::uint32_t CanvasColour(std::uint8_t value) {
 // Only the rectangle of pixels that differ from the picture shown goes to
 // the canvas, and nothing at all when a redraw left the picture as it was:
 // the browser composites a new frame for every change of the canvas.
-void PresentIfChanged() {
+// True when something on the page changed.
+bool PresentIfChanged() {
   const int visible = PointerVisible() ? 1 : 0;
-  if (visible != cursorShown) {
+  const bool cursor = visible != cursorShown;
+  if (cursor) {
     JsCursor(visible);
     cursorShown = visible;
   }
-  if (PlatformDrawing() || ScreenVersion() == presentedVersion) return;
+  if (PlatformDrawing() || ScreenVersion() == presentedVersion) return cursor;
   presentedVersion = ScreenVersion();
   const std::uint8_t* pixels = ScreenPixels();
   int top = screenHeight, bottom = -1, left = kScreenWidth, right = -1;
@@ -80,7 +90,7 @@ void PresentIfChanged() {
     left = std::min(left, x1);
     right = std::max(right, x2);
   }
-  if (bottom < 0) return;
+  if (bottom < 0) return cursor;
   for (int y = top; y <= bottom; ++y) {
     const std::size_t row = static_cast<std::size_t>(y) * kScreenWidth;
     for (int x = left; x <= right; ++x) rgba[row + x] = CanvasColour(pixels[row + x]);
@@ -88,6 +98,7 @@ void PresentIfChanged() {
                 static_cast<std::size_t>(right - left + 1));
   }
   JsPresent(rgba.data(), screenHeight, left, top, right - left + 1, bottom - top + 1);
+  return true;
 }
 
 // Waits in the browser's event loop. The page cuts a tick's wait short when
@@ -130,8 +141,13 @@ void WindowTick(double passRate) {
   if (nextTick < now - kGiveUpMs) nextTick = now;
   const double ahead = nextTick - now;
   if (ahead < 1 && now - lastYield < kLongestRunMs) return;
-  PresentIfChanged();
-  SleepMs(ahead, true);
+  const bool changed = PresentIfChanged() || inputArrived;
+  inputArrived = false;
+  quietPasses = changed ? 0 : quietPasses + 1;
+  double wait = ahead;
+  if (quietPasses >= kQuietPassesBeforeBatching && period < kLongestQuietWaitMs)
+    wait += std::floor(kLongestQuietWaitMs / period - 1) * period;
+  SleepMs(wait, true);
 }
 
 void WindowDelay(int milliseconds) {
@@ -152,6 +168,7 @@ extern "C" {
 
 // Position in screen pixels, buttons bit 0 left, bit 1 right.
 EMSCRIPTEN_KEEPALIVE void WebFeedPointer(int x, int y, int buttons) {
+  inputArrived = true;
   FeedPointerPosition(x, y);
   FeedPointerButtons(buttons & 3);
 }
@@ -159,6 +176,7 @@ EMSCRIPTEN_KEEPALIVE void WebFeedPointer(int x, int y, int buttons) {
 // A plain key code (Enter 13, Backspace 8, Escape 27, Tab 9), or an extended
 // key as 256 + its scan code.
 EMSCRIPTEN_KEEPALIVE void WebFeedKey(int code) {
+  inputArrived = true;
   if (code >= 256) {
     FeedKey(0);
     FeedKey(static_cast<std::uint8_t>(code - 256));
@@ -186,6 +204,7 @@ EMSCRIPTEN_KEEPALIVE int WebIncomingFile(const char* name, double length, const 
 // A typed character; one code page 437 lacks is dropped, as on the desktop.
 EMSCRIPTEN_KEEPALIVE void WebFeedText(int codePoint) {
   std::uint8_t byte = 0;
+  inputArrived = true;
   if (codePoint >= 32 && UnicodeToCp437(static_cast<char32_t>(codePoint), byte)) FeedKey(byte);
 }
 

@@ -1240,22 +1240,26 @@ def run_test(args):
 def run_bench(args):
     server, url = serve(args.page)
     browser = Browser(args.chromium)
+    browser.url = url
     try:
         sizes = {}
-        for name in ("korvidaz.wasm", "korvidaz.js"):
+        names = sorted(n for n in os.listdir(args.page) if n.startswith("korvidaz.")
+                       or n == "sw.js" or re.match(r"icon-\d+\.png$", n))
+        for name in names:
             data = open(os.path.join(args.page, name), "rb").read()
             sizes[name] = (len(data), len(gzip.compress(data, 9)))
         raw = sum(s[0] for s in sizes.values())
         packed = sum(s[1] for s in sizes.values())
         for name, (n, z) in sizes.items():
-            print("size %-14s %9d bytes, gzip %8d" % (name, n, z))
-        print("size together     %9d bytes (%.2f MB; goal under 2 MB), gzip %d (%.2f MB)"
+            print("size %-22s %9d bytes, gzip %8d" % (name, n, z))
+        print("size of the whole download %9d bytes (%.2f MB; goal under 2 MB), gzip %d (%.2f MB)"
               % (raw, raw / 1e6, packed, packed / 1e6))
 
         firsts, ups = [], []
         for _ in range(5):
             browser.load(url + "?bench=%d" % len(firsts))
             firsts.append(browser.evaluate("korvidaz.presents[0]"))
+            browser.until("korvidaz.titleUp() !== null", 20, "the title")
             ups.append(browser.evaluate("korvidaz.titleUp()"))
         cold = firsts[0]
         firsts.sort()
@@ -1265,14 +1269,27 @@ def run_bench(args):
         print("page load to the title complete (its animation and 1.5 s pause included): "
               "median %.0f ms" % ups[len(ups) // 2])
 
+        def cpu(what, seconds=10):
+            (before, _), ticks0, t0 = (browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"),
+                                       time.time())
+            time.sleep(seconds)
+            (after, processes), ticks1, t1 = (browser.cpu_seconds(),
+                                              browser.evaluate("korvidaz.ticks()"), time.time())
+            print("%s: %.1f %% of one core over all %d of Chromium's processes, %.1f passes a "
+                  "second" % (what, 100 * (after - before) / (t1 - t0), processes,
+                              (ticks1 - ticks0) / (t1 - t0)))
+
         play(Page(browser), FIRST_START + [("wait", 10)])  # to the process screen
-        seconds = 10
-        before, ticks0, t0 = browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"), time.time()
-        time.sleep(seconds)
-        after, ticks1, t1 = browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"), time.time()
-        print("idle on the process screen: %.1f %% of one core for all of Chromium's processes "
-              "(goal under 5 %%), %.1f passes a second"
-              % (100 * (after - before) / (t1 - t0), (ticks1 - ticks0) / (t1 - t0)))
+        cpu("idle on the process screen (goal under 2 %)")
+        play(Page(browser), OPEN_ARCHIVE[:2] + [("click", 61, 411), ("wait", 10)])
+        cpu("running: the tape recording, its plot drawn on the graph screen")
+        for rate in (1000, 5000):
+            print("?pass-rate=%d: %.0f passes a second at the title" % (rate, pass_rate(browser, rate)))
+
+        browser.load(url + "?pass-rate=250")
+        play(Page(browser), NEXT_START + PRINT)
+        report = next(p for p in browser.evaluate("korvidaz.offered") if p.endswith(".pdf"))
+        print("PRINT's PDF: %d bytes" % len(browser.evaluate("korvidaz.read(%r)" % report)))
     finally:
         browser.close()
         server.shutdown()

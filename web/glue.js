@@ -187,17 +187,19 @@ function korvidazListen() {
 // ---- the speaker ----
 
 var korvidazAudioContext = null;
+var korvidazSounding = 0;  // beeps still to finish
 
-// Made, or woken, during a user's gesture, which browsers require before
-// they let a page make a sound.
+// Made during a user's gesture, which browsers require before they let a
+// page make a sound, and kept suspended between beeps: a running context
+// costs the browser's audio service a steady share of a core.
 function korvidazAudio() {
   var Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) return null;
+  if (!Context || korvidazAudioContext) return korvidazAudioContext;
   try {
-    if (!korvidazAudioContext) korvidazAudioContext = new Context();
-    if (korvidazAudioContext.state === 'suspended') korvidazAudioContext.resume();
+    korvidazAudioContext = new Context();
+    if (korvidazAudioContext.state === 'running' && !korvidazSounding) korvidazAudioContext.suspend();
   } catch (e) {
-    return null;
+    korvidazAudioContext = null;
   }
   return korvidazAudioContext;
 }
@@ -205,17 +207,24 @@ function korvidazAudio() {
 Module.korvidazBeep = function () {
   var context = korvidazAudio();
   if (!context) return;  // no audio: silence, no error
-  var at = context.currentTime;
-  [220, 110].forEach(function (hz) {
-    var tone = context.createOscillator();
-    var gain = context.createGain();
-    tone.type = 'square';
-    tone.frequency.value = hz;
-    gain.gain.value = 0.12;
-    tone.connect(gain).connect(context.destination);
-    tone.start(at);
-    tone.stop(at + 0.1);
-    at += 0.1;
+  ++korvidazSounding;
+  context.resume().then(function () {
+    var at = context.currentTime;
+    [220, 110].forEach(function (hz) {
+      var tone = context.createOscillator();
+      var gain = context.createGain();
+      tone.type = 'square';
+      tone.frequency.value = hz;
+      gain.gain.value = 0.12;
+      tone.connect(gain).connect(context.destination);
+      tone.start(at);
+      tone.stop(at + 0.1);
+      at += 0.1;
+    });
+  }).catch(function () {}).then(function () {
+    setTimeout(function () {
+      if (--korvidazSounding === 0) context.suspend();
+    }, 300);
   });
 };
 
