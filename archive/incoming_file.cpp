@@ -8,9 +8,7 @@
 
 namespace {
 
-IncomingVerdict Refused(IncomingRefusal refusal, std::size_t limit = 0) {
-  return {refusal, limit};
-}
+IncomingVerdict Refused(IncomingRefusal refusal, std::size_t limit = 0) { return {refusal, limit}; }
 
 }  // namespace
 

@@ -37,7 +37,7 @@ std::vector<std::uint8_t> shown;  // the screen memory as last presented
 constexpr double kLongestRunMs = 12;
 // Further behind than this (a hidden tab runs its timers seldom), the count
 // starts afresh rather than racing to catch up.
-constexpr double kGiveUpMs = 250;
+constexpr double kGiveUpMs = 500;
 // Once the picture has stood still for a few passes with no input, the
 // browser wakes the program about this seldom and the passes due run back
 // to back: the same passes at the same average rate, far fewer wake-ups.

@@ -87,8 +87,9 @@ std::string ToUnicodeMap(const bool (&used)[256]) {
   for (int c = 0; c < 256; ++c) {
     if (!used[c]) continue;
     char entry[32];
-    std::snprintf(entry, sizeof entry, "<%02X> <%04X>\n", c,
-                  static_cast<unsigned>(c == 0 ? U' ' : Cp437ToUnicode(static_cast<std::uint8_t>(c))));
+    std::snprintf(
+        entry, sizeof entry, "<%02X> <%04X>\n", c,
+        static_cast<unsigned>(c == 0 ? U' ' : Cp437ToUnicode(static_cast<std::uint8_t>(c))));
     entries += entry;
     ++count;
   }
@@ -132,14 +133,16 @@ struct Document {
       widths += c == 0 ? "8" : " 8";
       if (!used[c]) continue;
       const std::string name = "/g" + std::to_string(c);
-      procedures += name + " " + Ref(Add(Stream("", GlyphProcedure(static_cast<std::uint8_t>(c))))) + " ";
+      procedures +=
+          name + " " + Ref(Add(Stream("", GlyphProcedure(static_cast<std::uint8_t>(c))))) + " ";
       differences += std::to_string(c) + " " + name + " ";
     }
     const int unicode = Add(Stream("", ToUnicodeMap(used)));
     return "<< /Type /Font /Subtype /Type3 /FontBBox [0 -1 8 7] /FontMatrix [0.075 0 0 0.1 0 0]"
-           " /CharProcs << " + procedures + ">> /Encoding << /Type /Encoding /Differences [" +
-           differences + "] >> /FirstChar 0 /LastChar 255 /Widths [" + widths +
-           "] /Resources << >> /ToUnicode " + Ref(unicode) + " >>";
+           " /CharProcs << " +
+           procedures + ">> /Encoding << /Type /Encoding /Differences [" + differences +
+           "] >> /FirstChar 0 /LastChar 255 /Widths [" + widths + "] /Resources << >> /ToUnicode " +
+           Ref(unicode) + " >>";
   }
 
   void TextSheets(const PrintPage& page) {

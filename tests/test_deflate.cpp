@@ -27,7 +27,8 @@ TEST(Deflate, ZlibReadsBackEveryKindOfInput) {
   for (char& c : noise) c = static_cast<char>(random());
   std::string screen;  // rows of a few colours, repeated far apart
   for (int row = 0; row < 480; ++row) {
-    for (int x = 0; x < 320; ++x) screen += static_cast<char>((row / 40 + x / 50) % 3 ? 0x77 : 0x1F);
+    for (int x = 0; x < 320; ++x)
+      screen += static_cast<char>((row / 40 + x / 50) % 3 ? 0x77 : 0x1F);
   }
   std::string sparse(70000, 'a');  // matches at every distance code, lengths 3 to 258
   for (std::size_t i = 0; i < sparse.size(); i += 1 + i % 300) sparse[i] = static_cast<char>(i);
@@ -39,7 +40,13 @@ TEST(Deflate, ZlibReadsBackEveryKindOfInput) {
   const Case cases[] = {
       {"empty", "", 100},
       {"one byte", "x", 100},
-      {"all byte values", [] { std::string s; for (int i = 0; i < 256; ++i) s += char(i); return s; }(), 2},
+      {"all byte values",
+       [] {
+         std::string s;
+         for (int i = 0; i < 256; ++i) s += char(i);
+         return s;
+       }(),
+       2},
       {"a run longer than a match", std::string(1000, '\0'), 0.05},
       {"a run the window's length", std::string(32768 + 259, '\x55'), 0.01},
       {"noise", noise, 1.2},

@@ -29,8 +29,12 @@ TEST(IncomingFile, NamesAndLengthsAreCheckedBeforeTheBytes) {
       {".KDZ", record, IncomingRefusal::kNoName, 0},
       {"123456789.KDZ", record, IncomingRefusal::kLongName, 8},
       {"A\tB.KDZ", record, IncomingRefusal::kNameCharacters, 0},
-      {"A\x7F" "B.KDZ", record, IncomingRefusal::kNameCharacters, 0},
-      {"\xE2\x80\xAE" "ZDK.KDZ", record, IncomingRefusal::kNameCharacters, 0},  // right-to-left
+      {"A\x7F"
+       "B.KDZ",
+       record, IncomingRefusal::kNameCharacters, 0},
+      {"\xE2\x80\xAE"
+       "ZDK.KDZ",
+       record, IncomingRefusal::kNameCharacters, 0},  // right-to-left
       {"A.B.KDZ", record, IncomingRefusal::kNameCharacters, 0},
       {"A*B.KDZ", record, IncomingRefusal::kNameCharacters, 0},
       {"\xFF.KDZ", record, IncomingRefusal::kNameCharacters, 0},  // no UTF-8
