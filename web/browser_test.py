@@ -7,9 +7,12 @@ is needed) and plays one list of steps twice: in the page, and as a script
 of the headless program. At each check the canvas must equal the headless
 program's shot at the given places. Then the storage: a saved file and a
 report are in IndexedDB when the program goes on and survive a reload, an
-uploaded project file too, a file that is no project file is refused, a
-full storage gets the program's own messages (as the headless program's on
-a full disk) and keeps nothing; and the keys, and EXIT.
+uploaded project file too, every kind of file the archive could not take
+is refused unread, a full storage gets the program's own messages (as the
+headless program's on a full disk) and keeps nothing; the PDF against the
+desktop's; the page's controls, two tabs, a small window, the Swedish page,
+a write as the page closes, cleared storage, the pass rate; the keys, EXIT,
+and the offline copy.
 
 Every wait is bounded (--limit for the whole run); each Chromium has a new
 empty profile and is ended with all its processes on every way out.
@@ -1137,7 +1140,13 @@ def run_test(args):
         rate = pass_rate(browser, 1000)
         if rate < 600:  # far above the browser's timer rate of about 240
             raise Failure("?pass-rate=1000 runs %.0f passes a second" % rate)
-        print("?pass-rate=1000: %.0f passes a second" % rate)
+        browser.call("Page.navigate", session=True, url=url + "?pass-rate=fast")
+        said = browser.until("location.search === '?pass-rate=fast' &&"
+                             " document.getElementById('ended')?.className === 'shown' && "
+                             + MESSAGE, 20, "the page to say the program refused its pass rate")
+        if "--pass-rate" not in said:
+            raise Failure("?pass-rate=fast: the page says %r" % said)
+        print("?pass-rate=1000: %.0f passes a second; ?pass-rate=fast: %s" % (rate, said))
 
         # Storage full: the program says that neither PRINT's report nor
         # SAVE's file was written, in the same message boxes as the headless

@@ -40,7 +40,14 @@ function korvidazKeep(text) {
   if (korvidazOutput.length > 5) korvidazOutput.shift();
 }
 Module['print'] = function (text) { korvidazKeep(text); console.log(text); };
-Module['printErr'] = function (text) { korvidazKeep(text); console.warn(text); };
+// The first line on standard error names why the program stopped (the
+// usage that may follow it says nothing new).
+var korvidazFirstError = null;
+Module['printErr'] = function (text) {
+  if (korvidazFirstError === null) korvidazFirstError = text;
+  korvidazKeep(text);
+  console.warn(text);
+};
 
 // ---- the canvas ----
 
@@ -560,7 +567,8 @@ Module['preRun'] = [function () {
 }];
 
 Module['onExit'] = function (code) {
-  korvidazFlush().then(function () { korvidazPage.ended(code, korvidazOutput.slice()); });
+  var said = code !== 0 && korvidazFirstError !== null ? [korvidazFirstError] : korvidazOutput.slice();
+  korvidazFlush().then(function () { korvidazPage.ended(code, said); });
 };
 
 Module['onAbort'] = function (what) {
