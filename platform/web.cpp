@@ -44,6 +44,7 @@ constexpr double kGiveUpMs = 500;
 // A press or a key cuts the wait short (web/library.js).
 constexpr int kQuietPassesBeforeBatching = 3;
 constexpr double kLongestQuietWaitMs = 200;
+constexpr int kMostPassesInABatch = 8;
 int quietPasses = 0;
 bool inputArrived = false;
 
@@ -145,8 +146,10 @@ void WindowTick(double passRate) {
   inputArrived = false;
   quietPasses = changed ? 0 : quietPasses + 1;
   double wait = ahead;
-  if (quietPasses >= kQuietPassesBeforeBatching && period < kLongestQuietWaitMs)
-    wait += std::floor(kLongestQuietWaitMs / period - 1) * period;
+  if (quietPasses >= kQuietPassesBeforeBatching && ahead > 0) {
+    const double passes = std::min<double>(kMostPassesInABatch, kLongestQuietWaitMs / period);
+    wait += std::max(0.0, std::floor(passes) - 1) * period;
+  }
   SleepMs(wait, true);
 }
 

@@ -881,17 +881,21 @@ def test_page_furniture(browser):
     if icons != [48, 192, 256] or favicon != "icon-48.png" or manifest.get("name") != "KORVIDA-Z" \
             or len(manifest.get("icons", [])) != 3 or not manifest.get("theme_color"):
         raise Failure("icons %r, favicon %r, manifest %r" % (icons, favicon, manifest))
-    # Written by a hook as the page closes: there after the next load.
+    # Written as the page closes, by the page's hook and by a listener of
+    # its own: there after the next load.
     browser.evaluate("korvidaz.atClose.push(() => Module.FS.writeFile('/korvidaz/CLOSED.KDZ',"
-                     " new Uint8Array(%d).fill(7)))" % RECORD_SIZE)
+                     " new Uint8Array(%d).fill(7)));"
+                     " addEventListener('pagehide', () => Module.FS.writeFile("
+                     "'/korvidaz/LATE.KDZ', new Uint8Array(%d).fill(8)))" % (RECORD_SIZE, RECORD_SIZE))
     browser.load(browser.url + "?after-close")
-    kept = browser.evaluate("Module.FS.analyzePath('/korvidaz/CLOSED.KDZ').exists &&"
-                            " korvidaz.read('CLOSED.KDZ').length")
-    stored = browser.evaluate("korvidaz.flush().then(() => (%s))" % STORED)
-    if kept != RECORD_SIZE or stored.get("CLOSED.KDZ") != RECORD_SIZE:
-        raise Failure("a file written as the page closed: %r in the page, IndexedDB %r"
-                      % (kept, stored))
-    browser.evaluate("Module.FS.unlink('/korvidaz/CLOSED.KDZ'); korvidaz.flush()")
+    for name in ("CLOSED.KDZ", "LATE.KDZ"):
+        kept = browser.evaluate("Module.FS.analyzePath('/korvidaz/%s').exists &&"
+                                " korvidaz.read('%s').length" % (name, name))
+        stored = browser.evaluate("korvidaz.flush().then(() => (%s))" % STORED)
+        if kept != RECORD_SIZE or stored.get(name) != RECORD_SIZE:
+            raise Failure("%s written as the page closed: %r in the page, IndexedDB %r"
+                          % (name, kept, stored))
+        browser.evaluate("Module.FS.unlink('/korvidaz/%s'); korvidaz.flush()" % name)
     browser.evaluate(CLEAR_MESSAGE)
     browser.call("Storage.clearDataForOrigin", session=True, origin=browser.origin,
                  storageTypes="indexeddb")
@@ -1138,7 +1142,7 @@ def run_test(args):
         print("favicon and manifest icons drawn; a write as the page closes is kept; storage "
               "cleared while open: %r, with Reload; messages close" % said)
         rate = pass_rate(browser, 1000)
-        if rate < 600:  # far above the browser's timer rate of about 240
+        if rate < 900:  # the browser's timers alone give about 240
             raise Failure("?pass-rate=1000 runs %.0f passes a second" % rate)
         browser.call("Page.navigate", session=True, url=url + "?pass-rate=fast")
         said = browser.until("location.search === '?pass-rate=fast' &&"

@@ -415,6 +415,7 @@ function korvidazTrack() {
         var last = changed[changed.length - 1];
         if ((name === 'close' || name === 'rename') && /\.pdf$/i.test(last)) korvidazOffer(last);
         if (!korvidazQuiet && !korvidazWriterTemporary.test(last)) ++korvidazUnstored;
+        if (korvidazJournaled) korvidazJournalNow();  // written as the page closes
         korvidazChanged();
       }
       return result;
@@ -491,27 +492,53 @@ function korvidazReplay() {
 // A page the browser keeps for its back button hides too: it gives the
 // storage up like a closed one, and when it is shown again it loads afresh,
 // since another tab may have changed the files meanwhile.
+// Capturing, so that it runs before any other pagehide listener: from here
+// on the program's fsync does not wait, and a change that any later
+// listener makes is journaled at once.
 var korvidazRelease = null;
+var korvidazJournaled = false;
+function korvidazJournalNow() {
+  try {
+    korvidazJournal();
+    korvidazJournaled = true;
+  } catch (e) {
+    console.warn('close journal: ' + e);
+  }
+}
 window.addEventListener('pagehide', function () {
   if (korvidazPersistent && !korvidazStorageGone) {
     korvidazClosing = true;
     korvidazAtClose.forEach(function (hook) {
       try { hook(); } catch (e) { console.warn(e); }
     });
-    try {
-      korvidazJournal();
-    } catch (e) {
-      console.warn('close journal: ' + e);
-    }
+    korvidazJournalNow();
   }
   if (korvidazRelease) {
     korvidazRelease();
     korvidazRelease = null;
     korvidazClosing = true;
   }
-});
+}, true);
 window.addEventListener('pageshow', function (event) {
   if (event.persisted && korvidazClosing) location.reload();
+});
+
+// Without a journal (no localStorage) leaving while a copy is still to be
+// made would lose it: the browser asks first.
+var korvidazJournalUsable = (function () {
+  try {
+    localStorage.setItem(korvidazJournalKey + '-probe', '1');
+    localStorage.removeItem(korvidazJournalKey + '-probe');
+    return true;
+  } catch (e) {
+    return false;
+  }
+})();
+window.addEventListener('beforeunload', function (event) {
+  if (!korvidazJournalUsable && korvidazPersistent && (korvidazSync.running || korvidazChangePending)) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
 });
 
 // Waits for the storage: at once when no other tab holds it; else the page
