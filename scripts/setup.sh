@@ -15,9 +15,10 @@ for group in "$@"; do
   case $group in
     deb) packages+=(dpkg-dev lintian debootstrap) ;;   # make deb, make test-deb
     fuzz) packages+=(clang libclang-rt-dev) ;;         # make fuzz
-    # make web, test-web, bench-web; the test drives Chromium from python3
+    # make web, test-web, bench-web (node runs the icon generator at build
+    # time); the test drives Chromium from python3
     # and gives the headless program a full disk with unshare and mount
-    web) packages+=(emscripten node-acorn chromium python3 util-linux mount) ;;
+    web) packages+=(emscripten nodejs node-acorn chromium python3 util-linux mount) ;;
     *) echo "setup.sh: no such group: $group (known: deb, fuzz, web)" >&2; exit 2 ;;
   esac
 done
