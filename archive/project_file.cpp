@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/recovery.h"
 #include "config/texts.h"
 #include "logging/logger.h"
 #include "simulation/model.h"
@@ -206,6 +207,7 @@ bool LoadProject(ProjectFile& file) {
   file.bytes.clear();
   RecordToState(record);
   ShowTapePositionIfOpen();
+  RecoveryLoaded();
   return true;
 }
 
@@ -213,9 +215,11 @@ bool SaveProject(std::string_view name) {
   ProjectRecord record;
   RecordFromState(record);
   std::string error;
-  if (!WriteBytesToFile(Cp437ToUtf8(name), EncodeProjectRecord(record), error)) {
+  const std::string path = Cp437ToUtf8(name);
+  if (!WriteBytesToFile(path, EncodeProjectRecord(record), error)) {
     ReportFileFailure(TxtCannotSaveFile, name);
     return false;
   }
+  RecoverySaved(path);
   return true;
 }

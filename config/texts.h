@@ -165,6 +165,7 @@ extern Text<35> TxtCannotReadFile;
 extern Text<35> TxtFileTooShort;
 extern Text<35> TxtCannotSaveFile;
 extern Text<35> TxtCannotEraseFile;
+extern Text<35> TxtRecoveryNotWritten;
 
 // Printer failures, each followed by the name of what was not written
 extern Text<30> TxtReportNotWritten;

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "archive/file_archive.h"
+#include "archive/recovery.h"
 #include "config/texts.h"
 #include "control/readout_refresh.h"
 #include "control/screens.h"
@@ -111,6 +112,7 @@ bool MainLoopPass() {
   ProcessScreenHandler();
   if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();
   CountPass();
+  RecoveryCheckpoint(WallClockSeconds());
   return !QuitRequested;
 }
 

@@ -36,8 +36,9 @@ extern std::uint64_t LoggingTicks;
 void InitialState();
 
 // One pass of the main loop without its NextTick: the mouse poll, the
-// per-pass handlers and command, then CountPass. Returns false once
-// QuitRequested is set (the loop ends).
+// per-pass handlers and command, CountPass, then the recovery file's
+// checkpoint (archive/recovery.h). Returns false once QuitRequested is set
+// (the loop ends).
 bool MainLoopPass();
 // The eight values a logging tick records, as they stand now.
 void CurrentChannelValues(ChannelValues& values);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -23,6 +24,44 @@ std::string startDirectory;
 std::uint64_t ticks = 0;
 int drawingDepth = 0;
 IncomingFileCheck incomingFileCheck = nullptr;
+EndHook endHook = nullptr;
+bool endHookRunning = false;
+
+// The signal handler only notes the signal; the program acts on it at its
+// next tick, where ending is safe. SA_RESETHAND: a second one of the same
+// kind finds the default action and ends the process at once.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+volatile std::sig_atomic_t pendingSignal = 0;
+
+extern "C" void NoteEndSignal(int number) { pendingSignal = number; }
+
+void CatchEndSignals(bool on) {
+#ifndef __EMSCRIPTEN__
+  struct sigaction action {};
+  action.sa_handler = on ? NoteEndSignal : SIG_DFL;
+  action.sa_flags = on ? SA_RESETHAND | SA_RESTART : 0;
+  sigemptyset(&action.sa_mask);
+  for (const int number : kEndSignals) sigaction(number, &action, nullptr);
+  pendingSignal = 0;
+#else
+  (void)on;
+#endif
+}
+
+// Once: a hook that itself ends the program (a quit inside it) skips it.
+void RunEndHookOnce() {
+  if (endHook == nullptr || endHookRunning) return;
+  endHookRunning = true;
+  endHook();
+  endHookRunning = false;
+}
+
+void ReturnToStartDirectory() {
+  if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0) {
+    std::perror("korvidaz: cannot return to the start directory");
+    std::_Exit(1);
+  }
+}
 
 // The driver's view of the pointer.
 struct Pointer {
@@ -49,6 +88,7 @@ void ClampPointer() {
 }  // namespace
 
 void PlatformStart(const PlatformOptions& options) {
+  CatchEndSignals(true);
   started = options;
   headless = options.headless;
   char buffer[4096];
@@ -71,6 +111,8 @@ void PlatformReset() {
   pointer = Pointer{};
   keyHead = keyCount = 0;
   drawingDepth = 0;
+  endHook = nullptr;
+  CatchEndSignals(false);
   PrinterReset();
 }
 const std::string& PlatformStartDirectory() { return startDirectory; }
@@ -89,13 +131,41 @@ void PlatformCloseGraphics() {
 }
 
 void PlatformQuit(int code) {
+  RunEndHookOnce();
+  endHook = nullptr;
   std::fflush(stdout);
   PlatformCloseGraphics();
-  if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0) {
-    std::perror("korvidaz: cannot return to the start directory");
-    std::_Exit(1);
-  }
+  ReturnToStartDirectory();
   std::exit(code);
+}
+
+void PlatformAtEnd(EndHook hook) { endHook = hook; }
+
+void PlatformRunEndHook() { RunEndHookOnce(); }
+
+void PlatformCheckSignals() {
+  const int number = pendingSignal;
+  if (number == 0 || endHookRunning) return;
+  RunEndHookOnce();
+  endHook = nullptr;
+  std::fflush(nullptr);
+  PlatformCloseGraphics();
+  ReturnToStartDirectory();
+  // The default action now (SA_RESETHAND): the parent sees the signal.
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+  std::_Exit(128 + number);
+}
+
+void PrintPathLine(std::string_view path) {
+  // The start-up messages leave their last line open (the mouse line has no
+  // line end), so the first path of a run starts a line of its own.
+  static bool pathShown = false;
+  if (!pathShown) std::fputc('\n', stdout);
+  pathShown = true;
+  std::fwrite(path.data(), 1, path.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
 }
 
 bool PointerPresent() { return true; }
@@ -162,6 +232,12 @@ std::uint8_t KeyRead() {
   return code;
 }
 
+double WallClockSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 TimeOfDay ClockRead() {
   TimeOfDay t;
   if (headless && HeadlessClock(t)) return t;
@@ -181,6 +257,7 @@ void SpeakerBeep() {
 }
 
 void NextTick() {
+  PlatformCheckSignals();
   ++ticks;
   if (headless) {
     HeadlessTick();
@@ -194,6 +271,7 @@ void NextTick() {
 }
 
 void PlatformDelay(int milliseconds) {
+  PlatformCheckSignals();
   if (graphicsOpen && !headless) WindowDelay(milliseconds);
 }
 

@@ -32,6 +32,10 @@ bool MakeDirectory(const std::string& path, std::string& error);
 bool DeleteFile(const std::string& path, std::string& error);
 // An empty directory only.
 bool RemoveDirectory(const std::string& path, std::string& error);
+// Makes path a new empty file, never taking over an entry that is there
+// already (a file, a directory, a link, a dangling one too): kExists then.
+enum class NewFile { kCreated, kExists, kFailed };
+NewFile CreateNewFile(const std::string& path, std::string& error);
 
 // True when name matches pattern. The part after the last full stop (the
 // extension) is compared without regard to ASCII case, the part before it
@@ -43,3 +47,6 @@ bool NameMatches(std::string_view pattern, std::string_view name);
 // cannot be read.
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entries,
                      std::string& error);
+// The same in directory instead of the current one.
+bool SearchDirectoryIn(const std::string& directory, std::string_view pattern,
+                       std::vector<DirectoryEntry>& entries, std::string& error);

@@ -480,3 +480,35 @@ window.korvidaz = {
   read: function (path) { return FS.readFile(path.charAt(0) === '/' ? path : korvidazRoot + '/' + path); },
   persistent: function () { return korvidazPersistent; },
 };
+
+// ---- the page closing: an unsaved recording is kept ----
+
+// Closing the page ends the program like any other way out: its end hook
+// writes the recovery file into storage's copy of the start directory.
+// Nothing can wait for IndexedDB now, so the writer's flush does not (its
+// copy starts right after the write); leaving while that copy runs makes
+// the browser ask first, as for every other unstored change. Runs on each
+// of beforeunload, pagehide and a hidden tab (phones end a hidden tab without
+// a word); the program writes only what is not in a file yet.
+function korvidazPageClosing(event) {
+  if (typeof runtimeInitialized === 'undefined' || !runtimeInitialized || ABORT) return;
+  var store = korvidazStore;
+  korvidazStore = function (done) { if (done) done(null); };
+  try {
+    Module['_WebPageClosing']();
+  } catch (e) {
+    // the program has ended already
+  } finally {
+    korvidazStore = store;
+  }
+  korvidazStore(null);
+  if (event.type === 'beforeunload' && korvidazPersistent && korvidazSync.running) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+}
+window.addEventListener('beforeunload', korvidazPageClosing);
+window.addEventListener('pagehide', korvidazPageClosing);
+document.addEventListener('visibilitychange', function (event) {
+  if (document.visibilityState === 'hidden') korvidazPageClosing(event);
+});
