@@ -14,9 +14,9 @@ namespace {
 constexpr std::string_view kRecoveryPattern = "AUTO*.KDZ";
 
 struct Recovery {
-  std::string directory;  // fixed by the first write that worked
-  std::string path;       // empty while no name is this run's
-  std::string written;    // what this run last put there
+  std::string directory;        // fixed by the first write that worked
+  std::string path;             // empty while no name is this run's
+  std::string written;          // what this run last put there
   std::uint64_t savedAt = 0;    // SamplesRecorded at the last SAVE or GET
   std::uint64_t writtenAt = 0;  // and at the last write here
   bool waiting = false;         // unwritten samples, since waitingSince
@@ -79,8 +79,8 @@ bool ClaimName(const std::string& directory, std::string& path, std::string& err
     }
   }
   path = Join(directory, kRecoveryPattern);
-  error = "every name from " + RecoveryName(1) + " to " + RecoveryName(kRecoveryNames) +
-          " is taken";
+  error =
+      "every name from " + RecoveryName(1) + " to " + RecoveryName(kRecoveryNames) + " is taken";
   return false;
 }
 
@@ -179,8 +179,8 @@ void RecoveryAtEnd() {
   if (WriteRecovery(failed, error)) {
     PrintPathLine(recovery.path);
   } else {
-    std::fprintf(stderr, "korvidaz: recovery file %s not written: %s\n",
-                 EchoText(failed).c_str(), error.c_str());
+    std::fprintf(stderr, "korvidaz: recovery file %s not written: %s\n", EchoText(failed).c_str(),
+                 error.c_str());
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <iterator>
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
@@ -35,13 +36,22 @@ volatile std::sig_atomic_t pendingSignal = 0;
 
 extern "C" void NoteEndSignal(int number) { pendingSignal = number; }
 
+// Catches the three, or puts back the default action of those it caught.
 void CatchEndSignals(bool on) {
 #ifndef __EMSCRIPTEN__
+  static bool caught[std::size(kEndSignals)] = {};
   struct sigaction action {};
   action.sa_handler = on ? NoteEndSignal : SIG_DFL;
   action.sa_flags = on ? SA_RESETHAND | SA_RESTART : 0;
   sigemptyset(&action.sa_mask);
-  for (const int number : kEndSignals) sigaction(number, &action, nullptr);
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    struct sigaction now {};
+    // A signal ignored from the start (nohup) stays ignored.
+    const bool ignored = sigaction(kEndSignals[i], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+    if (on ? ignored : !caught[i]) continue;
+    sigaction(kEndSignals[i], &action, nullptr);
+    caught[i] = on;
+  }
   pendingSignal = 0;
 #else
   (void)on;
