@@ -38,7 +38,6 @@ extern "C" void NoteEndSignal(int number) { pendingSignal = number; }
 
 // Catches the three, or puts back the default action of those it caught.
 void CatchEndSignals(bool on) {
-#ifndef __EMSCRIPTEN__
   static bool caught[std::size(kEndSignals)] = {};
   struct sigaction action {};
   action.sa_handler = on ? NoteEndSignal : SIG_DFL;
@@ -53,9 +52,6 @@ void CatchEndSignals(bool on) {
     caught[i] = on;
   }
   pendingSignal = 0;
-#else
-  (void)on;
-#endif
 }
 
 // Once: a hook that itself ends the program (a quit inside it) skips it.
