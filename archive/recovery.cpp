@@ -179,8 +179,9 @@ void RecoveryAtEnd() {
   if (WriteRecovery(failed, error)) {
     PrintPathLine(recovery.path);
   } else {
-    std::fprintf(stderr, "korvidaz: recovery file %s not written: %s\n", EchoText(failed).c_str(),
-                 error.c_str());
+    // Its name in the project directory: a whole path would be cut short.
+    std::fprintf(stderr, "korvidaz: recovery file %s not written: %s\n",
+                 EchoText(BaseName(failed)).c_str(), error.c_str());
   }
 }
 

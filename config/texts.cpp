@@ -312,8 +312,8 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtCannotSaveFile>("TxtCannotSaveFile", "Cannot save file : ", "Kan inte spara filen : "),
     Key<TxtCannotEraseFile>("TxtCannotEraseFile",
                             "Cannot erase file : ", "Kan inte radera filen : "),
-    Key<TxtRecoveryNotWritten>("TxtRecoveryNotWritten", "Recovery file NOT written : ",
-                               "Reservfilen skrevs INTE : "),
+    Key<TxtRecoveryNotWritten>("TxtRecoveryNotWritten",
+                               "Recovery file NOT written : ", "Reservfilen skrevs INTE : "),
     // Printer failures, each followed by the name of what was not written
     Key<TxtReportNotWritten>("TxtReportNotWritten", "Report NOT written: ",
                              "Rapporten skrevs INTE: "),

@@ -112,13 +112,13 @@ bool MainLoopPass() {
   ProcessScreenHandler();
   if (MenuSelection >= 1 && MenuSelection <= kMenuEntries) CommandDispatch();
   CountPass();
-  RecoveryCheckpoint(WallClockSeconds());
   return !QuitRequested;
 }
 
 void MainLoop() {
   do {
     NextTick();
+    RecoveryCheckpoint(WallClockSeconds());
   } while (MainLoopPass());
 }
 

@@ -36,16 +36,16 @@ extern std::uint64_t LoggingTicks;
 void InitialState();
 
 // One pass of the main loop without its NextTick: the mouse poll, the
-// per-pass handlers and command, CountPass, then the recovery file's
-// checkpoint (archive/recovery.h). Returns false once QuitRequested is set
-// (the loop ends).
+// per-pass handlers and command, then CountPass. Returns false once
+// QuitRequested is set (the loop ends).
 bool MainLoopPass();
 // The eight values a logging tick records, as they stand now.
 void CurrentChannelValues(ChannelValues& values);
 // The end of a pass: the logging tick, then the simulation step, each when its
 // pass counter has run past its limit (strictly greater).
 void CountPass();
-// Runs passes, each after one NextTick, until QuitRequested.
+// Runs passes, each after one NextTick and the recovery file's checkpoint
+// (archive/recovery.h) on the wall clock, until QuitRequested.
 void MainLoop();
 
 // ---- state file and `set` ----

@@ -216,7 +216,8 @@ TEST_P(PrintScenario, TheThirdPageHoldsTheFiguresOfTheStretchDrawn) {
   const char* step = GetParam().swedish ? " (sampel 601) " : " (sample 601) ";
   EXPECT_NE(page.find(step), std::string::npos) << page;
 
-  const std::string text = Poppler("pdftotext -layout -f 3 -l 3 '" + ReportLine(r.out) + "' -", dir_);
+  const std::string text =
+      Poppler("pdftotext -layout -f 3 -l 3 '" + ReportLine(r.out) + "' -", dir_);
   for (const char* word :
        GetParam().swedish ? std::vector<const char*>{"NYCKELTAL", "Stigtid", "Översläng", "IAE"}
                           : std::vector<const char*>{"FIGURES", "Rise time", "Overshoot", "IAE"}) {

@@ -75,12 +75,16 @@ TEST(Recovery, EveryWayOutKeepsTheRecordingForGet) {
   struct Case {
     const char* name;
     int signal;  // 0: the script ends itself
-    const char* ending;
+    std::string ending;
+    const char* ready = "rec.bin";  // there once the signal may come
   };
   const Case cases[] = {
       {"SIGTERM", SIGTERM, "wait 1000000000\n"},
       {"SIGHUP", SIGHUP, "wait 1000000000\n"},
       {"SIGINT", SIGINT, "wait 1000000000\n"},
+      // In a modal loop: the archive dialog open.
+      {"SIGTERM in a dialog", SIGTERM,
+       DialogScript::OpenArchive() + "log open.bin\nwait 1000000000\n", "open.bin"},
       {"quit", 0, "quit\n"},
       {"end of script", 0, ""},
   };
@@ -89,7 +93,7 @@ TEST(Recovery, EveryWayOutKeepsTheRecordingForGet) {
     const std::string dir = MakeTempDir(c.name);
     const pid_t pid = StartKorvidaz(dir, {}, kRecording + c.ending);
     if (c.signal != 0) {
-      ASSERT_TRUE(WaitForFile(dir + "/rec.bin"));
+      ASSERT_TRUE(WaitForFile(dir + "/" + c.ready));
       kill(pid, c.signal);
     }
     // A signal ends the program as that signal would have, after the write.
@@ -104,6 +108,18 @@ TEST(Recovery, EveryWayOutKeepsTheRecordingForGet) {
     EXPECT_TRUE(LoadedSamples(dir, "AUTO1") == recorded);
     EXPECT_EQ(Kept(dir + "/NOBODY"), std::vector<std::string>{"AUTO1.KDZ"});
   }
+}
+
+TEST(Recovery, AFailureAtTheEndIsOneLineAndLeavesNothing) {
+  const std::string dir = MakeTempDir("full");
+  // A file size limit below one record: every write fails.
+  const RunResult r = RunKorvidaz(dir, {}, std::string(kToProcessScreen) +
+                                               "set RecordingOn true\nwait 40\nquit\n",
+                                  true, RunLimits{.fileSizeLimit = 4096});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.err, "korvidaz: recovery file AUTO1.KDZ not written: File too large\n");
+  EXPECT_EQ(r.out.find(".KDZ"), std::string::npos) << r.out;
+  EXPECT_EQ(DirectoryNames(dir + "/NOBODY"), std::vector<std::string>{});
 }
 
 TEST(Recovery, SaveRemovesItUntilSomethingIsRecordedAgain) {

@@ -485,12 +485,11 @@ window.korvidaz = {
 
 // Closing the page ends the program like any other way out: its end hook
 // writes the recovery file into storage's copy of the start directory.
-// Nothing can wait for IndexedDB now, so the writer's flush does not (its
-// copy starts right after the write); leaving while that copy runs makes
-// the browser ask first, as for every other unstored change. Runs on each
-// of beforeunload, pagehide and a hidden tab (phones end a hidden tab without
-// a word); the program writes only what is not in a file yet.
-function korvidazPageClosing(event) {
+// Nothing can wait for IndexedDB now, so the writer's flush does not; the
+// copy starts right after the write. Runs on each of beforeunload, pagehide
+// and a hidden tab (phones end a hidden tab without a word); the program
+// writes only while something is unsaved.
+function korvidazPageClosing() {
   if (typeof runtimeInitialized === 'undefined' || !runtimeInitialized || ABORT) return;
   var store = korvidazStore;
   korvidazStore = function (done) { if (done) done(null); };
@@ -501,14 +500,10 @@ function korvidazPageClosing(event) {
   } finally {
     korvidazStore = store;
   }
-  korvidazStore(null);
-  if (event.type === 'beforeunload' && korvidazPersistent && korvidazSync.running) {
-    event.preventDefault();
-    event.returnValue = '';
-  }
+  if (korvidazChangePending) korvidazStore(null);
 }
 window.addEventListener('beforeunload', korvidazPageClosing);
 window.addEventListener('pagehide', korvidazPageClosing);
-document.addEventListener('visibilitychange', function (event) {
-  if (document.visibilityState === 'hidden') korvidazPageClosing(event);
+document.addEventListener('visibilitychange', function () {
+  if (document.visibilityState === 'hidden') korvidazPageClosing();
 });
