@@ -490,13 +490,13 @@ window.korvidaz = {
 // and a hidden tab (phones end a hidden tab without a word); the program
 // writes only while something is unsaved.
 function korvidazPageClosing() {
-  if (typeof runtimeInitialized === 'undefined' || !runtimeInitialized || ABORT) return;
+  if (typeof runtimeInitialized === 'undefined' || !runtimeInitialized ||
+      (typeof runtimeExited !== 'undefined' && runtimeExited) || ABORT)
+    return;  // not begun, or ended already (its end hook has run)
   var store = korvidazStore;
   korvidazStore = function (done) { if (done) done(null); };
   try {
     Module['_WebPageClosing']();
-  } catch (e) {
-    // the program has ended already
   } finally {
     korvidazStore = store;
   }
