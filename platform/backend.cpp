@@ -54,8 +54,8 @@ void CatchEndSignals(bool on) {
   pendingSignal = 0;
 }
 
-// Once: a hook that itself ends the program (a quit inside it) skips it.
-void RunEndHookOnce() {
+// Never again from inside itself (a quit within the hook).
+void RunEndHook() {
   if (endHook == nullptr || endHookRunning) return;
   endHookRunning = true;
   endHook();
@@ -137,7 +137,7 @@ void PlatformCloseGraphics() {
 }
 
 void PlatformQuit(int code) {
-  RunEndHookOnce();
+  RunEndHook();
   endHook = nullptr;
   std::fflush(stdout);
   PlatformCloseGraphics();
@@ -147,12 +147,12 @@ void PlatformQuit(int code) {
 
 void PlatformAtEnd(EndHook hook) { endHook = hook; }
 
-void PlatformRunEndHook() { RunEndHookOnce(); }
+void PlatformRunEndHook() { RunEndHook(); }
 
 void PlatformCheckSignals() {
   const int number = pendingSignal;
   if (number == 0 || endHookRunning) return;
-  RunEndHookOnce();
+  RunEndHook();
   endHook = nullptr;
   std::fflush(nullptr);
   PlatformCloseGraphics();
