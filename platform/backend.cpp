@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 
@@ -19,12 +21,13 @@
 namespace {
 
 bool headless = false;
-PlatformOptions started;  // as PlatformStart got them
+PlatformOptions started;  // as PlatformStart got them, less the script's text
 bool graphicsOpen = false;
 std::string startDirectory;
 std::uint64_t ticks = 0;
 int drawingDepth = 0;
 IncomingFileCheck incomingFileCheck = nullptr;
+int outputError = 0;  // the first failure of PlatformPrint
 EndHook endHook = nullptr;
 bool endHookRunning = false;
 
@@ -96,6 +99,8 @@ void ClampPointer() {
 void PlatformStart(const PlatformOptions& options) {
   CatchEndSignals(true);
   started = options;
+  // Parsed below; the steps are all the run needs of it.
+  started.scriptText.reset();
   headless = options.headless;
   char buffer[4096];
   if (getcwd(buffer, sizeof buffer) != nullptr) startDirectory = buffer;
@@ -103,11 +108,9 @@ void PlatformStart(const PlatformOptions& options) {
   pointer.y = pointer.tickY = (pointer.yHigh + 1) / 2;
   PrinterStart(options.printerPath);
   if (headless) {
-    HeadlessLoad(options.scriptText);
+    HeadlessLoad(options.scriptText ? std::string_view(*options.scriptText) : std::string_view());
   }
 }
-
-bool PlatformHeadless() { return headless; }
 
 void PlatformReset() {
   if (graphicsOpen && !headless) WindowClose();
@@ -136,10 +139,27 @@ void PlatformCloseGraphics() {
   graphicsOpen = false;
 }
 
+void PlatformPrint(std::string_view text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if ((std::fflush(stdout) != 0 || !written) && outputError == 0) outputError = errno;
+}
+
+int PlatformFinishOutput(int code) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout) && outputError == 0) return code;
+  // A failed write that is not ours to see leaves only the stream's flag.
+  int reason = outputError != 0 ? outputError : errno;
+  if (reason == 0) reason = EIO;
+  std::fprintf(stderr, "korvidaz: cannot write standard output: %s\n", std::strerror(reason));
+  return 2;
+}
+
 void PlatformQuit(int code) {
   RunEndHook();
   endHook = nullptr;
-  std::fflush(stdout);
+  code = PlatformFinishOutput(code);
   PlatformCloseGraphics();
   ReturnToStartDirectory();
   std::exit(code);
@@ -154,6 +174,7 @@ void PlatformCheckSignals() {
   if (number == 0 || endHookRunning) return;
   RunEndHook();
   endHook = nullptr;
+  PlatformFinishOutput(0);  // a standard output that failed is named all the same
   std::fflush(nullptr);
   PlatformCloseGraphics();
   ReturnToStartDirectory();
@@ -167,11 +188,11 @@ void PrintPathLine(std::string_view path) {
   // The start-up messages leave their last line open (the mouse line has no
   // line end), so the first path of a run starts a line of its own.
   static bool pathShown = false;
-  if (!pathShown) std::fputc('\n', stdout);
+  std::string line(pathShown ? "" : "\n");
+  line.append(path);
+  line += '\n';
+  PlatformPrint(line);
   pathShown = true;
-  std::fwrite(path.data(), 1, path.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
 }
 
 bool PointerPresent() { return true; }
