@@ -5,6 +5,7 @@
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/file_commands.h"
+#include "control/modbus_map.h"
 #include "control/program.h"
 #include "control/screens.h"
 #include "control/startup.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
   if (options.fileCommand != FileCommand::kNone) return RunFileCommand(options);
   BindStateValues();
   PlatformCheckIncomingFiles(HoldsProjectRecord);
+  InstallModbusMap();
   StartUp(argc, argv, options);
   InitialState();
   SelectProject();

@@ -31,6 +31,23 @@ bool ParsePositiveReal(std::string_view text, double& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value) && value > 0;
 }
 
+// [HOST:]PORT, an IPv6 address in brackets: [::1]:5020. The host is
+// checked when the port is opened.
+bool ParseModbusAddress(std::string_view text, std::string& host, int& port) {
+  std::string_view portText = text;
+  if (text.starts_with('[')) {
+    const std::size_t close = text.find("]:");
+    if (close == std::string_view::npos || close == 1) return false;
+    host = std::string(text.substr(1, close - 1));
+    portText = text.substr(close + 2);
+  } else if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+    if (colon == 0 || text.substr(0, colon).find(':') != std::string_view::npos) return false;
+    host = std::string(text.substr(0, colon));
+    portText = text.substr(colon + 1);
+  }
+  return ParseWhole(portText, port) && port >= 1 && port <= 65535;
+}
+
 // Only a word beginning with "--" is an option; any other word is left to
 // the program (the first one may be the language switch) or ignored.
 bool IsOption(std::string_view arg) { return arg.starts_with("--"); }
@@ -79,7 +96,7 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
       continue;
     }
     if (arg == "--headless" || arg == "--script" || arg == "--ega" || arg == "--scale" ||
-        arg == "--pass-rate" || arg == "--printer") {
+        arg == "--pass-rate" || arg == "--printer" || arg == "--modbus") {
       screenOption = argv[i];
     }
     if (arg == "--headless") {
@@ -107,6 +124,12 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
     } else if (arg == "--printer") {
       if (!value(v)) return OptionsOutcome::kBad;
       options.printerPath = std::string(v);
+    } else if (arg == "--modbus") {
+      if (!value(v)) return OptionsOutcome::kBad;
+      if (!ParseModbusAddress(v, options.modbusHost, options.modbusPort)) {
+        error = "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"" + EchoText(v) + "\"";
+        return OptionsOutcome::kBad;
+      }
     } else if (arg == "--help") {
       help = true;
     } else if (arg == "--version") {

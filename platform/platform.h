@@ -22,6 +22,8 @@ struct PlatformOptions {
   int scale = 0;           // window scale, 0 = the largest that fits
   double passRate = 100.0 / 3.0;
   std::string printerPath;  // raw printer stream, appended; empty = none
+  std::string modbusHost = "127.0.0.1";
+  int modbusPort = 0;  // Modbus TCP served on modbusHost while > 0
 };
 
 // Reads the command line (automation.md). A bad option prints one line and the
@@ -34,7 +36,8 @@ void PrintUsage(bool toStdout);
 
 // Step one of start-up: remembers the start directory, checks the whole
 // script the options read (a bad one exits 2 before anything is drawn or
-// written).
+// written), opens the Modbus TCP port (one that is taken or not allowed
+// exits 2).
 void PlatformStart(const PlatformOptions& options);
 bool PlatformHeadless();
 // Back to how things stood before PlatformStart: no backend, the pointer and
