@@ -127,7 +127,8 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
     } else if (arg == "--modbus") {
       if (!value(v)) return OptionsOutcome::kBad;
       if (!ParseModbusAddress(v, options.modbusHost, options.modbusPort)) {
-        error = "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"" + EchoText(v) + "\"";
+        error =
+            "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"" + EchoText(v) + "\"";
         return OptionsOutcome::kBad;
       }
     } else if (arg == "--help") {
