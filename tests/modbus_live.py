@@ -14,6 +14,7 @@ as clients, on loopback ports that were free a moment before.
 """
 
 import json
+import multiprocessing
 import math
 import os
 import shutil
@@ -319,21 +320,25 @@ def tape(client):
     return client.read_input_registers(10, 1).registers[0]
 
 
-def load(port, clients, requests, stop=None):
-    """clients threads of requests each (reads of every input register with
-    a write of the setpoint every tenth); their counts of answers."""
-    done = [0] * clients
+def _client(port, requests, stop, done, k):
+    c = connect(port)
+    for i in range(requests):
+        if stop.is_set():
+            break
+        r = c.write_register(0, 5500) if i % 10 == 9 else c.read_input_registers(0, 11)
+        if code_of(r) == 0 and not r.isError():
+            done[k] += 1
+    c.close()
 
-    def one(k):
-        c = connect(port)
-        for i in range(requests):
-            if stop is not None and stop.is_set():
-                break
-            r = c.write_register(0, 5500) if i % 10 == 9 else c.read_input_registers(0, 11)
-            if code_of(r) == 0 and not r.isError():
-                done[k] += 1
-        c.close()
-    return [threading.Thread(target=one, args=(k,)) for k in range(clients)], done
+
+def load(port, clients, requests, stop=None):
+    """clients processes (each its own interpreter, so that they run side by
+    side) of requests each: reads of every input register with a write of the
+    setpoint every tenth. Returns them and their counts of answers."""
+    done = multiprocessing.Array("i", clients)
+    stop = stop or multiprocessing.Event()
+    return [multiprocessing.Process(target=_client, args=(port, requests, stop, done, k))
+            for k in range(clients)], done
 
 
 def pass_rate_during(port, client, threads):
@@ -395,25 +400,29 @@ def window(binary):
 
 
 def bench(binary):
-    rate = 100
-    port = free_port()
-    proc, d, c = start_window(binary, port, rate)
-    try:
-        idle, _, c = pass_rate_during(port, c, [threading.Thread(target=time.sleep, args=(10,))])
-        stop = threading.Event()
-        threads, done = load(port, 8, 10**9, stop)
-        timer = threading.Timer(10, stop.set)
-        timer.start()
-        loaded, seconds, c = pass_rate_during(port, c, threads)
-        total = sum(done)
-        print(f"modbus: {total / seconds:.0f} requests/s with 8 clients over {seconds:.1f} s")
-        print(f"modbus: pass rate {loaded:.2f}/s under that load ({100 * (loaded / rate - 1):+.2f} %"
-              f" of the set {rate}), {idle:.2f}/s without")
-    finally:
-        c.close()
-        proc.kill()
-        proc.wait()
-        shutil.rmtree(d, ignore_errors=True)
+    for rate in (100 / 3, 100):  # the default, and a faster loop
+        port = free_port()
+        proc, d, c = start_window(binary, port, rate)
+        try:
+            idle, _, c = pass_rate_during(port, c, _sleeper(15))
+            stop = multiprocessing.Event()
+            threads, done = load(port, 8, 10**9, stop)
+            threading.Timer(15, stop.set).start()
+            loaded, seconds, c = pass_rate_during(port, c, threads)
+            total = sum(done)
+            print(f"modbus at {rate:.1f} passes/s: {total / seconds:.0f} requests/s with 8 clients "
+                  f"over {seconds:.1f} s; pass rate {loaded:.2f}/s under that load "
+                  f"({100 * (loaded / rate - 1):+.2f} % of the set rate), {idle:.2f}/s without",
+                  flush=True)
+        finally:
+            c.close()
+            proc.kill()
+            proc.wait()
+            shutil.rmtree(d, ignore_errors=True)
+
+
+def _sleeper(seconds):
+    return [threading.Thread(target=time.sleep, args=(seconds,))]
 
 
 if __name__ == "__main__":
