@@ -1,8 +1,9 @@
 #include "control/modbus_map.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include "control/settings.h"
@@ -61,11 +62,13 @@ std::uint16_t FloatWord(double value, bool high) {
 double FloatValue(std::uint16_t high, std::uint16_t low) {
   const float f = std::bit_cast<float>((std::uint32_t{high} << 16) | low);
   if (!std::isfinite(f)) return f;
-  char text[32];
-  const auto written = std::to_chars(text, text + sizeof text, f);
-  double value = f;
-  std::from_chars(text, written.ptr, value);
-  return value;
+  // The fewest digits that give the float back (nine always do).
+  for (int digits = 1;; ++digits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(f));
+    const double value = std::strtod(text, nullptr);
+    if (static_cast<float>(value) == f || digits == 9) return value;
+  }
 }
 
 double InputValue(int index) {
