@@ -151,6 +151,11 @@ SettingCheck CheckSwitch(Switch w, bool on) {
   return SettingCheck::kAccepted;
 }
 
+std::string SwitchProblem(Switch w, bool on) {
+  if (CheckSwitch(w, on) == SettingCheck::kAccepted) return "";
+  return std::string(SwitchName(w)) + " cannot start at the end of the tape";
+}
+
 SettingCheck ApplySwitch(Switch w, bool on) {
   const SettingCheck check = CheckSwitch(w, on);
   if (check != SettingCheck::kAccepted) return check;

@@ -72,6 +72,8 @@ SettingCheck ApplySetting(Setting setting, double value);
 // RUN/STOP, AUTO, the tape's RUN and PAUSE. Recording cannot start at the end
 // of the tape (kRefused); switching to what already stands is accepted.
 SettingCheck CheckSwitch(Switch which, bool on);
+// One line saying why, empty when it is accepted.
+std::string SwitchProblem(Switch which, bool on);
 SettingCheck ApplySwitch(Switch which, bool on);
 
 // The system panel's LIN, EQU % and QUICK.

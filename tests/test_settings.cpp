@@ -119,6 +119,9 @@ TEST_F(SettingsTest, WhatFollowsFromAValueFollowsAndTheRulesOfTheButtonsHold) {
   TapeAtEnd = true;
   EXPECT_EQ(ApplySwitch(Switch::kRecordingOn, true), SettingCheck::kRefused);
   EXPECT_FALSE(RecordingOn);
+  EXPECT_EQ(SwitchProblem(Switch::kRecordingOn, true),
+            "RecordingOn cannot start at the end of the tape");
+  EXPECT_EQ(SwitchProblem(Switch::kRecordingOn, false), "");
   EXPECT_EQ(ApplySwitch(Switch::kRecordingOn, false), SettingCheck::kAccepted);
 
   ApplyCharacteristic(ValveCurve::kQuickOpening);
