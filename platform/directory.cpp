@@ -101,3 +101,10 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entr
   }
   return true;
 }
+
+bool IdentifyFile(const std::string& path, FileIdentity& identity) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  return true;
+}

@@ -43,3 +43,11 @@ bool NameMatches(std::string_view pattern, std::string_view name);
 // cannot be read.
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entries,
                      std::string& error);
+
+// What makes a file itself whatever names and links lead to it: its device
+// and inode, links followed. False when path names no file.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool IdentifyFile(const std::string& path, FileIdentity& identity);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,9 @@ struct PlatformOptions {
   std::string commandOut;   // --export-csv's OUT; empty: next to the file
   bool headless = false;
   std::string scriptPath;  // headless only
-  std::string scriptText;  // the whole file, read with the options
+  // The whole file, read with the options; shared, so that a copy of the
+  // options never copies a script of many megabytes.
+  std::shared_ptr<const std::string> scriptText;
   bool ega = false;        // 640 x 350 instead of 640 x 480
   int scale = 0;           // window scale, 0 = the largest that fits
   double passRate = 100.0 / 3.0;
@@ -39,7 +42,6 @@ void PrintUsage(bool toStdout);
 // written), opens the Modbus TCP port (one that is taken or not allowed
 // exits 2).
 void PlatformStart(const PlatformOptions& options);
-bool PlatformHeadless();
 // Back to how things stood before PlatformStart: no backend, the pointer and
 // keyboard as new (tests that start the platform in their own process).
 void PlatformReset();
@@ -54,6 +56,13 @@ void PlatformCloseGraphics();
 // Ends the program now: the start directory current again, the given exit
 // code. Used by `quit`, the end of a script and the window's close button.
 [[noreturn]] void PlatformQuit(int code);
+// Flushes standard output. When what the program wrote there did not all
+// arrive (a full disk, /dev/full, a closed stream): one line on standard
+// error and 2; otherwise code. Every way out of the program goes through it.
+int PlatformFinishOutput(int code);
+// Writes text to standard output at once (a line the user should see before
+// the program waits). A failure is kept for PlatformFinishOutput to name.
+void PlatformPrint(std::string_view text);
 
 // ---- pointer: the mouse driver's semantics ----
 // Hide counter as in the driver: visible when 0; each hide undone by one

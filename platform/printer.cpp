@@ -217,11 +217,8 @@ PrinterResult PrinterFinish(std::string_view documentName) {
     std::string here, unknown;
     const std::string shown =
         ReadCurrentDirectory(here, unknown) ? (std::filesystem::path(here) / name).string() : name;
-    if (!pathShown) std::fputc('\n', stdout);
+    PlatformPrint((pathShown ? "" : "\n") + shown + "\n");
     pathShown = true;
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
   }
   if (!streamPath.empty()) {
     result.streamUsed = true;

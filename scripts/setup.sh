@@ -10,7 +10,7 @@ set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base
-          poppler-utils fonts-dejavu-core libmodbus-dev python3-pymodbus
+          poppler-utils fonts-dejavu-core time libmodbus-dev python3-pymodbus
           python3-serial-asyncio mbpoll)
 for group in "$@"; do
   case $group in
