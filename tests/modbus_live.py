@@ -14,8 +14,8 @@ as clients, on loopback ports that were free a moment before.
 """
 
 import json
+import logging
 import multiprocessing
-import math
 import os
 import shutil
 import socket
@@ -31,6 +31,9 @@ from pymodbus.exceptions import ConnectionException
 from pymodbus.mei_message import ReadDeviceInformationRequest
 from pymodbus.other_message import ReportSlaveIdRequest
 from pymodbus.pdu import ExceptionResponse
+
+# Its retries before the program listens are no errors here.
+logging.getLogger("pymodbus").setLevel(logging.CRITICAL)
 
 # From the title to the running main loop on the process screen (the NOBODY
 # project created in the start directory); both screen heights' OK.
