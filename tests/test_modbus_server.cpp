@@ -9,10 +9,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/modbus_server.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -193,6 +196,48 @@ TEST_F(ModbusServerTest, WhatIsNotModbusTcpGetsTheClientDropped) {
     Send(other, Request(9, 3, 0, 1));
     EXPECT_EQ(Receive(other, 11), ReadAnswer(9, 0, 1));
   }
+}
+
+// The program itself: a port it cannot have ends the start-up, one line,
+// exit 2, before anything else.
+TEST(ModbusStartUp, APortThatIsTakenOrNotAllowedEndsTheStartUp) {
+  const int taken = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(taken, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(taken, 1), 0);
+  socklen_t size = sizeof a;
+  getsockname(taken, reinterpret_cast<sockaddr*>(&a), &size);
+  const std::string port = std::to_string(ntohs(a.sin_port));
+
+  struct Case {
+    std::string address, line;
+    bool asOtherUser;
+  };
+  std::vector<Case> cases = {
+      {"127.0.0.1:" + port, "korvidaz: --modbus 127.0.0.1:" + port + ": Address already in use\n",
+       false},
+      {port, "korvidaz: --modbus 127.0.0.1:" + port + ": Address already in use\n", false},
+      // An address of no interface here (a documentation network).
+      {"192.0.2.1:5020", "korvidaz: --modbus 192.0.2.1:5020: Cannot assign requested address\n",
+       false},
+  };
+  std::ifstream unprivileged("/proc/sys/net/ipv4/ip_unprivileged_port_start");
+  int lowest = 0;
+  if (OtherUserUnavailable().empty() && (unprivileged >> lowest) && lowest > 80) {
+    cases.push_back({"127.0.0.1:80", "korvidaz: --modbus 127.0.0.1:80: Permission denied\n", true});
+  }
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir("modbus-port");
+    const RunResult r = RunKorvidaz(dir, {"--modbus", c.address}, "state s.json\n", true,
+                                    RunLimits{-1, c.asOtherUser});
+    EXPECT_EQ(r.exitCode, 2) << c.address;
+    EXPECT_EQ(r.err, c.line);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/s.json")) << "the script never ran";
+    std::filesystem::remove_all(dir);
+  }
+  close(taken);
 }
 
 }  // namespace
