@@ -286,8 +286,10 @@ void ModbusServe(int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (bool first = true;; first = false) {
     AnswerBuffered();
+    // Rounded up: a poll that ends a little early is not followed by a
+    // string of short ones.
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     const int wait = static_cast<int>(std::max<long long>(left, 0));
     if (!first && wait == 0) return;
     if (budget <= 0) {

@@ -165,9 +165,9 @@ void SleepUntil(Clock::time_point t) {
       return;
     }
     if (ModbusListening()) {
-      // Modbus clients are answered as their requests come; events wait at
-      // most a few milliseconds.
-      ModbusServe(static_cast<int>(std::min<long long>(left - 1, 5)));
+      // Modbus clients are answered as their requests come; the window's
+      // events wait for the tick, which reads the input anyway.
+      ModbusServe(static_cast<int>(std::min<long long>(left - 1, 50)));
     } else {
       SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(left - 1, 50)));
     }
