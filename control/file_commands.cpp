@@ -49,13 +49,12 @@ std::string BaseName(const std::string& path) {
 }
 
 // FILE.csv next to FILE: its extension, whatever it is, replaced, or ".csv"
-// added when it has none.
+// added when it has none. A name that begins with its only full stop is a
+// hidden file's, not an extension.
 std::string CsvPathFor(const std::string& projectPath) {
-  const std::size_t slash = projectPath.find_last_of('/');
-  const std::size_t dot = projectPath.find_last_of('.');
-  const bool hasExtension =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? projectPath.substr(0, dot) : projectPath) + ".csv";
+  std::string_view stem = WithoutExtension(projectPath);
+  if (stem.empty() || stem.back() == '/') stem = projectPath;
+  return std::string(stem) + ".csv";
 }
 
 // The same file, whatever the names and links that lead to it.

@@ -6,6 +6,7 @@
 #include "config/texts.h"
 #include "control/file_commands.h"
 #include "control/modbus_map.h"
+#include "control/model_bindings.h"
 #include "control/program.h"
 #include "control/screens.h"
 #include "control/startup.h"

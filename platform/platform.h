@@ -12,6 +12,10 @@
 // The commands that read a project file and end without opening the screen.
 enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse };
 
+// Passes per second unless --pass-rate says otherwise: at it the plotter's
+// time labels read seconds.
+constexpr double kDefaultPassRate = 100.0 / 3.0;
+
 struct PlatformOptions {
   FileCommand fileCommand = FileCommand::kNone;
   std::string commandFile;  // the project file of the command
@@ -23,15 +27,16 @@ struct PlatformOptions {
   std::shared_ptr<const std::string> scriptText;
   bool ega = false;        // 640 x 350 instead of 640 x 480
   int scale = 0;           // window scale, 0 = the largest that fits
-  double passRate = 100.0 / 3.0;
+  double passRate = kDefaultPassRate;
   std::string printerPath;  // raw printer stream, appended; empty = none
   std::string modbusHost = "127.0.0.1";
   int modbusPort = 0;  // Modbus TCP served on modbusHost while > 0
 };
 
-// Reads the command line (automation.md). A bad option prints one line and the
-// usage on standard error and exits 2; --help and --version exit 0. The first
-// argument is left to the program (the language switch).
+// Reads the command line (the manual docs/korvidaz.txt; headless,
+// docs/headless.md). A bad option prints one line and the usage on standard
+// error and exits 2; --help and --version exit 0. The first argument is left
+// to the program (the language switch).
 PlatformOptions ParsePlatformOptions(int argc, char** argv);
 // The usage line, then on standard output the whole manual (--help), on
 // standard error only the options (after a bad one).
@@ -80,6 +85,8 @@ void PointerYRange(int low, int high);
 
 // ---- keyboard: code page 437; Enter 13, Backspace 8; extended keys as 0
 // followed by the scan code ----
+constexpr std::uint8_t kEnterKey = 13;
+constexpr std::uint8_t kBackspaceKey = 8;
 bool KeyWaiting();
 std::uint8_t KeyRead();  // 0 when nothing waits
 

@@ -1,6 +1,6 @@
 // The headless input script: read and checked whole before the program draws
 // or writes anything, so a fault in line 90 never shows up halfway through a
-// run. The commands and their words are a fixed interface (automation.md).
+// run. The commands and their words are a fixed interface (docs/headless.md).
 #pragma once
 
 #include <cstddef>

@@ -13,6 +13,3 @@
 // main loop passes Controller, Simulation.ControllerOutput and
 // Simulation.GaugeOutput. Draws nothing.
 void ControllerStep(ControllerSettings& settings, double& output, double measurement);
-
-// The controller's settings and memory: Setpoint .. AutoMode, all settable.
-void BindControllerValues();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "control/model_bindings.h"
 #include "control/screens.h"
 #include "logging/tape_panel.h"
 #include "panels/system_panel.h"
@@ -159,7 +160,7 @@ TEST(InitialState, SetsTheStartValuesButKeepsWhatOnlyProgramStartResets) {
   QuitRequested = true;
   CurrentScreen = kLoggerScreen;
   MenuSelection = 4;
-  ControllerPanelOpen = true;
+  Faceplate.panel.open = true;
   InitialState();
 
   EXPECT_EQ(Simulation.ValvePosition, 33.0);
@@ -179,12 +180,12 @@ TEST(InitialState, SetsTheStartValuesButKeepsWhatOnlyProgramStartResets) {
   EXPECT_FALSE(QuitRequested);
   EXPECT_EQ(CurrentScreen, kProcessScreen);
   EXPECT_EQ(MenuSelection, 0);
-  EXPECT_FALSE(ControllerPanelOpen);
+  EXPECT_FALSE(Faceplate.panel.open);
   EXPECT_EQ(Faceplate.title.View(), "LEVELCONTROLLER");
   EXPECT_EQ(Controller.Setpoint, 55.0);
   EXPECT_EQ(Controller.IntegralSum, 1.0);
-  EXPECT_EQ(Faceplate.x, 20);
-  EXPECT_EQ(Faceplate.y, 100);
+  EXPECT_EQ(Faceplate.panel.x, 20);
+  EXPECT_EQ(Faceplate.panel.y, 100);
 }
 
 // The state table as the headless `state`, `set` and `log` commands see it.

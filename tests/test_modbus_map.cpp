@@ -47,7 +47,7 @@ class ModbusMapTest : public ::testing::Test {
     Controller = ControllerSettings{};
     Controller.XpValue = 100;
     Controller.ResetTime = 200;
-    ControllerPanelOpen = false;  // nothing on screen: the values alone
+    Faceplate.panel.open = false;  // nothing on screen: the values alone
     CurrentScreen = kLoggerScreen;
     RecordingOn = TapeAtEnd = false;
     TapePosition = 1;
