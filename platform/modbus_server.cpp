@@ -288,8 +288,7 @@ void ModbusServe(int timeoutMs) {
     AnswerBuffered();
     // Rounded up: a poll that ends a little early is not followed by a
     // string of short ones.
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     const int wait = static_cast<int>(std::max<long long>(left, 0));
     if (!first && wait == 0) return;
     if (budget <= 0) {
