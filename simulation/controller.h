@@ -13,3 +13,7 @@
 // main loop passes Controller, Simulation.ControllerOutput and
 // Simulation.GaugeOutput. Draws nothing.
 void ControllerStep(ControllerSettings& settings, double& output, double measurement);
+// The same step for a plant of its own (its ControlError, DerivativeSum and
+// Running), with that plant's output lag.
+void ControllerStep(ControllerSettings& settings, double& output, double measurement,
+                    SimulationState& simulation, double controllerTimeConstant);

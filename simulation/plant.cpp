@@ -20,28 +20,35 @@ constexpr double kOutletStepUp = 1.5, kOutletStepDown = 0.5;
 
 }  // namespace
 
-double ValveTarget(double u) {
+double InflowFor(double inletOpening, double valvePosition) {
+  const double inflow = (kInflowCoefficient * inletOpening) * valvePosition;
+  return inflow > kInflowLimit ? kInflowLimit : inflow < 0.0 ? 0.0 : inflow;
+}
+
+double ValveTarget(double u, const ValveCharacteristic& c) {
   double v = u;
-  if (Characteristic.CharLinear) v = u;
-  if (Characteristic.CharQuickOpening) {
+  if (c.CharLinear) v = u;
+  if (c.CharQuickOpening) {
     v = (kQuickA * u - (u * u) * kQuickB) - kQuickC;
     if (u > kQuickCutOff) v = kQuickFull;
   }
-  if (Characteristic.CharEqualPercent) v = std::exp(kEqualExponent * u) * kEqualFactor;
+  if (c.CharEqualPercent) v = std::exp(kEqualExponent * u) * kEqualFactor;
   return v;
 }
 
-void PlantStep() {
-  SimulationState& s = Simulation;
-  s.TankCapacity = AtLeastOne(Constants.TankVolume) * kCapacityPerVolume;
-  if (s.Running) {
-    const double v = ValveTarget(s.ControllerOutput);
-    s.ValvePosition =
-        s.ValvePosition + (v - s.ValvePosition) / AtLeastOne(Constants.ValveTimeConstant);
+double ValveTarget(double u) { return ValveTarget(u, Characteristic); }
 
-    s.InflowRate = (kInflowCoefficient * s.InletValveOpening) * s.ValvePosition;
-    if (s.InflowRate > kInflowLimit) s.InflowRate = kInflowLimit;
-    if (s.InflowRate < 0.0) s.InflowRate = 0.0;
+void PlantStep() { PlantStep(Simulation, Constants, Characteristic); }
+
+void PlantStep(SimulationState& s, const SystemConstants& constants,
+               const ValveCharacteristic& characteristic) {
+  s.TankCapacity = AtLeastOne(constants.TankVolume) * kCapacityPerVolume;
+  if (s.Running) {
+    const double v = ValveTarget(s.ControllerOutput, characteristic);
+    s.ValvePosition =
+        s.ValvePosition + (v - s.ValvePosition) / AtLeastOne(constants.ValveTimeConstant);
+
+    s.InflowRate = InflowFor(s.InletValveOpening, s.ValvePosition);
 
     // The level before this step's update.
     s.OutflowRate = (s.OutletValveOpening * kOutflowCoefficient) * (s.TankLevel * s.TankLevel);
@@ -51,7 +58,15 @@ void PlantStep() {
     if (s.TankLevel < 0.0) s.TankLevel = kLevelAfterEmpty;
   }
   s.GaugeOutput =
-      s.GaugeOutput + (s.TankLevel - s.GaugeOutput) / AtLeastOne(Constants.GaugeTimeConstant);
+      s.GaugeOutput + (s.TankLevel - s.GaugeOutput) / AtLeastOne(constants.GaugeTimeConstant);
+}
+
+double InletOpeningFor(double inflow, double valvePosition) {
+  return inflow / (kInflowCoefficient * valvePosition);
+}
+
+double RestingLevel(double inflow, double outletOpening) {
+  return std::sqrt(inflow / (outletOpening * kOutflowCoefficient));
 }
 
 void NudgeUp(double& value) {

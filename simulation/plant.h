@@ -7,13 +7,28 @@
 // to the operator inputs whether the plant runs or not.
 #pragma once
 
+#include "simulation/model.h"
+
 // One step: the valve lags towards its target, the flows and the level follow
 // while Running; the gauge lags behind the level on every call.
 void PlantStep();
+// The same step on a plant of its own: what the main loop does to the
+// program's plant, done to a copy (the analysis simulates with it).
+void PlantStep(SimulationState& state, const SystemConstants& constants,
+               const ValveCharacteristic& characteristic);
 
 // The control valve's target for a controller output u, by the selected
 // characteristic. With no flag set (a damaged project) the valve is linear.
 double ValveTarget(double u);
+double ValveTarget(double u, const ValveCharacteristic& characteristic);
+
+// The plant at rest, for starting a copy of it where a recording stood: the
+// inflow an inlet opening and a valve position give (within its limits), the
+// inlet opening that gives an inflow, and the level at which the outflow
+// equals an inflow.
+double InflowFor(double inletOpening, double valvePosition);
+double InletOpeningFor(double inflow, double valvePosition);
+double RestingLevel(double inflow, double outletOpening);
 
 // The limits of the operator's inputs (the valve openings and the level
 // nudges), in percent; the limits themselves are allowed.
