@@ -41,6 +41,7 @@ bench: build
 	scripts/with-display.sh $(BUILD)/korvidaz_bench
 	scripts/bench-idle.sh $(BUILD)/korvidaz
 	scripts/bench-memory.sh $(BUILD)/korvidaz
+	scripts/with-display.sh /usr/bin/python3 tests/modbus_live.py bench $(BUILD)/korvidaz
 
 clean:
 	rm -rf $(BUILD)

@@ -16,6 +16,7 @@ endfunction()
 korvidaz_gzip(${KORVIDAZ_MAN_PAGE} ${KORVIDAZ_MAN_PAGE}.gz)
 korvidaz_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/generated/changelog.gz)
 korvidaz_gzip(${CMAKE_SOURCE_DIR}/docs/headless.md ${CMAKE_BINARY_DIR}/generated/headless.md.gz)
+korvidaz_gzip(${CMAKE_SOURCE_DIR}/docs/modbus.md ${CMAKE_BINARY_DIR}/generated/modbus.md.gz)
 
 # The icon in the hicolor theme's sizes, drawn by the program's own drawing
 # code in its own palette.
@@ -36,7 +37,8 @@ add_custom_command(
   VERBATIM)
 add_custom_target(korvidaz_install_data ALL
   DEPENDS ${KORVIDAZ_MAN_PAGE}.gz ${CMAKE_BINARY_DIR}/generated/changelog.gz
-          ${CMAKE_BINARY_DIR}/generated/headless.md.gz ${KORVIDAZ_ICONS})
+          ${CMAKE_BINARY_DIR}/generated/headless.md.gz ${CMAKE_BINARY_DIR}/generated/modbus.md.gz
+          ${KORVIDAZ_ICONS})
 
 install(TARGETS korvidaz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KORVIDAZ_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -45,7 +47,8 @@ foreach(size ${KORVIDAZ_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/generated/changelog.gz
-              ${CMAKE_BINARY_DIR}/generated/headless.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+              ${CMAKE_BINARY_DIR}/generated/headless.md.gz
+              ${CMAKE_BINARY_DIR}/generated/modbus.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Whatever examples/ holds, scripts and the colour file alike.
 file(GLOB KORVIDAZ_EXAMPLES LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*)
 install(FILES ${KORVIDAZ_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

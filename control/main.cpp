@@ -7,6 +7,7 @@
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/file_commands.h"
+#include "control/modbus_map.h"
 #include "control/model_bindings.h"
 #include "control/program.h"
 #include "control/screens.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   PlatformCheckIncomingFiles(CheckIncomingFile);
   // However the program ends, an unsaved recording is kept.
   PlatformAtEnd(RecoveryAtEnd);
+  InstallModbusMap();
   StartUp(argc, argv, options);
   InitialState();
   SelectProject();

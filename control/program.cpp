@@ -6,6 +6,7 @@
 #include "archive/file_archive.h"
 #include "archive/recovery.h"
 #include "config/texts.h"
+#include "control/modbus_map.h"
 #include "control/readout_refresh.h"
 #include "control/screens.h"
 #include "control/startup.h"
@@ -110,7 +111,10 @@ bool MainLoopPass() {
 
 void MainLoop() {
   do {
+    // Modbus writes land between passes, never inside a command's own loop.
+    OpenModbusWrites(true);
     NextTick();
+    OpenModbusWrites(false);
     RecoveryCheckpoint(WallClockSeconds());
   } while (MainLoopPass());
 }

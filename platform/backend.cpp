@@ -14,6 +14,7 @@
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
+#include "platform/modbus_server.h"
 #include "platform/platform.h"
 #include "platform/printer.h"
 #include "platform/window.h"
@@ -109,6 +110,13 @@ void PlatformStart(const PlatformOptions& options) {
   PrinterStart(options.printerPath);
   if (headless) {
     HeadlessLoad(options.scriptText ? std::string_view(*options.scriptText) : std::string_view());
+  }
+  std::string reason;
+  if (options.modbusPort > 0 && !ModbusListen(options.modbusHost, options.modbusPort, reason)) {
+    const bool v6 = options.modbusHost.find(':') != std::string::npos;
+    std::fprintf(stderr, "korvidaz: --modbus %s%s%s:%d: %s\n", v6 ? "[" : "",
+                 options.modbusHost.c_str(), v6 ? "]" : "", options.modbusPort, reason.c_str());
+    std::exit(2);
   }
 }
 
@@ -286,6 +294,10 @@ void SpeakerBeep() {
 void NextTick() {
   PlatformCheckSignals();
   ++ticks;
+  ModbusNewTick();
+  // The window serves while it sleeps; everywhere else a tick answers what
+  // has arrived, without waiting.
+  if (headless || !graphicsOpen) ModbusServe(0);
   if (headless) {
     HeadlessTick();
   } else if (graphicsOpen) {

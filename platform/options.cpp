@@ -36,6 +36,23 @@ bool ParsePassRate(std::string_view text, double& value) {
   return ec == std::errc() && ptr == end && std::isfinite(value) && value >= kLowestPassRate;
 }
 
+// [HOST:]PORT, an IPv6 address in brackets: [::1]:5020. The host is
+// checked when the port is opened.
+bool ParseModbusAddress(std::string_view text, std::string& host, int& port) {
+  std::string_view portText = text;
+  if (text.starts_with('[')) {
+    const std::size_t close = text.find("]:");
+    if (close == std::string_view::npos || close == 1) return false;
+    host = std::string(text.substr(1, close - 1));
+    portText = text.substr(close + 2);
+  } else if (const std::size_t colon = text.rfind(':'); colon != std::string_view::npos) {
+    if (colon == 0 || text.substr(0, colon).find(':') != std::string_view::npos) return false;
+    host = std::string(text.substr(0, colon));
+    portText = text.substr(colon + 1);
+  }
+  return ParseWhole(portText, port) && port >= 1 && port <= 65535;
+}
+
 // Only a word beginning with "--" is an option; any other word is left to
 // the program (the first one may be the language switch) or ignored.
 bool IsOption(std::string_view arg) { return arg.starts_with("--"); }
@@ -105,6 +122,13 @@ constexpr OptionEntry kOptions[] = {
      [](Reading& r, std::string_view v, std::string&) {
        r.options.printerPath = std::string(v);
        return true;
+     }},
+    {"--modbus", true, OptionKind::kScreen,
+     [](Reading& r, std::string_view v, std::string& error) {
+       if (ParseModbusAddress(v, r.options.modbusHost, r.options.modbusPort)) return true;
+       error =
+           "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"" + EchoText(v) + "\"";
+       return false;
      }},
     // --export-csv FILE [OUT]: OUT is the next word unless it is an option.
     {"--export-csv", true, OptionKind::kFileCommand,

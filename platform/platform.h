@@ -32,6 +32,8 @@ struct PlatformOptions {
   int scale = 0;           // window scale, 0 = the largest that fits
   double passRate = kDefaultPassRate;
   std::string printerPath;  // raw printer stream, appended; empty = none
+  std::string modbusHost = "127.0.0.1";
+  int modbusPort = 0;  // Modbus TCP served on modbusHost while > 0
 };
 
 // Reads the command line (the manual docs/korvidaz.txt; headless,
@@ -45,7 +47,8 @@ void PrintUsage(bool toStdout);
 
 // Step one of start-up: remembers the start directory, checks the whole
 // script the options read (a bad one exits 2 before anything is drawn or
-// written).
+// written), opens the Modbus TCP port (one that is taken or not allowed
+// exits 2).
 void PlatformStart(const PlatformOptions& options);
 // Back to how things stood before PlatformStart: no backend, the pointer and
 // keyboard as new (tests that start the platform in their own process).

@@ -18,6 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/graphics.h"
+#include "platform/modbus_server.h"
 #include "platform/palette.h"
 #include "platform/platform.h"
 
@@ -163,7 +164,13 @@ void SleepUntil(Clock::time_point t) {
       std::this_thread::sleep_until(t);
       return;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(left - 1, 50)));
+    if (ModbusListening()) {
+      // Modbus clients are answered as their requests come; the window's
+      // events wait for the tick, which reads the input anyway.
+      ModbusServe(static_cast<int>(std::min<long long>(left - 1, 50)));
+    } else {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(left - 1, 50)));
+    }
     PumpEvents();
     PlatformCheckSignals();  // a slow pass rate must not hold back SIGTERM
   }

@@ -86,6 +86,26 @@ TEST(Options, WordsThatAreNotOptionsAreLeftAlone) {
   EXPECT_EQ(r.options.scriptPath, script);
 }
 
+TEST(Options, ModbusTakesAPortAndAnOptionalHost) {
+  const struct {
+    const char* value;
+    const char* host;
+    int port;
+  } cases[] = {{"5020", "127.0.0.1", 5020},
+               {"0.0.0.0:502", "0.0.0.0", 502},
+               {"localhost:65535", "localhost", 65535},
+               {"[::1]:1", "::1", 1}};
+  for (const auto& c : cases) {
+    const Read r = ReadArgs({"--ega", "--modbus", c.value});
+    EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << c.value << ": " << r.error;
+    EXPECT_EQ(r.options.modbusHost, c.host);
+    EXPECT_EQ(r.options.modbusPort, c.port);
+  }
+  EXPECT_EQ(ReadArgs({}).options.modbusPort, 0);  // no server unless asked for
+  EXPECT_EQ(ReadArgs({"--info", "a.KDZ", "--modbus", "5020"}).error,
+            "--info cannot be combined with --modbus");
+}
+
 TEST(Options, HelpAndVersionWin) {
   EXPECT_EQ(ReadArgs({"--help"}).outcome, OptionsOutcome::kHelp);
   EXPECT_EQ(ReadArgs({"/S", "--headless", "--help"}).outcome, OptionsOutcome::kHelp);
@@ -128,6 +148,18 @@ TEST(Options, BadOptionsAreNamed) {
       {{"--scale", "26"}, "--scale needs a whole number from 1 to 25, not \"26\""},
       {{"--scale", "2147483647"}, "--scale needs a whole number from 1 to 25, not \"2147483647\""},
       {{"--printer"}, "--printer needs a value"},
+      {{"--modbus"}, "--modbus needs a value"},
+      {{"--modbus", "0"}, "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"0\""},
+      {{"--modbus", "65536"},
+       "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"65536\""},
+      {{"--modbus", "host:"},
+       "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"host:\""},
+      {{"--modbus", ":502"},
+       "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \":502\""},
+      {{"--modbus", "::1:502"},  // an IPv6 address goes in brackets
+       "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"::1:502\""},
+      {{"--modbus", "[]:502"},
+       "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"[]:502\""},
       // What a line shows of its input is bounded and escaped.
       {{"--\x1b[2Jclear"}, "unknown option --\\x1B[2Jclear"},
       {{"--a\tb\xff\xc3\xa5"}, "unknown option --a\\tb\\xFF\xc3\xa5"},

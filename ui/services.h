@@ -9,8 +9,8 @@
 // state-table bindings (platform/state_table.h), the file-system services
 // (platform/directory.h), the one writer of whole files
 // (platform/write_file.h), the bounded reader of input files
-// (platform/read_file.h) and what an error line may show of its input
-// (platform/echo_text.h).
+// (platform/read_file.h), what an error line may show of its input
+// (platform/echo_text.h) and the Modbus TCP server (platform/modbus_server.h).
 #pragma once
 
 #include <cstddef>
@@ -21,6 +21,7 @@
 #include "platform/directory.h"
 #include "platform/echo_text.h"
 #include "platform/graphics.h"
+#include "platform/modbus_server.h"
 #include "platform/platform.h"
 #include "platform/printer.h"
 #include "platform/read_file.h"

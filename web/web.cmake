@@ -4,9 +4,9 @@
 
 include(platform/fonts.cmake)
 
-# The desktop's platform pieces that need SDL or cairo; web.cpp and
-# web_pdf.cpp stand in for them behind the same functions.
-foreach(desktop window.cpp screen_png.cpp screen_image.cpp printer_pdf.cpp)
+# The desktop's platform pieces that need SDL, cairo or sockets; web.cpp,
+# web_pdf.cpp and web_modbus.cpp stand in for them behind the same functions.
+foreach(desktop window.cpp screen_png.cpp screen_image.cpp printer_pdf.cpp modbus_server.cpp)
   list(FILTER KORVIDAZ_SOURCES EXCLUDE REGEX ".*/platform/${desktop}$")
 endforeach()
 

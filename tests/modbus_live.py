@@ -1,0 +1,438 @@
+#!/usr/bin/python3
+"""The Modbus TCP link of the real program, with Debian's pymodbus and mbpoll
+as clients, on loopback ports that were free a moment before.
+
+  modbus_live.py headless KORVIDAZ   every register and coil against the state
+                                     file and the screen, every exception, a
+                                     silent client, a ninth client, mbpoll
+  modbus_live.py window KORVIDAZ     (under a display) a PI controller in
+                                     Python brings the level to its setpoint;
+                                     eight clients of a thousand requests each
+                                     while the loop keeps its pass rate
+  modbus_live.py bench KORVIDAZ      requests per second with eight clients and
+                                     the pass rate under that load
+"""
+
+import json
+import logging
+import multiprocessing
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from pymodbus.client import ModbusTcpClient
+from pymodbus.exceptions import ConnectionException
+from pymodbus.mei_message import ReadDeviceInformationRequest
+from pymodbus.other_message import ReportSlaveIdRequest
+from pymodbus.pdu import ExceptionResponse
+
+# Its retries before the program listens are no errors here.
+logging.getLogger("pymodbus").setLevel(logging.CRITICAL)
+
+# From the title to the running main loop on the process screen (the NOBODY
+# project created in the start directory); both screen heights' OK.
+TO_PROCESS = ("clock 09:05\nwait 2\nclick 320 200\nwait 2\nkey enter\nwait 2\n"
+              "click 289 259\nclick 289 194\nwait 2\n")
+
+
+def menu(entry):
+    return f"click {4 + 79 * (entry - 1) + 37} 18\nwait 2\n"
+
+
+CONTROLLER, SYSTEM, STATUS, GRAPH = 2, 5, 7, 8
+FAILURES = []
+
+
+def check(ok, what):
+    if not ok:
+        FAILURES.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def connect(port, deadline=20.0):
+    """A client, once the program listens."""
+    end = time.monotonic() + deadline
+    while time.monotonic() < end:
+        c = ModbusTcpClient("127.0.0.1", port=port, timeout=3, retries=0)
+        if c.connect():
+            return c
+        time.sleep(0.05)
+    raise RuntimeError(f"nothing listens on port {port}")
+
+
+def code_of(response):
+    """0 for an answer, the exception code for an exception response."""
+    return response.exception_code if isinstance(response, ExceptionResponse) else 0
+
+
+def floats(words):
+    return [struct.unpack(">f", struct.pack(">HH", words[i], words[i + 1]))[0]
+            for i in range(0, len(words), 2)]
+
+
+def pair(value):
+    return list(struct.unpack(">HH", struct.pack(">f", value)))
+
+
+def signed(word):
+    return word - 65536 if word >= 32768 else word
+
+
+class TooShort(Exception):
+    pass
+
+
+def wait_for_writes(client, deadline=30.0):
+    """Until the main loop runs: writes are busy (06) before it."""
+    end = time.monotonic() + deadline
+    while time.monotonic() < end:
+        if code_of(client.write_coil(0, False)) == 0:
+            return
+        time.sleep(0.02)
+    raise RuntimeError("writes stayed refused")
+
+
+INPUTS = ["TankLevel", "GaugeOutput", "ControlError", "ControllerOutput", "InflowRate",
+          "OutflowRate", "ValvePosition", "OutletValveOpening", "InletValveOpening", "Setpoint"]
+# name, scale, value written as a word, value written as a float
+HOLDING = [("Setpoint", 100, 61.25, 62.5), ("ManualOutput", 100, 30.0, 31.5),
+           ("ControllerBias", 100, 12.34, 20.1), ("XpValue", 10, 250.5, 251.3),
+           ("ResetTime", 100, 150.0, 120.7), ("RateTime", 100, 2.5, 3.25),
+           ("OutletValveOpening", 100, 42.0, 43.3), ("InletValveOpening", 100, 80.0, 81.0)]
+COILS = ["Running", "AutoMode", "RecordingOn"]
+
+
+def headless_run(binary, port, ticks, work):
+    """Runs the program headless with the faceplate and the status panel
+    open: `ticks` ticks in the main loop, the state and a shot, then the
+    system panel (modal) for as long again. work(client) runs meanwhile;
+    returns (its result, the state, the directory), or None when the program
+    ran out of ticks before work was done."""
+    d = tempfile.mkdtemp(prefix="korvidaz-modbus-")
+    script = (TO_PROCESS + menu(CONTROLLER) + menu(STATUS) + f"wait {ticks}\n"
+              "state live.json\nshot live.png\n" + menu(SYSTEM) + f"wait {ticks}\n"
+              "state modal.json\n")
+    with open(os.path.join(d, "s.kzs"), "w") as f:
+        f.write(script)
+    proc = subprocess.Popen([binary, "--headless", "--script", "s.kzs", "--modbus",
+                             f"127.0.0.1:{port}"], cwd=d, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.PIPE, text=True)
+    result = None
+    try:
+        client = connect(port)
+        result = work(client)
+        client.close()
+    except (TooShort, ConnectionException, OSError) as e:
+        print("the run was over before the client, once more with more ticks:", e, flush=True)
+    err = proc.communicate(timeout=600)[1]
+    if proc.returncode != 0 or result is None:
+        print("exit", proc.returncode, err, flush=True)
+        shutil.rmtree(d, ignore_errors=True)
+        return None
+    with open(os.path.join(d, "live.json")) as f:
+        state = json.load(f)
+    return result, state, d
+
+
+def registers_work(port):
+    def work(c):
+        wait_for_writes(c)
+        out = {"codes": {}}
+        # Every coil on, read back, off again. With both hand valves shut no
+        # water moves meanwhile, so that the flows stand as a fresh start has
+        # them.
+        c.write_registers(6, [0, 0])
+        out["coils_on"] = [code_of(c.write_coil(i, True)) for i in range(3)]
+        out["coils_read_on"] = c.read_coils(0, 3).bits[:3]
+        out["coils_off"] = code_of(c.write_coils(0, [False, False, False]))
+        out["coils_read_off"] = c.read_coils(0, 3).bits[:3]
+        c.write_coil(1, True)
+        out_in_auto = code_of(c.write_register(1, 5000))
+        c.write_coil(1, False)
+        # Every holding register, first as a word, then as a float pair.
+        for i, (name, scale, word_value, _) in enumerate(HOLDING):
+            out["codes"][f"word {name}"] = code_of(c.write_register(i, round(word_value * scale)))
+        words = c.read_holding_registers(0, 8).registers
+        out["words"] = words
+        regs = []
+        for _, _, _, float_value in HOLDING:
+            regs += pair(float_value)
+        out["codes"]["floats"] = code_of(c.write_registers(100, regs))
+        out["holding_floats"] = floats(c.read_holding_registers(100, 16).registers)
+        out["holding_words"] = c.read_holding_registers(0, 8).registers
+        out["end_of_tape"] = c.read_discrete_inputs(0, 1).bits[0]
+        # The exceptions, each changing nothing.
+        out["exceptions"] = {
+            "01 report server id": code_of(c.execute(ReportSlaveIdRequest())),
+            "01 read device information": code_of(c.execute(ReadDeviceInformationRequest())),
+            "02 input register 11": code_of(c.read_input_registers(11, 1)),
+            "02 holding register 8": code_of(c.write_register(8, 1)),
+            "02 coil 3": code_of(c.write_coil(3, True)),
+            "02 half a float": code_of(c.write_register(100, 0x4248)),
+            "03 setpoint 100.01": code_of(c.write_register(0, 10001)),
+            "03 Xp 0.9": code_of(c.write_register(3, 9)),
+            "03 NaN": code_of(c.write_registers(100, pair(float("nan")))),
+            "03 OUT in AUTO": out_in_auto,
+        }
+        # A silent client, one that stops halfway through a request and a
+        # ninth take nothing from this one.
+        silent = [socket.create_connection(("127.0.0.1", port)) for _ in range(7)]
+        silent[0].sendall(bytes([0, 1, 0, 0, 0, 6, 1, 4]))  # half a request
+        time.sleep(0.3)
+        ninth = socket.create_connection(("127.0.0.1", port))
+        ninth.settimeout(5)
+        try:
+            out["ninth"] = ninth.recv(1)  # closed at once: b""
+        except OSError as e:
+            out["ninth"] = str(e)
+        ninth.close()
+        t = time.monotonic()
+        for _ in range(200):
+            c.read_input_registers(0, 11)
+        out["reads_beside_silent_s"] = time.monotonic() - t
+        for s in silent:
+            s.close()
+        time.sleep(0.5)  # the controller output and the gauge settle
+        out["inputs"] = c.read_input_registers(0, 11).registers
+        out["input_floats"] = floats(c.read_input_registers(100, 22).registers)
+        if code_of(c.write_coil(0, False)) != 0:
+            raise TooShort("the main loop's ticks ran out")
+        mb = subprocess.run(["mbpoll", "-m", "tcp", "-a", "1", "-t", "3", "-r", "1", "-c", "1",
+                             "-1", "-p", str(port), "127.0.0.1"], capture_output=True, text=True,
+                            timeout=30)
+        out["mbpoll"] = (mb.returncode, mb.stdout)
+        out["inputs_after_mbpoll"] = c.read_input_registers(0, 1).registers
+        # Then the system panel: reads answered, writes busy.
+        end = time.monotonic() + 60
+        while time.monotonic() < end and code_of(c.write_coil(0, False)) == 0:
+            time.sleep(0.01)
+        out["modal"] = {"write register": code_of(c.write_register(0, 5000)),
+                        "write coils": code_of(c.write_coils(0, [True])),
+                        "read": code_of(c.read_input_registers(0, 11)),
+                        "setpoint": c.read_holding_registers(0, 1).registers[0]}
+        return out
+    return work
+
+
+def headless(binary):
+    ticks = 4_000_000
+    for _ in range(6):
+        port = free_port()
+        run = headless_run(binary, port, ticks, registers_work(port))
+        if run is not None:
+            break
+        ticks *= 3
+    else:
+        check(False, "the headless run never lasted long enough for the client")
+        return
+    out, state, d = run
+    codes = out["codes"]
+    check(all(v == 0 for v in codes.values()), f"writes answered: {codes}")
+    for i, (name, scale, word_value, float_value) in enumerate(HOLDING):
+        check(out["words"][i] == round(word_value * scale), f"{name} word read back")
+        check(abs(out["holding_floats"][i] - float_value) < 1e-4, f"{name} float read back")
+        check(out["holding_words"][i] == round(float_value * scale), f"{name} as a word")
+        check(state[name] == float_value, f"{name} in the state file: {state[name]}")
+    check(out["coils_on"] == [0, 0, 0] and out["coils_read_on"] == [True] * 3, "coils on")
+    check(out["coils_off"] == 0 and out["coils_read_off"] == [False] * 3, "coils off")
+    check([state[n] for n in COILS] == [False] * 3, "coils in the state file")
+    check(out["end_of_tape"] == state["TapeAtEnd"], "the tape's end")
+    for i, name in enumerate(INPUTS):
+        check(signed(out["inputs"][i]) == round(state[name] * 100),
+              f"input {name}: {out['inputs'][i]} against {state[name]}")
+        check(abs(out["input_floats"][i] - state[name]) <= 1e-5 * max(1, abs(state[name])),
+              f"input float {name}")
+    check(out["inputs"][10] == state["TapePosition"], "tape position")
+    check(out["input_floats"][10] == state["TapePosition"], "tape position float")
+    for what, code in out["exceptions"].items():
+        check(code == int(what[:2]), f"exception {what}: got {code}")
+    check(out["ninth"] == b"", f"the ninth client is closed at once: {out['ninth']!r}")
+    check(out["reads_beside_silent_s"] < 20, "reads beside silent clients")
+    mb_rc, mb_out = out["mbpoll"]
+    check(mb_rc == 0 and f"[1]: \t{out['inputs_after_mbpoll'][0]}" in mb_out,
+          f"mbpoll reads the level: {mb_out!r}")
+    modal = out["modal"]
+    check(modal["write register"] == 6 and modal["write coils"] == 6, f"busy while modal {modal}")
+    check(modal["read"] == 0 and modal["setpoint"] == round(HOLDING[0][3] * 100), "reads while modal")
+    with open(os.path.join(d, "modal.json")) as f:
+        check(json.load(f)["Setpoint"] == HOLDING[0][3], "nothing written while modal")
+
+    # The screen: what a fresh drawing of the same values shows.
+    fresh = "".join(f"set {n} {str(v).lower() if isinstance(v, bool) else v}\n"
+                    for n, v in state.items()
+                    if n in [h[0] for h in HOLDING] + COILS +
+                    ["TankLevel", "GaugeOutput", "ValvePosition", "ControllerOutput",
+                     "IntegralSum", "PreviousError", "DerivativeSum", "TapePosition"])
+    # The control error is worked out in AUTO only: the moment in AUTO again.
+    auto = (f"set GaugeOutput {state['GaugeOutput']}\n"
+            f"set Setpoint {state['ControlError'] + state['GaugeOutput']}\n"
+            "set AutoMode true\nwait 3\nset AutoMode false\n")
+    script = (TO_PROCESS + auto + fresh + menu(GRAPH) + menu(GRAPH) + menu(CONTROLLER) +
+              menu(STATUS) + "wait 2\nshot fresh.png\n")
+    with open(os.path.join(d, "fresh.kzs"), "w") as f:
+        f.write(script)
+    shutil.rmtree(os.path.join(d, "NOBODY"), ignore_errors=True)
+    subprocess.run([binary, "--headless", "--script", "fresh.kzs"], cwd=d, check=True,
+                   capture_output=True)
+    with open(os.path.join(d, "live.png"), "rb") as a, open(os.path.join(d, "fresh.png"), "rb") as b:
+        check(a.read() == b.read(), f"the screen shows the written values ({d})")
+    if not FAILURES:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def start_window(binary, port, rate):
+    """The program in its window, clicked past the title and the project
+    selection with xdotool; returns the process and its directory."""
+    d = tempfile.mkdtemp(prefix="korvidaz-modbus-window-")
+    proc = subprocess.Popen([binary, "--scale", "1", "--pass-rate", str(rate), "--modbus",
+                             f"127.0.0.1:{port}"], cwd=d, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    wid = subprocess.run(["timeout", "20", "xdotool", "search", "--sync", "--pid", str(proc.pid),
+                          "--name", "^KORVIDA-Z$"], capture_output=True, text=True).stdout.split()
+    if not wid:
+        proc.kill()
+        raise RuntimeError("no window")
+    w = wid[0]
+
+    def click(x, y):
+        subprocess.run(["xdotool", "mousemove", "--window", w, str(x), str(y), "click", "1"])
+        time.sleep(0.6)
+    client = connect(port)
+    time.sleep(3)  # the title's animation
+    click(320, 300)
+    subprocess.run(["xdotool", "key", "--window", w, "Return"])
+    time.sleep(0.6)
+    click(289, 259)
+    wait_for_writes(client)
+    return proc, d, client
+
+
+def tape(client):
+    return client.read_input_registers(10, 1).registers[0]
+
+
+def _client(port, requests, stop, done, k):
+    c = connect(port)
+    for i in range(requests):
+        if stop.is_set():
+            break
+        r = c.write_register(0, 5500) if i % 10 == 9 else c.read_input_registers(0, 11)
+        if code_of(r) == 0 and not r.isError():
+            done[k] += 1
+    c.close()
+
+
+def load(port, clients, requests, stop=None):
+    """clients processes (each its own interpreter, so that they run side by
+    side) of requests each: reads of every input register with a write of the
+    setpoint every tenth. Returns them and their counts of answers."""
+    done = multiprocessing.Array("i", clients)
+    stop = stop or multiprocessing.Event()
+    return [multiprocessing.Process(target=_client, args=(port, requests, stop, done, k))
+            for k in range(clients)], done
+
+
+def pass_rate_during(port, client, threads):
+    """Passes per second while the threads run, from the tape: recording
+    with the default sampling, one sample every second pass. The client
+    stands aside meanwhile, so that the threads may be eight."""
+    client.write_coil(2, True)
+    t0, p0 = time.monotonic(), tape(client)
+    client.close()
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    client = connect(port)
+    t1, p1 = time.monotonic(), tape(client)
+    client.write_coil(2, False)
+    return 2 * (p1 - p0) / (t1 - t0), t1 - t0, client
+
+
+def window(binary):
+    rate = 100
+    port = free_port()
+    proc, d, c = start_window(binary, port, rate)
+    try:
+        # A PI controller in Python, in manual, every 100 ms, with a client
+        # beside it that connects and sends nothing.
+        silent = socket.create_connection(("127.0.0.1", port))
+        setpoint = 55.0
+        c.write_coils(0, [True, False])  # RUN, manual
+        c.write_register(0, round(setpoint * 100))
+        integral, settled, level = 0.0, 0, 0.0
+        end = time.monotonic() + 90
+        while time.monotonic() < end and settled < 30:
+            level = signed(c.read_input_registers(1, 1).registers[0]) / 100  # the gauge
+            error = setpoint - level
+            integral = min(max(integral + 0.3 * error * 0.1, 0.0), 100.0)
+            out = min(max(1.5 * error + integral, 0.0), 100.0)
+            check(code_of(c.write_register(1, round(out * 100))) == 0, "OUT written in manual")
+            settled = settled + 1 if abs(error) < 0.5 else 0
+            time.sleep(0.1)
+        check(settled >= 30, f"the PI controller holds the level at {setpoint}: {level}")
+        silent.close()
+
+        # Eight clients of a thousand requests each while the loop keeps its
+        # pass rate.
+        threads, done = load(port, 8, 1000)
+        measured, seconds, c = pass_rate_during(port, c, threads)
+        total = sum(done)
+        print(f"8 clients: {total} answers in {seconds:.1f} s, {total / seconds:.0f}/s; "
+              f"pass rate {measured:.1f} of {rate}", flush=True)
+        check(total == 8000, f"every request answered: {total}")
+        # Loose here; the benchmark states it exactly.
+        check(measured > 0.8 * rate, f"the pass rate holds under load: {measured:.1f}")
+    finally:
+        c.close()
+        proc.kill()
+        proc.wait()
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def bench(binary):
+    for rate in (100 / 3, 100):  # the default, and a faster loop
+        port = free_port()
+        proc, d, c = start_window(binary, port, rate)
+        try:
+            idle, _, c = pass_rate_during(port, c, _sleeper(15))
+            stop = multiprocessing.Event()
+            threads, done = load(port, 8, 10**9, stop)
+            threading.Timer(15, stop.set).start()
+            loaded, seconds, c = pass_rate_during(port, c, threads)
+            total = sum(done)
+            print(f"modbus at {rate:.1f} passes/s: {total / seconds:.0f} requests/s with 8 clients "
+                  f"over {seconds:.1f} s; pass rate {loaded:.2f}/s under that load "
+                  f"({100 * (loaded / rate - 1):+.2f} % of the set rate), {idle:.2f}/s without",
+                  flush=True)
+        finally:
+            c.close()
+            proc.kill()
+            proc.wait()
+            shutil.rmtree(d, ignore_errors=True)
+
+
+def _sleeper(seconds):
+    return [threading.Thread(target=time.sleep, args=(seconds,))]
+
+
+if __name__ == "__main__":
+    mode, binary = sys.argv[1], os.path.abspath(sys.argv[2])
+    if mode == "window" or mode == "bench":
+        if not (shutil.which("xdotool") and os.environ.get("DISPLAY")):
+            print("skipped: no display or no xdotool")
+            sys.exit(0)
+    {"headless": headless, "window": window, "bench": bench}[mode](binary)
+    sys.exit(1 if FAILURES else 0)
