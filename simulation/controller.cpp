@@ -17,20 +17,25 @@ constexpr double kOutputHigh = 100.0, kOutputLow = 0.0;
 }  // namespace
 
 void ControllerStep(ControllerSettings& f, double& output, double measurement) {
+  ControllerStep(f, output, measurement, Simulation, Constants);
+}
+
+void ControllerStep(ControllerSettings& f, double& output, double measurement,
+                    SimulationState& simulation, const SystemConstants& constants) {
   double d = 0.0;
   if (f.AutoMode) {
     const double e = f.Setpoint - measurement;
-    Simulation.ControlError = e;
+    simulation.ControlError = e;
     const double k = kGainNumerator / AtLeastOne(f.XpValue);
     const double p = k * e;
 
     if (f.RateTime >= kDerivativeThreshold) {
-      double sum = Simulation.DerivativeSum;
+      double sum = simulation.DerivativeSum;
       d = ((e - f.PreviousError) * kDerivativeGain) * f.XpValue;  // Xp itself, not the gain
       f.PreviousError = e;
       sum = sum + d;
       sum = sum - (sum / f.RateTime) * kDerivativeDecay;
-      Simulation.DerivativeSum = sum;
+      simulation.DerivativeSum = sum;
       d = d + sum;
     }
 
@@ -43,13 +48,13 @@ void ControllerStep(ControllerSettings& f, double& output, double measurement) {
     f.IntegralSum = sum;
 
     const double u = ((f.ControllerBias + p) + i) + d;
-    double lagged = output + (u - output) / AtLeastOne(Constants.ControllerTimeConstant);
+    double lagged = output + (u - output) / AtLeastOne(constants.ControllerTimeConstant);
     if (lagged > kOutputHigh) lagged = kOutputHigh;
     if (lagged < kOutputLow) lagged = kOutputLow;
     output = lagged;
     f.ManualOutput = lagged;  // a switch to manual does not jump
   }
-  if (Simulation.Running && !f.AutoMode) {
+  if (simulation.Running && !f.AutoMode) {
     output = f.ManualOutput;
     f.IntegralSum = 0.0;
   }

@@ -20,24 +20,28 @@ constexpr double kOutletStepUp = 1.5, kOutletStepDown = 0.5;
 
 }  // namespace
 
-double ValveTarget(double u) {
+double ValveTarget(double u, const ValveCharacteristic& characteristic) {
   double v = u;
-  if (Characteristic.CharLinear) v = u;
-  if (Characteristic.CharQuickOpening) {
+  if (characteristic.CharLinear) v = u;
+  if (characteristic.CharQuickOpening) {
     v = (kQuickA * u - (u * u) * kQuickB) - kQuickC;
     if (u > kQuickCutOff) v = kQuickFull;
   }
-  if (Characteristic.CharEqualPercent) v = std::exp(kEqualExponent * u) * kEqualFactor;
+  if (characteristic.CharEqualPercent) v = std::exp(kEqualExponent * u) * kEqualFactor;
   return v;
 }
 
-void PlantStep() {
-  SimulationState& s = Simulation;
-  s.TankCapacity = AtLeastOne(Constants.TankVolume) * kCapacityPerVolume;
+double ValveTarget(double u) { return ValveTarget(u, Characteristic); }
+
+void PlantStep() { PlantStep(Simulation, Constants, Characteristic); }
+
+void PlantStep(SimulationState& s, const SystemConstants& constants,
+               const ValveCharacteristic& characteristic) {
+  s.TankCapacity = AtLeastOne(constants.TankVolume) * kCapacityPerVolume;
   if (s.Running) {
-    const double v = ValveTarget(s.ControllerOutput);
+    const double v = ValveTarget(s.ControllerOutput, characteristic);
     s.ValvePosition =
-        s.ValvePosition + (v - s.ValvePosition) / AtLeastOne(Constants.ValveTimeConstant);
+        s.ValvePosition + (v - s.ValvePosition) / AtLeastOne(constants.ValveTimeConstant);
 
     s.InflowRate = (kInflowCoefficient * s.InletValveOpening) * s.ValvePosition;
     if (s.InflowRate > kInflowLimit) s.InflowRate = kInflowLimit;
@@ -51,7 +55,7 @@ void PlantStep() {
     if (s.TankLevel < 0.0) s.TankLevel = kLevelAfterEmpty;
   }
   s.GaugeOutput =
-      s.GaugeOutput + (s.TankLevel - s.GaugeOutput) / AtLeastOne(Constants.GaugeTimeConstant);
+      s.GaugeOutput + (s.TankLevel - s.GaugeOutput) / AtLeastOne(constants.GaugeTimeConstant);
 }
 
 void NudgeUp(double& value) {

@@ -7,13 +7,20 @@
 // to the operator inputs whether the plant runs or not.
 #pragma once
 
+#include "simulation/model.h"
+
 // One step: the valve lags towards its target, the flows and the level follow
 // while Running; the gauge lags behind the level on every call.
 void PlantStep();
+// The same on records of its own: simulations side by side (the Python
+// module's sweeps) each step their own state on their own thread.
+void PlantStep(SimulationState& s, const SystemConstants& constants,
+               const ValveCharacteristic& characteristic);
 
 // The control valve's target for a controller output u, by the selected
 // characteristic. With no flag set (a damaged project) the valve is linear.
 double ValveTarget(double u);
+double ValveTarget(double u, const ValveCharacteristic& characteristic);
 
 // value + 0.1, at most 100.0: one pass of a held left button on an input.
 void NudgeUp(double& value);
