@@ -38,12 +38,6 @@ SaveUnder BelowWorkArea;
 constexpr int kValveWidth = 3, kValveDecimals = 0;
 constexpr int kStatusWidth = 3, kStatusDecimals = 1;
 
-void ShowOutletValve() {
-  ShowReadoutValue(OutletValveReadout, Simulation.OutletValveOpening, kValveWidth, kValveDecimals);
-}
-void ShowInletValve() {
-  ShowReadoutValue(InletValveReadout, Simulation.InletValveOpening, kValveWidth, kValveDecimals);
-}
 
 // The lamp box shared by the process screen's status box and the status
 // popup; only their height differs.
@@ -142,6 +136,20 @@ void DisturbancePanel(int a, int b) {
   DrawButton(LevelButton);
 }
 
+void ShowOutletValveOpening() {
+  if (CurrentScreen != kProcessScreen) return;
+  ShowReadoutValue(OutletValveReadout, Simulation.OutletValveOpening, kValveWidth, kValveDecimals);
+}
+void ShowInletValveOpening() {
+  if (CurrentScreen != kProcessScreen) return;
+  ShowReadoutValue(InletValveReadout, Simulation.InletValveOpening, kValveWidth, kValveDecimals);
+}
+
+void SetRunning(bool running) {
+  Simulation.Running = running;
+  if (CurrentScreen == kProcessScreen || StatusPanelOpen) ShowLamp(RunLamp, running);
+}
+
 void DrawProcessScreen() {
   InterruptsOff();
   DrawTitleBar(TxtProductSpaced);
@@ -153,8 +161,8 @@ void DrawProcessScreen() {
   ShowTankLevel(ProcessTank, Simulation.TankLevel * 2.0);
   DrawReadoutFrame(OutletValveReadout, kValveWidth, kValveDecimals);
   DrawReadoutFrame(InletValveReadout, kValveWidth, kValveDecimals);
-  ShowInletValve();
-  ShowOutletValve();
+  ShowInletValveOpening();
+  ShowOutletValveOpening();
   DrawStatusBox();
   DisturbancePanel(480, GetMaxY() - 120);
   DrawMenuBar(ProcessMenu);
@@ -210,31 +218,31 @@ namespace {
 
 void OutletNudgeUp() {
   NudgeUp(Simulation.OutletValveOpening);
-  ShowOutletValve();
+  ShowOutletValveOpening();
 }
 void OutletNudgeDown() {
   NudgeDown(Simulation.OutletValveOpening);
-  ShowOutletValve();
+  ShowOutletValveOpening();
 }
 void InletNudgeUp() {
   NudgeUp(Simulation.InletValveOpening);
-  ShowInletValve();
+  ShowInletValveOpening();
 }
 void InletNudgeDown() {
   NudgeDown(Simulation.InletValveOpening);
-  ShowInletValve();
+  ShowInletValveOpening();
 }
 // The level is shown by the next readout refresh.
 void LevelNudgeUp() { NudgeUp(Simulation.TankLevel); }
 void LevelNudgeDown() { NudgeDown(Simulation.TankLevel); }
 void OutletStepUpOnce() {
   OutletStepUp();
-  ShowOutletValve();
+  ShowOutletValveOpening();
   WaitForRelease();
 }
 void OutletStepDownOnce() {
   OutletStepDown();
-  ShowOutletValve();
+  ShowOutletValveOpening();
   WaitForRelease();
 }
 
@@ -295,10 +303,7 @@ void ExitCommand() {
   }
 }
 
-void RunStopCommand() {
-  Simulation.Running = !Simulation.Running;
-  ShowLamp(RunLamp, Simulation.Running);
-}
+void RunStopCommand() { SetRunning(!Simulation.Running); }
 
 void StatusCommand() {
   if (StatusPanelOpen) {

@@ -55,6 +55,13 @@ void DisturbancePanel(int a, int b);
 void OpenStatusPanel();
 void CloseStatusPanel();
 
+// The valve readouts show the openings as they stand, on the process screen.
+void ShowOutletValveOpening();
+void ShowInletValveOpening();
+// RUN or STOP; the RUNNING lamp follows wherever it is on screen (the
+// process screen's status box, the status popup on either screen).
+void SetRunning(bool running);
+
 // Main loop, once per pass: valve and level nudges while a button is held
 // on the process screen, one outlet step per click, ABOUT and HELP on both
 // screens. Polls the mouse itself.

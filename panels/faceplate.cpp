@@ -102,12 +102,12 @@ void CloseFaceplate(ControllerFaceplate&) {
 
 double StepUp(double v) {
   v += 0.1;
-  return v > 100.0 ? 100.0 : v;
+  return v > kPercentHigh ? kPercentHigh : v;
 }
 
 double StepDown(double v) {
   v -= 0.1;
-  return v < 0.0 ? 0.0 : v;
+  return v < kPercentLow ? kPercentLow : v;
 }
 
 // Each test sees the value the one before it left, so a value just above 300
@@ -116,7 +116,7 @@ double XpUp(double xp) {
   if (xp > 300.0) xp *= 1.001;
   if (xp <= 300.0) xp *= 1.01;
   if (xp <= 5.0) xp *= 1.1;
-  if (xp > 999.0) xp = 999.0;
+  if (xp > kXpHigh) xp = kXpHigh;
   return xp;
 }
 
@@ -124,25 +124,32 @@ double XpDown(double xp) {
   if (xp > 300.0) xp *= 0.999;
   if (xp <= 300.0) xp *= 0.99;
   if (xp <= 5.0) xp *= 0.9;
-  if (xp < 1.0) xp = 1.0;
+  if (xp < kXpLow) xp = kXpLow;
   return xp;
 }
 
 double ResetTimeUp(double t) {
   t *= 1.01;
-  return t > 200.0 ? 200.0 : t;
+  return t > kResetTimeHigh ? kResetTimeHigh : t;
 }
 
 double ResetTimeDown(double t) {
   t *= 0.99;
-  return t < 1.0 ? 1.0 : t;
+  return t < kResetTimeLow ? kResetTimeLow : t;
 }
 
 void ToggleAuto(ControllerFaceplate& f) {
-  ControllerSettings& c = Controller;
-  c.AutoMode = !c.AutoMode;
-  ShowLamp(f.autoLamp, c.AutoMode);
+  SetAutoMode(f, !Controller.AutoMode);
   WaitForRelease();
+}
+
+void SetAutoMode(ControllerFaceplate& f, bool on) {
+  Controller.AutoMode = on;
+  if (ControllerPanelOpen) ShowLamp(f.autoLamp, on);
+}
+
+void ShowFaceplateValue(const NumericReadout& readout, double value) {
+  if (ControllerPanelOpen) ShowReadoutValue(readout, value, kWidth, kDecimals);
 }
 
 namespace {
@@ -195,7 +202,7 @@ void HandleFaceplate(ControllerFaceplate& f) {
   if (chosen->manualOnly && c.AutoMode) return;
   double& value = c.*chosen->setting;
   value = chosen->step(value);
-  ShowReadoutValue(f.*chosen->readout, value, kWidth, kDecimals);
+  ShowFaceplateValue(f.*chosen->readout, value);
 }
 
 void BindFaceplateValues() { BindFlag("ControllerPanelOpen", &ControllerPanelOpen); }

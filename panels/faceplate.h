@@ -55,6 +55,12 @@ void CloseFaceplate(ControllerFaceplate& faceplate);
 // Polls the mouse itself; does nothing while the panel is closed.
 void HandleFaceplate(ControllerFaceplate& faceplate);
 
+// The limits the buttons keep: SETP, OUT, BIAS and RATE in percent, GAIN's
+// Xp, RESET's reset time. The limits themselves are allowed.
+constexpr double kPercentLow = 0.0, kPercentHigh = 100.0;
+constexpr double kXpLow = 1.0, kXpHigh = 999.0;
+constexpr double kResetTimeLow = 1.0, kResetTimeHigh = 200.0;
+
 // The steps of the +/- buttons, each to its limit and never past it:
 // StepUp and StepDown move 0.1 within 0..100.
 double StepUp(double value);
@@ -69,6 +75,11 @@ double ResetTimeDown(double resetTime);
 // AUTO on or off with its lamp, then waits for the release: one click
 // toggles once.
 void ToggleAuto(ControllerFaceplate& faceplate);
+// AUTO on or off; the lamp follows while the panel is open.
+void SetAutoMode(ControllerFaceplate& faceplate, bool on);
+// A value in one of the panel's readouts as its buttons show it, while the
+// panel is open.
+void ShowFaceplateValue(const NumericReadout& readout, double value);
 
 // ControllerPanelOpen.
 void BindFaceplateValues();

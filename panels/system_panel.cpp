@@ -25,13 +25,15 @@ struct ConstantShown {
   double C::*constant;
   double divisor;
   std::int16_t width, decimals;
+  ConstantLimits limits;
 };
-const ConstantShown kTao1{&P::tao1Readout, &C::ValveTimeConstant, 10.0, 2, 1};
-const ConstantShown kTao2{&P::tao2Readout, &C::ControllerTimeConstant, 10.0, 2, 1};
-const ConstantShown kTao3{&P::tao3Readout, &C::GaugeTimeConstant, 10.0, 2, 1};
-const ConstantShown kVol{&P::volReadout, &C::TankVolume, 1.0, 2, 1};
-const ConstantShown kSpeed{&P::speedReadout, &C::SimSpeed, 1.0, 3, 0};
-const ConstantShown kTime{&P::timeReadout, &C::SampleTime, 1.0, 3, 1};
+const ConstantShown kTao1{&P::tao1Readout, &C::ValveTimeConstant, 10.0, 2, 1, kValveTimeLimits};
+const ConstantShown kTao2{
+    &P::tao2Readout, &C::ControllerTimeConstant, 10.0, 2, 1, kControllerTimeLimits};
+const ConstantShown kTao3{&P::tao3Readout, &C::GaugeTimeConstant, 10.0, 2, 1, kGaugeTimeLimits};
+const ConstantShown kVol{&P::volReadout, &C::TankVolume, 1.0, 2, 1, kTankVolumeLimits};
+const ConstantShown kSpeed{&P::speedReadout, &C::SimSpeed, 1.0, 3, 0, kSimSpeedLimits};
+const ConstantShown kTime{&P::timeReadout, &C::SampleTime, 1.0, 3, 1, kSampleTimeLimits};
 // In the order the panel draws them.
 const ConstantShown* const kShown[] = {&kTao2, &kTao3, &kTao1, &kVol, &kSpeed, &kTime};
 
@@ -65,7 +67,7 @@ struct SystemAction {
   Button P::*button;
   int mask;
   const ConstantShown* shown;  // null: act instead
-  double step, low, high;
+  double step;
   bool once;  // SAMPLE: one step per click
   void (*act)(SystemConstantsPanel&);
 };
@@ -76,23 +78,23 @@ void QuickOpening(SystemConstantsPanel& p) { Select(p, ValveCurve::kQuickOpening
 void Done(SystemConstantsPanel&) { PanelDone = true; }
 
 const SystemAction kActions[] = {
-    {&P::tankButton, kLeft, &kVol, 0.1, 1, 25, false, nullptr},
-    {&P::tankButton, kRight, &kVol, -0.1, 1, 25, false, nullptr},
-    {&P::valveButton, kLeft, &kTao1, 0.1, 1, 200, false, nullptr},
-    {&P::valveButton, kRight, &kTao1, -0.1, 1, 200, false, nullptr},
-    {&P::controllerButton, kLeft, &kTao2, 0.1, 1, 100, false, nullptr},
-    {&P::controllerButton, kRight, &kTao2, -0.1, 1, 100, false, nullptr},
-    {&P::gaugeButton, kLeft, &kTao3, 0.1, 1, 100, false, nullptr},
-    {&P::gaugeButton, kRight, &kTao3, -0.1, 1, 100, false, nullptr},
-    {&P::simButton, kLeft, &kSpeed, 0.1, 1, 100, false, nullptr},
-    {&P::simButton, kRight, &kSpeed, -0.1, 1, 100, false, nullptr},
-    {&P::linButton, kLeft, nullptr, 0, 0, 0, false, Linear},
-    {&P::equButton, kLeft, nullptr, 0, 0, 0, false, EqualPercent},
-    {&P::quickButton, kLeft, nullptr, 0, 0, 0, false, QuickOpening},
-    {&P::okButton, kLeft, nullptr, 0, 0, 0, false, Done},
-    {&P::resetButton, kLeft, nullptr, 0, 0, 0, false, RestoreSystemDefaults},
-    {&P::sampleButton, kLeft, &kTime, 1.0, 1, 100, true, nullptr},
-    {&P::sampleButton, kRight, &kTime, -1.0, 1, 100, true, nullptr},
+    {&P::tankButton, kLeft, &kVol, 0.1, false, nullptr},
+    {&P::tankButton, kRight, &kVol, -0.1, false, nullptr},
+    {&P::valveButton, kLeft, &kTao1, 0.1, false, nullptr},
+    {&P::valveButton, kRight, &kTao1, -0.1, false, nullptr},
+    {&P::controllerButton, kLeft, &kTao2, 0.1, false, nullptr},
+    {&P::controllerButton, kRight, &kTao2, -0.1, false, nullptr},
+    {&P::gaugeButton, kLeft, &kTao3, 0.1, false, nullptr},
+    {&P::gaugeButton, kRight, &kTao3, -0.1, false, nullptr},
+    {&P::simButton, kLeft, &kSpeed, 0.1, false, nullptr},
+    {&P::simButton, kRight, &kSpeed, -0.1, false, nullptr},
+    {&P::linButton, kLeft, nullptr, 0, false, Linear},
+    {&P::equButton, kLeft, nullptr, 0, false, EqualPercent},
+    {&P::quickButton, kLeft, nullptr, 0, false, QuickOpening},
+    {&P::okButton, kLeft, nullptr, 0, false, Done},
+    {&P::resetButton, kLeft, nullptr, 0, false, RestoreSystemDefaults},
+    {&P::sampleButton, kLeft, &kTime, 1.0, true, nullptr},
+    {&P::sampleButton, kRight, &kTime, -1.0, true, nullptr},
 };
 
 const SystemAction* ChooseAction(const SystemConstantsPanel& p) {
@@ -186,7 +188,8 @@ void RunSystemPanel(SystemConstantsPanel& p) {
       continue;
     }
     double& constant = Constants.*row->shown->constant;
-    constant = StepWithin(constant, row->step, row->low, row->high);
+    const ConstantLimits& limits = row->shown->limits;
+    constant = StepWithin(constant, row->step, limits.low, limits.high);
     ShowConstant(p, *row->shown);
     if (row->shown == &kSpeed) RecomputeStepDivider();
     if (row->once) WaitForRelease();
@@ -202,6 +205,12 @@ void RestoreSystemDefaults(SystemConstantsPanel& p) {
   Constants.SimSpeed = 100.0;
   Constants.StepDivider = 1.0;
   Constants.SampleTime = 1.0;
+  ShowAllConstants(p);
+}
+
+void ShowSystemConstants(const SystemConstantsPanel& p) {
+  if (!SystemPanelOpen) return;
+  ShowCharacteristic(p);
   ShowAllConstants(p);
 }
 

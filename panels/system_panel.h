@@ -66,6 +66,24 @@ void RunSystemPanel(SystemConstantsPanel& panel);
 // values. The panel stays open.
 void RestoreSystemDefaults(SystemConstantsPanel& panel);
 
+// The limits the panel keeps, in the constants' own units (the time constants
+// in simulation steps, ten times what the panel shows); the limits themselves
+// are allowed.
+struct ConstantLimits {
+  double low, high;
+};
+constexpr ConstantLimits kTankVolumeLimits{1.0, 25.0};
+constexpr ConstantLimits kValveTimeLimits{1.0, 200.0};
+constexpr ConstantLimits kControllerTimeLimits{1.0, 100.0};
+constexpr ConstantLimits kGaugeTimeLimits{1.0, 100.0};
+constexpr ConstantLimits kSimSpeedLimits{1.0, 100.0};
+constexpr ConstantLimits kSampleTimeLimits{1.0, 100.0};
+
+// While the panel is open: its readouts and lamps show the constants and the
+// characteristic as they stand (after a change made elsewhere than its
+// buttons).
+void ShowSystemConstants(const SystemConstantsPanel& panel);
+
 // value + step, then raised to low or cut to high; the limits themselves hold.
 double StepWithin(double value, double step, double low, double high);
 

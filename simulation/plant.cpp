@@ -60,22 +60,22 @@ void PlantStep(SimulationState& s, const SystemConstants& constants,
 
 void NudgeUp(double& value) {
   value = value + kNudge;
-  if (value > 100.0) value = 100.0;
+  if (value > kInputHigh) value = kInputHigh;
 }
 
 void NudgeDown(double& value) {
   value = value - kNudge;
-  if (value < 0.0) value = 0.0;
+  if (value < kInputLow) value = kInputLow;
 }
 
 void OutletStepUp() {
   double& opening = Simulation.OutletValveOpening;
   opening = opening * kOutletStepUp;
-  if (opening > 100.0) opening = 100.0;
+  if (opening > kInputHigh) opening = kInputHigh;
 }
 
 void OutletStepDown() {
   double& opening = Simulation.OutletValveOpening;
   opening = opening * kOutletStepDown;
-  if (opening < 0.0) opening = 0.0;
+  if (opening < kInputLow) opening = kInputLow;
 }

@@ -22,6 +22,10 @@ void PlantStep(SimulationState& s, const SystemConstants& constants,
 double ValveTarget(double u);
 double ValveTarget(double u, const ValveCharacteristic& characteristic);
 
+// The limits of the operator's inputs (the valve openings and the level
+// nudges), in percent; the limits themselves are allowed.
+constexpr double kInputLow = 0.0, kInputHigh = 100.0;
+
 // value + 0.1, at most 100.0: one pass of a held left button on an input.
 void NudgeUp(double& value);
 // value - 0.1, at least 0: one pass of a held right button.
