@@ -28,8 +28,8 @@ struct ConstantShown {
   ConstantLimits limits;
 };
 const ConstantShown kTao1{&P::tao1Readout, &C::ValveTimeConstant, 10.0, 2, 1, kValveTimeLimits};
-const ConstantShown kTao2{
-    &P::tao2Readout, &C::ControllerTimeConstant, 10.0, 2, 1, kControllerTimeLimits};
+const ConstantShown kTao2{&P::tao2Readout,      &C::ControllerTimeConstant, 10.0, 2, 1,
+                          kControllerTimeLimits};
 const ConstantShown kTao3{&P::tao3Readout, &C::GaugeTimeConstant, 10.0, 2, 1, kGaugeTimeLimits};
 const ConstantShown kVol{&P::volReadout, &C::TankVolume, 1.0, 2, 1, kTankVolumeLimits};
 const ConstantShown kSpeed{&P::speedReadout, &C::SimSpeed, 1.0, 3, 0, kSimSpeedLimits};
