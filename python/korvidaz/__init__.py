@@ -1,0 +1,197 @@
+"""KORVIDA-Z's level-control loop in Python: the simulator's own model, data
+logger, project files and analysis, compiled from the same core library as the
+program.
+
+    >>> import korvidaz
+    >>> sim = korvidaz.Simulation()
+    >>> sim.running = True
+    >>> sim.auto_mode = True
+    >>> rec = sim.record(600)        # 600 samples as the logger takes them
+    >>> rec.to_dataframe().tail()    # the CSV export's columns
+    >>> sim.save("RUN1.KDZ")         # byte for byte as SAVE writes it
+
+help(korvidaz.Simulation) lists every attribute with its limits.
+"""
+
+import numpy as _np
+
+from ._core import (
+    CHANNELS,
+    DEFAULT_PASS_RATE,
+    TAPE_LENGTH,
+    FaceplateSettings,
+    Simulation,
+    StepAnalysis,
+    StepFigures,
+    StepModel,
+    load,
+)
+from . import _core
+
+__all__ = [
+    "CHANNELS", "CHANNEL_CAPTIONS", "CHANNEL_COLOURS", "CSV_COLUMNS", "DEFAULT_PASS_RATE",
+    "TAPE_LENGTH", "FaceplateSettings", "Recording", "Simulation", "StepAnalysis",
+    "StepFigures", "StepModel", "SweepResult", "analyse", "load", "sweep",
+]
+
+#: The logger's eight channel captions, channel 1 first.
+CHANNEL_CAPTIONS = tuple(_core._channel_captions())
+#: The plotter's colour of each channel (default colour table), as "#RRGGBB".
+CHANNEL_COLOURS = tuple(_core._channel_colours())
+#: The columns of the CSV export (``korvidaz --csv``) and of Recording.to_dataframe().
+CSV_COLUMNS = tuple(_core._csv_columns().split(","))
+
+_CONSTANT_NAMES = ("tank_volume", "controller_time_constant", "gauge_time_constant",
+                   "valve_time_constant", "sample_time", "sim_speed", "step_divider")
+
+
+class Recording:
+    """Samples recorded by Simulation.record(n), as the logger records them.
+
+    counts  -- int16 array of shape (8, n): each value × 3, rounded as the tape
+               stores it; channel order as CHANNEL_CAPTIONS.
+    values  -- float array of shape (8, n): the counts in % and l/m (counts / 3).
+    time    -- float array of shape (n,): seconds since the first sample at the
+               default pass rate (100/3 passes per second).
+    constants -- the system constants the samples were taken with, by name.
+    """
+
+    def __init__(self, counts, values, time, constants):
+        self.counts = counts
+        self.values = values
+        self.time = time
+        self.constants = dict(zip(_CONSTANT_NAMES, constants))
+        self._constants = constants
+
+    def __len__(self):
+        return self.counts.shape[1]
+
+    def __repr__(self):
+        return f"<korvidaz.Recording of {len(self)} samples>"
+
+    def to_dataframe(self):
+        """A pandas DataFrame with the CSV export's columns (CSV_COLUMNS): the
+        sample number from 1, the time in seconds and the eight channels."""
+        import pandas as pd
+
+        data = {CSV_COLUMNS[0]: _np.arange(1, len(self) + 1), CSV_COLUMNS[1]: self.time}
+        for c, column in enumerate(CSV_COLUMNS[2:]):
+            data[column] = self.values[c]
+        return pd.DataFrame(data, columns=list(CSV_COLUMNS))
+
+    def plot(self, channels=(1, 2, 5), ax=None, **kwargs):
+        """Plots the channels (numbers 1..8) against time with matplotlib, each
+        in the plotter's colour, and returns the axes. Extra keyword arguments
+        go to every ax.plot call."""
+        import matplotlib.pyplot as plt
+
+        if ax is None:
+            _, ax = plt.subplots()
+        for number in channels:
+            if not 1 <= number <= CHANNELS:
+                raise ValueError(f"channel {number} is not within 1 .. {CHANNELS}")
+            ax.plot(self.time, self.values[number - 1], color=CHANNEL_COLOURS[number - 1],
+                    label=CHANNEL_CAPTIONS[number - 1], **kwargs)
+        ax.set_xlabel("time (s)")
+        ax.legend()
+        return ax
+
+    def analyse(self, first=None, last=None):
+        """The analysis of ``korvidaz --analyse`` on these samples (at most
+        3000, a tape's worth), first..last as 1-based sample numbers; a
+        StepAnalysis."""
+        return _core._analyse_counts(self.counts, self._constants, first, last)
+
+
+def _record(self, n):
+    """Runs main-loop passes until the logger has taken n samples, counting
+    passes as the main loop does (the sampling time and the speed decide when
+    a sample is taken and when the model steps), and returns them as a
+    Recording. While recording_on is set the tape records them too, as in the
+    program. The interpreter lock is released meanwhile."""
+    return Recording(**self._record(n))
+
+
+def _analyse(self, first=None, last=None):
+    """The analysis of ``korvidaz --analyse`` on this simulation's tape (as a
+    saved project file would hold it), samples first..last (1-based, default
+    the whole recorded part); a StepAnalysis."""
+    return self._analyse_tape(first, last)
+
+
+def _repr(self):
+    return (f"<korvidaz.Simulation level={self.tank_level:.2f} % setpoint={self.setpoint:.2f} % "
+            f"{'AUTO' if self.auto_mode else 'MAN'} {'RUN' if self.running else 'STOP'}>")
+
+
+Simulation.record = _record
+Simulation.analyse = _analyse
+Simulation.__repr__ = _repr
+
+
+def analyse(source, first=None, last=None):
+    """The analysis of a Simulation's tape, a Recording, or a project file
+    named by its path; see Simulation.analyse."""
+    if isinstance(source, (str, bytes)) or hasattr(source, "__fspath__"):
+        import os
+
+        source = load(os.fsdecode(source))
+    return source.analyse(first, last)
+
+
+class SweepResult:
+    """What sweep() returns, each array shaped as the broadcast settings
+    (called ``shape`` here):
+
+    settings -- the value of each swept setting per run, by name.
+    iae      -- sum over the steps of |setpoint - tank level| (% × steps).
+    final    -- array of shape (*shape, 8): the eight channel values after the
+                last step (channel order as CHANNEL_CAPTIONS).
+    trace    -- array of shape (*shape, 8, steps // every): the channel values
+                after every ``every``-th step (empty when every is 0).
+    time     -- seconds of each trace column at the default pass rate.
+    """
+
+    def __init__(self, settings, iae, final, trace, time):
+        self.settings = settings
+        self.iae = iae
+        self.final = final
+        self.trace = trace
+        self.time = time
+
+    def __repr__(self):
+        return f"<korvidaz.SweepResult of {self.iae.size} runs, shape {self.iae.shape}>"
+
+
+def sweep(base, steps, every=0, threads=None, **settings):
+    """Runs many independent simulations, each a copy of base with some
+    settings changed, for steps simulation steps, on all cores (threads, when
+    given, caps the number of threads) with the interpreter lock released.
+
+    Each keyword names a writable attribute (xp_value=..., reset_time=...,
+    setpoint=..., running=...) and gives a value or an array of them; the
+    arrays are broadcast together, so
+
+        sweep(sim, 10_000, xp_value=xp[:, None], reset_time=reset[None, :])
+
+    runs the whole grid. Every value is checked as an assignment would be
+    before any run starts (ValueError names the run and the range). Returns a
+    SweepResult.
+    """
+    if not settings:
+        raise TypeError("sweep() needs at least one setting to vary")
+    names = list(settings)
+    arrays = _np.broadcast_arrays(*[_np.asarray(v) for v in settings.values()])
+    shape = arrays[0].shape
+    table = _np.column_stack([a.astype(float).ravel() for a in arrays]) if arrays[0].size \
+        else _np.zeros((0, len(names)))
+    out = _core._sweep(base, names, table, steps, every, 0 if threads is None else threads)
+    frames = out["trace"].shape[2]
+    time = _np.arange(1, frames + 1) * every * _core._passes_per_step(base) / DEFAULT_PASS_RATE
+    return SweepResult(
+        settings={n: a.copy() for n, a in zip(names, arrays)},
+        iae=out["iae"].reshape(shape),
+        final=out["final"].reshape(shape + (CHANNELS,)),
+        trace=out["trace"].reshape(shape + (CHANNELS, frames)),
+        time=time,
+    )

@@ -1,0 +1,585 @@
+// korvidaz._core: the simulator's core library as a Python extension. The
+// pure-Python half of the package (python/korvidaz/__init__.py) adds the
+// recording's data frame and plot and the sweep's grids on top.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analysis/recording.h"
+#include "analysis/step_response.h"
+#include "archive/project_file.h"
+#include "control/file_commands.h"
+#include "control/program.h"
+#include "platform/palette.h"
+#include "platform/write_file.h"
+#include "python/core_state.h"
+#include "python/settings_access.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// A simulation owned by Python. Its mutex keeps two Python threads from
+// stepping one simulation at once while the interpreter lock is released.
+struct PySimulation {
+  std::unique_ptr<CoreState> state = std::make_unique<CoreState>(InitialCoreState());
+  std::unique_ptr<std::mutex> busy = std::make_unique<std::mutex>();
+};
+
+// A copy of the simulation's state in the globals, read back at the end.
+class Installed {
+ public:
+  explicit Installed(CoreState& state, bool withTape = true)
+      : hold_(CoreLock()), state_(state), withTape_(withTape) {
+    InstallCoreState(state_, withTape_);
+  }
+  ~Installed() { CaptureCoreState(state_, withTape_); }
+  Installed(const Installed&) = delete;
+  Installed& operator=(const Installed&) = delete;
+
+ private:
+  std::lock_guard<std::mutex> hold_;
+  CoreState& state_;
+  bool withTape_;
+};
+
+std::uint64_t Count(py::handle n, const char* what) {
+  if (py::isinstance<py::bool_>(n) || !py::isinstance<py::int_>(n)) {
+    throw py::type_error(std::string(what) + " must be a whole number");
+  }
+  const long long value = n.cast<long long>();
+  if (value < 0) throw py::value_error(std::string(what) + " must be 0 or more");
+  return static_cast<std::uint64_t>(value);
+}
+
+py::object Get(const CoreState& s, const Field& f) {
+  switch (f.kind) {
+    case FieldKind::kReal:
+      return py::float_(*f.real(const_cast<CoreState&>(s)));
+    case FieldKind::kFlag:
+      return py::bool_(*f.flag(const_cast<CoreState&>(s)));
+    case FieldKind::kInt16:
+      return py::int_(*f.int16(const_cast<CoreState&>(s)));
+    case FieldKind::kCount:
+      return py::int_(*f.count(const_cast<CoreState&>(s)));
+  }
+  return py::none();
+}
+
+// Type first, then the setting's range and rule, all before anything changes.
+void Set(PySimulation& sim, const Field& f, py::handle value) {
+  if (!f.settable) throw py::attribute_error(std::string(f.python) + " is read-only");
+  AttributeValue v;
+  const bool isBool = py::isinstance<py::bool_>(value);
+  switch (f.kind) {
+    case FieldKind::kFlag:
+      if (!isBool) throw py::type_error(std::string(f.python) + " must be True or False");
+      v.flag = value.cast<bool>();
+      break;
+    case FieldKind::kInt16:
+      if (isBool || !py::isinstance<py::int_>(value)) {
+        throw py::type_error(std::string(f.python) + " must be a whole number");
+      }
+      v.number = value.cast<double>();
+      break;
+    default:
+      if (isBool || !(py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value))) {
+        throw py::type_error(std::string(f.python) + " must be a number");
+      }
+      v.number = value.cast<double>();
+      break;
+  }
+  const std::lock_guard<std::mutex> busy(*sim.busy);
+  std::string error;
+  const Installed installed(*sim.state, false);
+  if (!ApplySetting(f, v, error)) throw py::value_error(error);
+}
+
+ValveCurve CurveNamed(const std::string& name) {
+  if (name == "linear") return ValveCurve::kLinear;
+  if (name == "equal-percentage") return ValveCurve::kEqualPercent;
+  if (name == "quick-opening") return ValveCurve::kQuickOpening;
+  throw py::value_error("characteristic must be one of \"linear\", \"equal-percentage\", "
+                        "\"quick-opening\", not \"" + name + "\"");
+}
+
+std::string CurveName(const ValveCharacteristic& c) {
+  // The plant's own order of precedence when a damaged state holds several.
+  if (c.CharEqualPercent) return "equal-percentage";
+  if (c.CharQuickOpening) return "quick-opening";
+  return "linear";
+}
+
+void RaiseOsError(const std::string& message) {
+  PyErr_SetString(PyExc_OSError, message.c_str());
+  throw py::error_already_set();
+}
+
+// ---- recordings ----
+
+py::dict Record(PySimulation& sim, py::handle nObject) {
+  const std::uint64_t n = Count(nObject, "n");
+  py::array_t<std::int16_t> counts({static_cast<py::ssize_t>(kChannels), py::ssize_t(n)});
+  py::array_t<double> values({static_cast<py::ssize_t>(kChannels), py::ssize_t(n)});
+  py::array_t<double> time(static_cast<py::ssize_t>(n));
+  std::int16_t* c = counts.mutable_data();
+  double* v = values.mutable_data();
+  double* t = time.mutable_data();
+  SystemConstants constants;
+  {
+    const py::gil_scoped_release release;
+    const std::lock_guard<std::mutex> busy(*sim.busy);
+    const Installed installed(*sim.state);
+    std::uint64_t passes = 0, first = 0;
+    for (std::uint64_t k = 0; k < n;) {
+      const PassOutcome pass = CountModelPass();
+      ++Passes;
+      if (pass.logTick) {
+        if (k == 0) first = passes;
+        for (int ch = 0; ch < kChannels; ++ch) {
+          const std::int16_t sample = SampleFor(pass.logged[ch]);
+          c[ch * n + k] = sample;
+          v[ch * n + k] = sample / 3.0;
+        }
+        t[k] = static_cast<double>(passes - first) / kDefaultPassRate;
+        ++k;
+      }
+      ++passes;
+    }
+    constants = Constants;
+  }
+  py::dict out;
+  out["counts"] = counts;
+  out["values"] = values;
+  out["time"] = time;
+  out["constants"] = py::make_tuple(constants.TankVolume, constants.ControllerTimeConstant,
+                                    constants.GaugeTimeConstant, constants.ValveTimeConstant,
+                                    constants.SampleTime, constants.SimSpeed,
+                                    constants.StepDivider);
+  return out;
+}
+
+SystemConstants ConstantsFrom(py::tuple t) {
+  SystemConstants c;
+  c.TankVolume = t[0].cast<double>();
+  c.ControllerTimeConstant = t[1].cast<double>();
+  c.GaugeTimeConstant = t[2].cast<double>();
+  c.ValveTimeConstant = t[3].cast<double>();
+  c.SampleTime = t[4].cast<double>();
+  c.SimSpeed = t[5].cast<double>();
+  c.StepDivider = t[6].cast<double>();
+  return c;
+}
+
+int Index(py::handle index, int fallback, const char* what) {
+  if (index.is_none()) return fallback;
+  const std::uint64_t value = Count(index, what);
+  if (value < 1 || value > kTapeLength) {
+    throw py::value_error(std::string(what) + " must be within 1 .. 3000");
+  }
+  return static_cast<int>(value);
+}
+
+// A tape's worth of counts (8 × up to 3000) as the analysis reads them.
+StepAnalysis AnalyseCounts(py::array_t<std::int16_t, py::array::c_style | py::array::forcecast> a,
+                           py::tuple constants, py::handle first, py::handle last) {
+  if (a.ndim() != 2 || a.shape(0) != kChannels || a.shape(1) > kTapeLength) {
+    throw py::value_error("counts must have the shape (8, n) with n at most 3000");
+  }
+  struct Tape {
+    SampleBlock samples = {};
+  };
+  auto tape = std::make_unique<Tape>();
+  SampleBlock& block = tape->samples;
+  const py::ssize_t n = a.shape(1);
+  for (int ch = 0; ch < kChannels; ++ch) {
+    std::memcpy(block[ch], a.data(ch, 0), static_cast<std::size_t>(n) * sizeof(std::int16_t));
+  }
+  const int from = Index(first, 1, "first"), to = Index(last, kTapeLength, "last");
+  if (from > to) throw py::value_error("first must not lie after last");
+  return AnalyseSteps(block, ConstantsFrom(constants), from, to);
+}
+
+// ---- sweeps ----
+
+struct SweepRun {
+  CoreState state;  // only the model records and the step count are used
+};
+
+py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
+               py::array_t<double, py::array::c_style | py::array::forcecast> settings,
+               py::handle stepsObject, py::handle everyObject, py::handle threadsObject) {
+  const std::uint64_t steps = Count(stepsObject, "steps");
+  const std::uint64_t every = Count(everyObject, "every");
+  std::uint64_t threads = Count(threadsObject, "threads");
+  if (settings.ndim() != 2 || settings.shape(1) != static_cast<py::ssize_t>(names.size())) {
+    throw py::value_error("settings must have one column per name");
+  }
+  const py::ssize_t runs = settings.shape(0);
+  std::vector<const Field*> fields;
+  for (const std::string& name : names) {
+    const Field* f = FieldNamed(name);
+    if (f == nullptr) throw py::value_error("no such setting: " + name);
+    if (!f->settable) throw py::value_error(name + " is read-only");
+    if (f->kind == FieldKind::kCount) throw py::value_error(name + " is read-only");
+    fields.push_back(f);
+  }
+  // Every run's start, each setting applied as a single assignment would,
+  // before any run: a value out of range stops the sweep before it starts.
+  std::vector<CoreState> starts;
+  starts.reserve(static_cast<std::size_t>(runs));
+  {
+    const std::lock_guard<std::mutex> busy(*base.busy);
+    const std::lock_guard<std::mutex> hold(CoreLock());
+    for (py::ssize_t r = 0; r < runs; ++r) {
+      starts.emplace_back();
+      CoreState& s = starts.back();
+      InstallCoreState(*base.state, false);
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        AttributeValue v;
+        v.number = settings.at(r, static_cast<py::ssize_t>(i));
+        v.flag = v.number != 0.0;
+        std::string error;
+        if (fields[i]->kind == FieldKind::kInt16 && v.number != std::floor(v.number)) {
+          throw py::value_error(std::string(fields[i]->python) + " must be a whole number");
+        }
+        if (!ApplySetting(*fields[i], v, error)) {
+          throw py::value_error("run " + std::to_string(r) + ": " + error);
+        }
+      }
+      CaptureCoreState(s, false);
+    }
+  }
+  const std::uint64_t frames = every == 0 ? 0 : steps / every;
+  py::array_t<double> trace({py::ssize_t(runs), py::ssize_t(kChannels), py::ssize_t(frames)});
+  py::array_t<double> iae(runs), final({py::ssize_t(runs), py::ssize_t(kChannels)});
+  double* traceData = trace.mutable_data();
+  double* iaeData = iae.mutable_data();
+  double* finalData = final.mutable_data();
+  if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
+  {
+    const py::gil_scoped_release release;
+    auto runOne = [&](py::ssize_t r) {
+      CoreState& s = starts[static_cast<std::size_t>(r)];
+      double sum = 0.0;
+      std::uint64_t frame = 0;
+      for (std::uint64_t k = 1; k <= steps; ++k) {
+        StepCoreState(s, 1);
+        sum += std::fabs(s.controller.Setpoint - s.simulation.TankLevel);
+        if (every != 0 && k % every == 0) {
+          ChannelValues values;
+          ChannelValuesOf(s.simulation, s.controller, values);
+          for (int ch = 0; ch < kChannels; ++ch) {
+            traceData[(r * kChannels + ch) * frames + frame] = values[ch];
+          }
+          ++frame;
+        }
+      }
+      iaeData[r] = sum;
+      ChannelValues values;
+      ChannelValuesOf(s.simulation, s.controller, values);
+      std::copy(std::begin(values), std::end(values), finalData + r * kChannels);
+    };
+    std::atomic<py::ssize_t> next{0};
+    auto worker = [&] {
+      for (py::ssize_t r = next++; r < runs; r = next++) runOne(r);
+    };
+    std::vector<std::thread> pool;
+    const std::uint64_t extra = std::min<std::uint64_t>(threads, std::uint64_t(runs)) - (runs > 0);
+    for (std::uint64_t i = 0; i < extra; ++i) pool.emplace_back(worker);
+    worker();
+    for (std::thread& t : pool) t.join();
+  }
+  py::dict out;
+  out["trace"] = trace;
+  out["iae"] = iae;
+  out["final"] = final;
+  return out;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_core, m) {
+  m.doc() = "The simulator's core library: model, logger, project files and analysis.";
+  m.attr("CHANNELS") = kChannels;
+  m.attr("TAPE_LENGTH") = kTapeLength;
+  m.attr("DEFAULT_PASS_RATE") = kDefaultPassRate;
+
+  py::class_<PySimulation> sim(m, "Simulation", R"doc(
+A simulation of the level-control loop, in the program's initial state.
+
+Every value of the headless state file that belongs to the simulation is an
+attribute, named in snake_case (TankLevel is tank_level). Those the script's
+``set`` may write are writable, within the limits the panels keep: a value
+outside raises ValueError naming the range, a value of the wrong type raises
+TypeError, and a call that raises changes nothing. The rest are read-only.
+
+Each simulation is independent of every other.
+)doc");
+  sim.def(py::init<>(), "A new simulation in the program's initial state.");
+  for (const Field& f : Fields()) {
+    const Field* field = &f;
+    py::cpp_function get(
+        [field](const PySimulation& s) {
+          const std::lock_guard<std::mutex> busy(*s.busy);
+          return Get(*s.state, *field);
+        },
+        py::is_method(sim));
+    if (f.settable) {
+      py::cpp_function put(
+          [field](PySimulation& s, py::handle value) { Set(s, *field, value); },
+          py::is_method(sim));
+      sim.def_property(f.python, get, put, f.doc);
+    } else {
+      sim.def_property_readonly(f.python, get, f.doc);
+    }
+  }
+  sim.def_property(
+      "characteristic",
+      [](const PySimulation& s) { return CurveName(s.state->characteristic); },
+      [](PySimulation& s, py::handle value) {
+        if (!py::isinstance<py::str>(value)) {
+          throw py::type_error("characteristic must be a string");
+        }
+        const ValveCurve curve = CurveNamed(value.cast<std::string>());
+        const std::lock_guard<std::mutex> busy(*s.busy);
+        const Installed installed(*s.state, false);
+        ApplyCharacteristic(curve);
+      },
+      "The control valve's characteristic: \"linear\", \"equal-percentage\" or "
+      "\"quick-opening\", as the system panel's lamps select it.");
+  sim.def_property_readonly(
+      "channel_enabled",
+      [](const PySimulation& s) {
+        py::tuple t(kChannels);
+        for (int c = 0; c < kChannels; ++c) t[c] = py::bool_(s.state->channelEnabled[c]);
+        return t;
+      },
+      "The plotter's eight channel switches, channel 1 first (read-only).");
+  sim.def_property_readonly(
+      "tape",
+      [](const PySimulation& s) {
+        py::array_t<std::int16_t> a({kChannels, kTapeLength});
+        std::memcpy(a.mutable_data(), s.state->logBuffer, sizeof s.state->logBuffer);
+        return a;
+      },
+      "A copy of the logger's tape: counts (value × 3) of shape (8, 3000), as a project file "
+      "holds them.");
+  sim.def(
+      "step",
+      [](PySimulation& s, py::handle n) {
+        const std::uint64_t steps = Count(n, "n");
+        const py::gil_scoped_release release;
+        const std::lock_guard<std::mutex> busy(*s.busy);
+        StepCoreState(*s.state, steps);
+      },
+      py::arg("n") = 1, R"doc(
+Runs n simulation steps as the main loop runs them: the plant, then the
+controller. No pass is counted and nothing is logged; ``steps`` grows by n.
+The interpreter lock is released meanwhile.
+)doc");
+  sim.def("_record", &Record, py::arg("n"));
+  sim.def(
+      "copy",
+      [](const PySimulation& s) {
+        PySimulation c;
+        const std::lock_guard<std::mutex> busy(*s.busy);
+        *c.state = *s.state;
+        return c;
+      },
+      "An independent simulation in this one's state, tape included.");
+  sim.def(
+      "save",
+      [](PySimulation& s, const std::string& path) {
+        std::string bytes;
+        {
+          const std::lock_guard<std::mutex> busy(*s.busy);
+          const Installed installed(*s.state);
+          ProjectRecord record;
+          RecordFromState(record);
+          bytes = EncodeProjectRecord(record);
+        }
+        std::string error;
+        const py::gil_scoped_release release;
+        if (!WriteBytesToFile(path, bytes, error)) {
+          const py::gil_scoped_acquire acquire;
+          RaiseOsError("cannot write " + path + ": " + error);
+        }
+      },
+      py::arg("path"), R"doc(
+Writes the simulation as a project file (.KDZ) to path, byte for byte as the
+program's SAVE does: the characteristic, the system constants and the tape,
+whole or not at all (a failed write leaves an earlier file as it was).
+Raises OSError when it cannot be written.
+)doc");
+  sim.def(
+      "_analyse_tape",
+      [](PySimulation& s, py::handle first, py::handle last) {
+        const std::lock_guard<std::mutex> busy(*s.busy);
+        const int from = Index(first, 1, "first"), to = Index(last, kTapeLength, "last");
+        if (from > to) throw py::value_error("first must not lie after last");
+        return AnalyseSteps(s.state->logBuffer, s.state->constants, from, to);
+      },
+      py::arg("first") = py::none(), py::arg("last") = py::none());
+
+  m.def(
+      "load",
+      [](const std::string& path) {
+        auto record = std::make_unique<ProjectRecord>();
+        std::string error;
+        if (!ReadRecording(path, *record, error)) {
+          // Unreadable is the system's doing; a wrong size is the file's.
+          if (error.rfind("cannot read", 0) == 0) RaiseOsError(path + ": " + error);
+          throw py::value_error(path + ": " + error);
+        }
+        PySimulation s;
+        const Installed installed(*s.state);
+        RecordToState(*record);
+        return s;
+      },
+      py::arg("path"), R"doc(
+A new simulation, in the program's initial state, with the project file at
+path loaded as LOAD loads it: the characteristic, the system constants and the
+tape, the tape position at its end. A file that is not exactly one project
+record raises ValueError, one that cannot be read OSError, each with the reason
+the command line gives.
+)doc");
+
+  m.def(
+      "_passes_per_step",
+      [](const PySimulation& s) { return PassesPerStep(s.state->constants); },
+      "Main-loop passes per simulation step with this simulation's constants.");
+  m.def("_analyse_counts", &AnalyseCounts, py::arg("counts"), py::arg("constants"),
+        py::arg("first") = py::none(), py::arg("last") = py::none());
+  m.def("_sweep", &Sweep, py::arg("base"), py::arg("names"), py::arg("settings"),
+        py::arg("steps"), py::arg("every"), py::arg("threads"));
+  m.def(
+      "_csv_columns",
+      [] {
+        static SampleBlock empty = {};
+        const std::string csv = RecordingCsv(empty, SystemConstants{});
+        return csv.substr(0, csv.find('\n'));
+      },
+      "The CSV export's header row.");
+  m.def(
+      "_channel_colours",
+      [] {
+        InitialCoreState();
+        std::vector<std::string> colours;
+        for (int c = 0; c < kChannels; ++c) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "#%06X",
+                        PaletteRgb(static_cast<std::uint8_t>(ChannelSetup.colour[c])));
+          colours.emplace_back(hex);
+        }
+        return colours;
+      },
+      "The plotter's channel colours with the default colour table, as #RRGGBB.");
+  m.def(
+      "_channel_captions",
+      [] {
+        InitialCoreState();
+        std::vector<std::string> captions;
+        for (int c = 0; c < kChannels; ++c) {
+          std::string text(ChannelSetup.caption[c]);
+          while (!text.empty() && text.back() == ' ') text.pop_back();
+          captions.push_back(text);
+        }
+        return captions;
+      },
+      "The logger's channel captions.");
+
+  py::class_<StepFigures>(m, "StepFigures", R"doc(
+Figures of the level's response to the last setpoint step of at least 1 %:
+found (False with the reason in why), the sample indices, the setpoint before
+and after, rise time (s, 10 % to 90 %), overshoot (% of the change), settled
+and settling time (s, 2 % band), offset and IAE (% s).
+)doc")
+      .def_readonly("found", &StepFigures::found)
+      .def_readonly("why", &StepFigures::why)
+      .def_readonly("step_index", &StepFigures::stepIndex)
+      .def_readonly("end_index", &StepFigures::endIndex)
+      .def_readonly("setpoint_before", &StepFigures::setpointBefore)
+      .def_readonly("setpoint_after", &StepFigures::setpointAfter)
+      .def_readonly("level_before", &StepFigures::levelBefore)
+      .def_readonly("final_level", &StepFigures::finalLevel)
+      .def_readonly("final_samples", &StepFigures::finalSamples)
+      .def_readonly("rise_time", &StepFigures::riseTime)
+      .def_readonly("overshoot", &StepFigures::overshoot)
+      .def_readonly("settled", &StepFigures::settled)
+      .def_readonly("settling_time", &StepFigures::settlingTime)
+      .def_readonly("offset", &StepFigures::offset)
+      .def_readonly("iae", &StepFigures::iae)
+      .def_readonly("moving_before", &StepFigures::movingBefore)
+      .def_readonly("at_top", &StepFigures::atTop);
+  py::class_<FaceplateSettings>(m, "FaceplateSettings", R"doc(
+Controller settings as typed on the faceplate: xp (%), reset (200 = integral
+off), rate (below 1 = derivative off); clamped when a value was brought into
+the faceplate's range.
+)doc")
+      .def_readonly("xp", &FaceplateSettings::xp)
+      .def_readonly("reset", &FaceplateSettings::reset)
+      .def_readonly("rate", &FaceplateSettings::rate)
+      .def_readonly("clamped", &FaceplateSettings::clamped)
+      .def("__repr__", [](const FaceplateSettings& f) {
+        return "FaceplateSettings(xp=" + std::to_string(f.xp) +
+               ", reset=" + std::to_string(f.reset) + ", rate=" + std::to_string(f.rate) + ")";
+      });
+  py::class_<StepModel>(m, "StepModel", R"doc(
+First order plus dead time of the gauge output against OUT from one step of OUT
+in manual: found (False with the reason in why), gain (% level per % OUT), time
+constant and dead time (s, and in steps), the residual, and when tunable the
+suggested settings pi and pid (FaceplateSettings).
+)doc")
+      .def_readonly("found", &StepModel::found)
+      .def_readonly("why", &StepModel::why)
+      .def_readonly("step_index", &StepModel::stepIndex)
+      .def_readonly("first_index", &StepModel::firstIndex)
+      .def_readonly("end_index", &StepModel::endIndex)
+      .def_readonly("out_before", &StepModel::outBefore)
+      .def_readonly("out_after", &StepModel::outAfter)
+      .def_readonly("gain", &StepModel::gain)
+      .def_readonly("time_constant", &StepModel::timeConstant)
+      .def_readonly("dead_time", &StepModel::deadTime)
+      .def_readonly("time_constant_steps", &StepModel::timeConstantSteps)
+      .def_readonly("dead_time_steps", &StepModel::deadTimeSteps)
+      .def_readonly("residual", &StepModel::residual)
+      .def_readonly("residual_share", &StepModel::residualShare)
+      .def_readonly("unsettled", &StepModel::unsettled)
+      .def_readonly("at_top", &StepModel::atTop)
+      .def_readonly("tunable", &StepModel::tunable)
+      .def_readonly("controller_lag_steps", &StepModel::controllerLagSteps)
+      .def_readonly("reference_error", &StepModel::referenceError)
+      .def_readonly("pi", &StepModel::pi)
+      .def_readonly("pid", &StepModel::pid);
+  py::class_<StepAnalysis>(m, "StepAnalysis", R"doc(
+The analysis of a recording as ``korvidaz --analyse`` makes it: figures
+(StepFigures), model (StepModel), the samples looked at and the seconds per
+sample; usable when either was found.
+)doc")
+      .def_readonly("seconds_per_sample", &StepAnalysis::secondsPerSample)
+      .def_readonly("first_index", &StepAnalysis::firstIndex)
+      .def_readonly("last_index", &StepAnalysis::lastIndex)
+      .def_readonly("figures", &StepAnalysis::figures)
+      .def_readonly("model", &StepAnalysis::model)
+      .def_property_readonly("usable", &StepAnalysis::Usable)
+      .def(
+          "lines",
+          [](const StepAnalysis& a) {
+            py::list lines;
+            for (const std::string& line : AnalysisLines(a)) {
+              lines.append(py::bytes(line).attr("decode")("cp437"));
+            }
+            return lines;
+          },
+          "The analysis as the text lines --analyse prints.");
+}
