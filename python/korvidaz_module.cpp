@@ -389,6 +389,24 @@ The interpreter lock is released meanwhile.
 )doc");
   sim.def("_record", &Record, py::arg("n"));
   sim.def(
+      "run",
+      [](PySimulation& s, py::handle n) {
+        const std::uint64_t passes = Count(n, "n");
+        const py::gil_scoped_release release;
+        const std::lock_guard<std::mutex> busy(*s.busy);
+        const Installed installed(*s.state);
+        for (std::uint64_t k = 0; k < passes; ++k) {
+          CountModelPass();
+          ++Passes;
+        }
+      },
+      py::arg("n"), R"doc(
+Runs n main-loop passes with no input: each counts towards the logger's next
+sample and the model's next step as the main loop counts them, so the
+sampling time and the speed decide what happens; the tape records while
+recording_on is set. The interpreter lock is released meanwhile.
+)doc");
+  sim.def(
       "copy",
       [](const PySimulation& s) {
         PySimulation c;
