@@ -108,8 +108,10 @@ ValveCurve CurveNamed(const std::string& name) {
   if (name == "linear") return ValveCurve::kLinear;
   if (name == "equal-percentage") return ValveCurve::kEqualPercent;
   if (name == "quick-opening") return ValveCurve::kQuickOpening;
-  throw py::value_error("characteristic must be one of \"linear\", \"equal-percentage\", "
-                        "\"quick-opening\", not \"" + name + "\"");
+  throw py::value_error(
+      "characteristic must be one of \"linear\", \"equal-percentage\", "
+      "\"quick-opening\", not \"" +
+      name + "\"");
 }
 
 std::string CurveName(const ValveCharacteristic& c) {
@@ -161,10 +163,9 @@ py::dict Record(PySimulation& sim, py::handle nObject) {
   out["counts"] = counts;
   out["values"] = values;
   out["time"] = time;
-  out["constants"] = py::make_tuple(constants.TankVolume, constants.ControllerTimeConstant,
-                                    constants.GaugeTimeConstant, constants.ValveTimeConstant,
-                                    constants.SampleTime, constants.SimSpeed,
-                                    constants.StepDivider);
+  out["constants"] = py::make_tuple(
+      constants.TankVolume, constants.ControllerTimeConstant, constants.GaugeTimeConstant,
+      constants.ValveTimeConstant, constants.SampleTime, constants.SimSpeed, constants.StepDivider);
   return out;
 }
 
@@ -335,17 +336,15 @@ Each simulation is independent of every other.
         },
         py::is_method(sim));
     if (f.settable) {
-      py::cpp_function put(
-          [field](PySimulation& s, py::handle value) { Set(s, *field, value); },
-          py::is_method(sim));
+      py::cpp_function put([field](PySimulation& s, py::handle value) { Set(s, *field, value); },
+                           py::is_method(sim));
       sim.def_property(f.python, get, put, f.doc);
     } else {
       sim.def_property_readonly(f.python, get, f.doc);
     }
   }
   sim.def_property(
-      "characteristic",
-      [](const PySimulation& s) { return CurveName(s.state->characteristic); },
+      "characteristic", [](const PySimulation& s) { return CurveName(s.state->characteristic); },
       [](PySimulation& s, py::handle value) {
         if (!py::isinstance<py::str>(value)) {
           throw py::type_error("characteristic must be a string");
@@ -473,13 +472,12 @@ the command line gives.
 )doc");
 
   m.def(
-      "_passes_per_step",
-      [](const PySimulation& s) { return PassesPerStep(s.state->constants); },
+      "_passes_per_step", [](const PySimulation& s) { return PassesPerStep(s.state->constants); },
       "Main-loop passes per simulation step with this simulation's constants.");
   m.def("_analyse_counts", &AnalyseCounts, py::arg("counts"), py::arg("constants"),
         py::arg("first") = py::none(), py::arg("last") = py::none());
-  m.def("_sweep", &Sweep, py::arg("base"), py::arg("names"), py::arg("settings"),
-        py::arg("steps"), py::arg("every"), py::arg("threads"));
+  m.def("_sweep", &Sweep, py::arg("base"), py::arg("names"), py::arg("settings"), py::arg("steps"),
+        py::arg("every"), py::arg("threads"));
   m.def(
       "_csv_columns",
       [] {
@@ -522,32 +520,47 @@ found (False with the reason in why), the sample indices, the setpoint before
 and after, rise time (s, 10 % to 90 %), overshoot (% of the change), settled
 and settling time (s, 2 % band), offset and IAE (% s).
 )doc")
-      .def_readonly("found", &StepFigures::found)
-      .def_readonly("why", &StepFigures::why)
-      .def_readonly("step_index", &StepFigures::stepIndex)
-      .def_readonly("end_index", &StepFigures::endIndex)
-      .def_readonly("setpoint_before", &StepFigures::setpointBefore)
-      .def_readonly("setpoint_after", &StepFigures::setpointAfter)
-      .def_readonly("level_before", &StepFigures::levelBefore)
-      .def_readonly("final_level", &StepFigures::finalLevel)
-      .def_readonly("final_samples", &StepFigures::finalSamples)
-      .def_readonly("rise_time", &StepFigures::riseTime)
-      .def_readonly("overshoot", &StepFigures::overshoot)
-      .def_readonly("settled", &StepFigures::settled)
-      .def_readonly("settling_time", &StepFigures::settlingTime)
-      .def_readonly("offset", &StepFigures::offset)
-      .def_readonly("iae", &StepFigures::iae)
-      .def_readonly("moving_before", &StepFigures::movingBefore)
-      .def_readonly("at_top", &StepFigures::atTop);
+      .def_readonly("found", &StepFigures::found,
+                    "True when a setpoint step of at least 1 % was found.")
+      .def_readonly("why", &StepFigures::why, "Why nothing was found (one sentence), else empty.")
+      .def_readonly("step_index", &StepFigures::stepIndex,
+                    "First sample that shows the new setpoint.")
+      .def_readonly("end_index", &StepFigures::endIndex, "Last sample of the stretch looked at.")
+      .def_readonly("setpoint_before", &StepFigures::setpointBefore, "Setpoint before the step, %.")
+      .def_readonly("setpoint_after", &StepFigures::setpointAfter, "Setpoint after the step, %.")
+      .def_readonly("level_before", &StepFigures::levelBefore,
+                    "Level of the sample before the step, %.")
+      .def_readonly("final_level", &StepFigures::finalLevel,
+                    "Mean level of the stretch's last samples, %.")
+      .def_readonly("final_samples", &StepFigures::finalSamples,
+                    "How many samples final_level is the mean of.")
+      .def_readonly("rise_time", &StepFigures::riseTime,
+                    "Seconds from 10 % to 90 % of the level's change.")
+      .def_readonly("overshoot", &StepFigures::overshoot,
+                    "% of the level's change beyond the final level.")
+      .def_readonly("settled", &StepFigures::settled,
+                    "False when still outside the 2 % band near the end.")
+      .def_readonly("settling_time", &StepFigures::settlingTime,
+                    "Seconds from the step to the last exit from the 2 % band.")
+      .def_readonly("offset", &StepFigures::offset,
+                    "Setpoint after the step minus the final level, %.")
+      .def_readonly("iae", &StepFigures::iae,
+                    "Integral of |setpoint - level| from the step to the end, % s.")
+      .def_readonly("moving_before", &StepFigures::movingBefore,
+                    "The level was not at rest before the step.")
+      .def_readonly("at_top", &StepFigures::atTop, "The level reached 100 % after the step.");
   py::class_<FaceplateSettings>(m, "FaceplateSettings", R"doc(
 Controller settings as typed on the faceplate: xp (%), reset (200 = integral
 off), rate (below 1 = derivative off); clamped when a value was brought into
 the faceplate's range.
 )doc")
-      .def_readonly("xp", &FaceplateSettings::xp)
-      .def_readonly("reset", &FaceplateSettings::reset)
-      .def_readonly("rate", &FaceplateSettings::rate)
-      .def_readonly("clamped", &FaceplateSettings::clamped)
+      .def_readonly("xp", &FaceplateSettings::xp, "Proportional band Xp, %.")
+      .def_readonly("reset", &FaceplateSettings::reset,
+                    "RESET time; 200 switches the integral off.")
+      .def_readonly("rate", &FaceplateSettings::rate,
+                    "RATE time; below 1 switches the derivative off.")
+      .def_readonly("clamped", &FaceplateSettings::clamped,
+                    "A value was brought into the faceplate's range.")
       .def("__repr__", [](const FaceplateSettings& f) {
         return "FaceplateSettings(xp=" + std::to_string(f.xp) +
                ", reset=" + std::to_string(f.reset) + ", rate=" + std::to_string(f.rate) + ")";
@@ -558,38 +571,47 @@ in manual: found (False with the reason in why), gain (% level per % OUT), time
 constant and dead time (s, and in steps), the residual, and when tunable the
 suggested settings pi and pid (FaceplateSettings).
 )doc")
-      .def_readonly("found", &StepModel::found)
-      .def_readonly("why", &StepModel::why)
-      .def_readonly("step_index", &StepModel::stepIndex)
-      .def_readonly("first_index", &StepModel::firstIndex)
-      .def_readonly("end_index", &StepModel::endIndex)
-      .def_readonly("out_before", &StepModel::outBefore)
-      .def_readonly("out_after", &StepModel::outAfter)
-      .def_readonly("gain", &StepModel::gain)
-      .def_readonly("time_constant", &StepModel::timeConstant)
-      .def_readonly("dead_time", &StepModel::deadTime)
-      .def_readonly("time_constant_steps", &StepModel::timeConstantSteps)
-      .def_readonly("dead_time_steps", &StepModel::deadTimeSteps)
-      .def_readonly("residual", &StepModel::residual)
-      .def_readonly("residual_share", &StepModel::residualShare)
-      .def_readonly("unsettled", &StepModel::unsettled)
-      .def_readonly("at_top", &StepModel::atTop)
-      .def_readonly("tunable", &StepModel::tunable)
-      .def_readonly("controller_lag_steps", &StepModel::controllerLagSteps)
-      .def_readonly("reference_error", &StepModel::referenceError)
-      .def_readonly("pi", &StepModel::pi)
-      .def_readonly("pid", &StepModel::pid);
+      .def_readonly("found", &StepModel::found,
+                    "True when a step of OUT in manual was found and fitted.")
+      .def_readonly("why", &StepModel::why, "Why nothing was fitted (one sentence), else empty.")
+      .def_readonly("step_index", &StepModel::stepIndex, "First sample with OUT changed.")
+      .def_readonly("first_index", &StepModel::firstIndex, "First sample fitted.")
+      .def_readonly("end_index", &StepModel::endIndex, "Last sample fitted.")
+      .def_readonly("out_before", &StepModel::outBefore, "OUT before the step, %.")
+      .def_readonly("out_after", &StepModel::outAfter, "OUT after the step, %.")
+      .def_readonly("gain", &StepModel::gain, "% of level per % of OUT.")
+      .def_readonly("time_constant", &StepModel::timeConstant, "Time constant, s.")
+      .def_readonly("dead_time", &StepModel::deadTime, "Dead time, s.")
+      .def_readonly("time_constant_steps", &StepModel::timeConstantSteps,
+                    "Time constant in simulation steps.")
+      .def_readonly("dead_time_steps", &StepModel::deadTimeSteps, "Dead time in simulation steps.")
+      .def_readonly("residual", &StepModel::residual, "RMS of gauge minus model, %.")
+      .def_readonly("residual_share", &StepModel::residualShare,
+                    "The residual in % of the model's change.")
+      .def_readonly("unsettled", &StepModel::unsettled,
+                    "The time constant is long against the recording.")
+      .def_readonly("at_top", &StepModel::atTop, "The level reached 100 % after the step.")
+      .def_readonly("tunable", &StepModel::tunable,
+                    "The gain is positive: pi and pid hold suggested settings.")
+      .def_readonly("controller_lag_steps", &StepModel::controllerLagSteps,
+                    "The controller's output lag counted into the settings, steps.")
+      .def_readonly("reference_error", &StepModel::referenceError,
+                    "The error (%) the RESET values are worked out for.")
+      .def_readonly("pi", &StepModel::pi, "Suggested PI settings (FaceplateSettings).")
+      .def_readonly("pid", &StepModel::pid, "Suggested PID settings (FaceplateSettings).");
   py::class_<StepAnalysis>(m, "StepAnalysis", R"doc(
 The analysis of a recording as ``korvidaz --analyse`` makes it: figures
 (StepFigures), model (StepModel), the samples looked at and the seconds per
 sample; usable when either was found.
 )doc")
-      .def_readonly("seconds_per_sample", &StepAnalysis::secondsPerSample)
-      .def_readonly("first_index", &StepAnalysis::firstIndex)
-      .def_readonly("last_index", &StepAnalysis::lastIndex)
-      .def_readonly("figures", &StepAnalysis::figures)
-      .def_readonly("model", &StepAnalysis::model)
-      .def_property_readonly("usable", &StepAnalysis::Usable)
+      .def_readonly("seconds_per_sample", &StepAnalysis::secondsPerSample,
+                    "Seconds from one sample to the next at the default pass rate.")
+      .def_readonly("first_index", &StepAnalysis::firstIndex, "First sample analysed.")
+      .def_readonly("last_index", &StepAnalysis::lastIndex, "Last sample analysed.")
+      .def_readonly("figures", &StepAnalysis::figures, "The step response's figures (StepFigures).")
+      .def_readonly("model", &StepAnalysis::model, "The fitted model and its settings (StepModel).")
+      .def_property_readonly("usable", &StepAnalysis::Usable,
+                             "True when the figures or the model were found.")
       .def(
           "lines",
           [](const StepAnalysis& a) {

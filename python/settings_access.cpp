@@ -46,8 +46,7 @@ Field Int16(const char* py, const char* state, std::int16_t* (*get)(CoreState&),
   return f;
 }
 
-Field Count(const char* py, const char* state, std::uint64_t* (*get)(CoreState&),
-            const char* doc) {
+Field Count(const char* py, const char* state, std::uint64_t* (*get)(CoreState&), const char* doc) {
   Field f{};
   f.python = py;
   f.state = state;
@@ -66,7 +65,8 @@ const Field kFields[] = {
     Count("steps", "Steps", KZ_COUNT(steps), "Simulation steps since the start (read-only)."),
     Count("logging_ticks", "LoggingTicks", KZ_COUNT(loggingTicks),
           "Logging ticks since the start (read-only)."),
-    Real("tank_level", "TankLevel", KZ_REAL(simulation.TankLevel), "Level, % of tank height "
+    Real("tank_level", "TankLevel", KZ_REAL(simulation.TankLevel),
+         "Level, % of tank height "
          "(read-only)."),
     Real("inflow_rate", "InflowRate", KZ_REAL(simulation.InflowRate), "Inflow, l/m (read-only)."),
     Real("outflow_rate", "OutflowRate", KZ_REAL(simulation.OutflowRate),
@@ -134,7 +134,8 @@ const Field kFields[] = {
     Flag("recording_on", "RecordingOn", KZ_FLAG(recordingOn),
          "The tape's RUN (True) or PAUSE; cannot start at the end of the tape.",
          Switch::kRecordingOn),
-    Flag("tape_at_end", "TapeAtEnd", KZ_FLAG(tapeAtEnd), "The tape has reached its end "
+    Flag("tape_at_end", "TapeAtEnd", KZ_FLAG(tapeAtEnd),
+         "The tape has reached its end "
          "(read-only)."),
     Int16("zoom_factor", "ZoomFactor", KZ_INT16(zoomFactor),
           "The plotter's samples per pixel column (read-only)."),
@@ -167,8 +168,7 @@ bool ApplySetting(const Field& f, const AttributeValue& value, std::string& erro
       case SettingCheck::kAccepted:
         return true;
       case SettingCheck::kNotFinite:
-        error = name + " must be a finite number within " + Number(r.low) + " .. " +
-                Number(r.high);
+        error = name + " must be a finite number within " + Number(r.low) + " .. " + Number(r.high);
         return false;
       case SettingCheck::kOutOfRange:
         error = name + " " + Number(value.number) + " is outside " + Number(r.low) + " .. " +
