@@ -42,12 +42,14 @@ endforeach()
 add_custom_target(korvidaz_python_package ALL DEPENDS ${KORVIDAZ_PYTHON_STAGED})
 add_dependencies(korvidaz_python korvidaz_python_package)
 
+# The notebooks draw inline, as in Jupyter; the tests draw off screen.
 set(KORVIDAZ_PYTHON_ENV
   PYTHONPATH=${CMAKE_BINARY_DIR}/python KORVIDAZ_BINARY=$<TARGET_FILE:korvidaz>
-  MPLBACKEND=Agg PYTHONDONTWRITEBYTECODE=1)
+  PYTHONDONTWRITEBYTECODE=1)
 add_test(NAME python_api
   COMMAND ${PYTHON_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_SOURCE_DIR}/python/tests)
-set_tests_properties(python_api PROPERTIES ENVIRONMENT "${KORVIDAZ_PYTHON_ENV}" TIMEOUT 300)
+set_tests_properties(python_api PROPERTIES ENVIRONMENT "${KORVIDAZ_PYTHON_ENV};MPLBACKEND=Agg"
+  TIMEOUT 300)
 file(GLOB KORVIDAZ_NOTEBOOKS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/notebooks/*.ipynb)
 foreach(notebook IN LISTS KORVIDAZ_NOTEBOOKS)
   get_filename_component(name ${notebook} NAME_WE)

@@ -474,6 +474,10 @@ the command line gives.
   m.def(
       "_passes_per_step", [](const PySimulation& s) { return PassesPerStep(s.state->constants); },
       "Main-loop passes per simulation step with this simulation's constants.");
+  m.def(
+      "_seconds_per_sample",
+      [](py::tuple constants) { return SecondsPerSample(ConstantsFrom(constants)); },
+      "Seconds from one sample to the next with these constants at the default pass rate.");
   m.def("_analyse_counts", &AnalyseCounts, py::arg("counts"), py::arg("constants"),
         py::arg("first") = py::none(), py::arg("last") = py::none());
   m.def("_sweep", &Sweep, py::arg("base"), py::arg("names"), py::arg("settings"), py::arg("steps"),

@@ -69,6 +69,23 @@ class Recording:
     def __repr__(self):
         return f"<korvidaz.Recording of {len(self)} samples>"
 
+    @classmethod
+    def concatenate(cls, recordings):
+        """One Recording of several taken one after the other (with the same
+        constants): each one's time goes on from the one before, one sample
+        time after its last sample."""
+        recordings = list(recordings)
+        if not recordings:
+            raise ValueError("concatenate() needs at least one recording")
+        times, start = [], 0.0
+        for r in recordings:
+            times.append(r.time + start)
+            step = _core._seconds_per_sample(r._constants)
+            start = times[-1][-1] + step if len(r) else start
+        return cls(_np.concatenate([r.counts for r in recordings], axis=1),
+                   _np.concatenate([r.values for r in recordings], axis=1),
+                   _np.concatenate(times), recordings[-1]._constants)
+
     def to_dataframe(self):
         """A pandas DataFrame with the CSV export's columns (CSV_COLUMNS): the
         sample number from 1, the time in seconds and the eight channels."""

@@ -212,11 +212,11 @@ def test_the_analysis_is_the_one_the_command_line_prints(tmp_path):
     # A step test: OUT stepped in manual, then a setpoint step in AUTO.
     sim = korvidaz.Simulation()
     sim.running = True
-    sim.manual_output = 40.0
-    sim.step(3000)
+    sim.manual_output = 15.0
+    sim.step(20000)
     sim.recording_on = True
     sim.record(100)
-    sim.manual_output = 55.0
+    sim.manual_output = 25.0
     sim.record(1400)
     sim.recording_on = False
     path = tmp_path / "STEP.KDZ"
@@ -227,7 +227,8 @@ def test_the_analysis_is_the_one_the_command_line_prints(tmp_path):
     assert done.stdout.splitlines()[1:] == analysis.lines()
     model = analysis.model
     assert model.found and model.tunable and model.gain > 0 and model.time_constant > 0
-    assert model.out_before == pytest.approx(40.0) and model.out_after == pytest.approx(55.0)
+    assert model.out_before == pytest.approx(15.0) and model.out_after == pytest.approx(25.0)
+    assert not model.at_top and not model.unsettled
     assert isinstance(model.pi, korvidaz.FaceplateSettings) and 1 <= model.pi.xp <= 999
     assert sim.analyse().lines() == analysis.lines()
     with pytest.raises(ValueError):
