@@ -27,6 +27,7 @@ test: build
 bench: build
 	scripts/with-display.sh $(BUILD)/korvidaz_bench
 	scripts/bench-idle.sh $(BUILD)/korvidaz
+	@if [ -d $(BUILD)/python/korvidaz ]; then bench/bench_python.py $(BUILD); fi
 
 clean:
 	rm -rf $(BUILD)
