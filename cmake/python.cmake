@@ -18,6 +18,7 @@ if(NOT DEFINED PYTHON_EXECUTABLE AND EXISTS /usr/bin/python3)
   set(PYTHON_EXECUTABLE /usr/bin/python3)
 endif()
 find_package(pybind11 CONFIG REQUIRED)
+include(GNUInstallDirs)
 
 set_target_properties(korvidaz_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 set(KORVIDAZ_PYTHON_DIR ${CMAKE_BINARY_DIR}/python/korvidaz)
@@ -77,6 +78,7 @@ else()
 endif()
 file(INSTALL \"${KORVIDAZ_PYTHON_DIR}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${korvidaz_site}\"
      FILES_MATCHING PATTERN \"*.py\" PATTERN \"*.so\" PATTERN \"__pycache__\" EXCLUDE)")
+install(FILES ${KORVIDAZ_NOTEBOOKS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/notebooks)
 
 # The Debian package: the module is built for this interpreter version.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
