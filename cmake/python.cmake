@@ -77,10 +77,20 @@ else()
   set(korvidaz_site lib/python${KORVIDAZ_PYTHON_VERSION}/site-packages)
 endif()
 file(INSTALL \"${KORVIDAZ_PYTHON_DIR}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${korvidaz_site}\"
-     FILES_MATCHING PATTERN \"*.py\" PATTERN \"*.so\" PATTERN \"__pycache__\" EXCLUDE)")
+     FILES_MATCHING PATTERN \"*.py\" PATTERN \"*.so\" PATTERN \"__pycache__\" EXCLUDE)
+# install(TARGETS) would strip it; a destination worked out here must do so itself.
+if(CMAKE_INSTALL_DO_STRIP)
+  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${korvidaz_site}/korvidaz/$<TARGET_FILE_NAME:korvidaz_python>\")
+endif()")
 install(FILES ${KORVIDAZ_NOTEBOOKS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/notebooks)
 
 # The Debian package: the module is built for this interpreter version.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "python3 (>= ${KORVIDAZ_PYTHON_VERSION}~), python3 (<< ${KORVIDAZ_PYTHON_VERSION}.999), python3-numpy")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-pandas, python3-matplotlib")
+# An import as root leaves bytecode beside the module; it goes with the package.
+file(WRITE ${CMAKE_BINARY_DIR}/generated/prerm
+  "#!/bin/sh\nset -e\nrm -rf /usr/lib/python3/dist-packages/korvidaz/__pycache__\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/generated/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

@@ -108,6 +108,9 @@ if in_root sh -c 'cd /tmp/run && korvidaz --headless --script /tmp/title.kzs' >"
 else
   cat "$work/run.log"; fail "the packaged program did not run headless"
 fi
+# As a user would, bytecode and all: the purge must take that away too.
+in_root python3 -c 'import korvidaz; korvidaz.Simulation().step(10)' >"$work/python.log" 2>&1 ||
+  { cat "$work/python.log"; fail "python3 -c 'import korvidaz' after the install"; }
 [ -x "$root/usr/bin/korvidaz" ] && man_page=$(in_root sh -c 'ls /usr/share/man/man1/korvidaz.1.gz' 2>&1)
 [ -n "${man_page:-}" ] || fail "the package did not install its man page"
 
