@@ -35,6 +35,25 @@ struct PySimulation {
   std::unique_ptr<std::mutex> busy = std::make_unique<std::mutex>();
 };
 
+// A lock taken without stalling Python: while another thread holds it (a long
+// step with the interpreter lock released), the wait gives up the
+// interpreter lock, so other Python threads run meanwhile.
+class Hold {
+ public:
+  explicit Hold(std::mutex& m) : lock_(m, std::defer_lock) {
+    if (lock_.try_lock()) return;
+    if (PyGILState_Check() != 0) {
+      const py::gil_scoped_release release;
+      lock_.lock();
+    } else {
+      lock_.lock();
+    }
+  }
+
+ private:
+  std::unique_lock<std::mutex> lock_;
+};
+
 // A copy of the simulation's state in the globals, read back at the end.
 class Installed {
  public:
@@ -47,7 +66,7 @@ class Installed {
   Installed& operator=(const Installed&) = delete;
 
  private:
-  std::lock_guard<std::mutex> hold_;
+  Hold hold_;
   CoreState& state_;
   bool withTape_;
 };
@@ -98,7 +117,7 @@ void Set(PySimulation& sim, const Field& f, py::handle value) {
       v.number = value.cast<double>();
       break;
   }
-  const std::lock_guard<std::mutex> busy(*sim.busy);
+  const Hold busy(*sim.busy);
   std::string error;
   const Installed installed(*sim.state, false);
   if (!ApplySetting(f, v, error)) throw py::value_error(error);
@@ -139,7 +158,7 @@ py::dict Record(PySimulation& sim, py::handle nObject) {
   SystemConstants constants;
   {
     const py::gil_scoped_release release;
-    const std::lock_guard<std::mutex> busy(*sim.busy);
+    const Hold busy(*sim.busy);
     const Installed installed(*sim.state);
     std::uint64_t passes = 0, first = 0;
     for (std::uint64_t k = 0; k < n;) {
@@ -239,8 +258,8 @@ py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
   std::vector<CoreState> starts;
   starts.reserve(static_cast<std::size_t>(runs));
   {
-    const std::lock_guard<std::mutex> busy(*base.busy);
-    const std::lock_guard<std::mutex> hold(CoreLock());
+    const Hold busy(*base.busy);
+    const Hold hold(CoreLock());
     for (py::ssize_t r = 0; r < runs; ++r) {
       starts.emplace_back();
       CoreState& s = starts.back();
@@ -331,7 +350,7 @@ Each simulation is independent of every other.
     const Field* field = &f;
     py::cpp_function get(
         [field](const PySimulation& s) {
-          const std::lock_guard<std::mutex> busy(*s.busy);
+          const Hold busy(*s.busy);
           return Get(*s.state, *field);
         },
         py::is_method(sim));
@@ -350,7 +369,7 @@ Each simulation is independent of every other.
           throw py::type_error("characteristic must be a string");
         }
         const ValveCurve curve = CurveNamed(value.cast<std::string>());
-        const std::lock_guard<std::mutex> busy(*s.busy);
+        const Hold busy(*s.busy);
         const Installed installed(*s.state, false);
         ApplyCharacteristic(curve);
       },
@@ -378,7 +397,7 @@ Each simulation is independent of every other.
       [](PySimulation& s, py::handle n) {
         const std::uint64_t steps = Count(n, "n");
         const py::gil_scoped_release release;
-        const std::lock_guard<std::mutex> busy(*s.busy);
+        const Hold busy(*s.busy);
         StepCoreState(*s.state, steps);
       },
       py::arg("n") = 1, R"doc(
@@ -392,7 +411,7 @@ The interpreter lock is released meanwhile.
       [](PySimulation& s, py::handle n) {
         const std::uint64_t passes = Count(n, "n");
         const py::gil_scoped_release release;
-        const std::lock_guard<std::mutex> busy(*s.busy);
+        const Hold busy(*s.busy);
         const Installed installed(*s.state);
         for (std::uint64_t k = 0; k < passes; ++k) {
           CountModelPass();
@@ -409,7 +428,7 @@ recording_on is set. The interpreter lock is released meanwhile.
       "copy",
       [](const PySimulation& s) {
         PySimulation c;
-        const std::lock_guard<std::mutex> busy(*s.busy);
+        const Hold busy(*s.busy);
         *c.state = *s.state;
         return c;
       },
@@ -419,7 +438,7 @@ recording_on is set. The interpreter lock is released meanwhile.
       [](PySimulation& s, const std::string& path) {
         std::string bytes;
         {
-          const std::lock_guard<std::mutex> busy(*s.busy);
+          const Hold busy(*s.busy);
           const Installed installed(*s.state);
           ProjectRecord record;
           RecordFromState(record);
@@ -441,7 +460,7 @@ Raises OSError when it cannot be written.
   sim.def(
       "_analyse_tape",
       [](PySimulation& s, py::handle first, py::handle last) {
-        const std::lock_guard<std::mutex> busy(*s.busy);
+        const Hold busy(*s.busy);
         const int from = Index(first, 1, "first"), to = Index(last, kTapeLength, "last");
         if (from > to) throw py::value_error("first must not lie after last");
         return AnalyseSteps(s.state->logBuffer, s.state->constants, from, to);
