@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <thread>
@@ -337,11 +339,14 @@ PYBIND11_MODULE(_core, m) {
   py::class_<PySimulation> sim(m, "Simulation", R"doc(
 A simulation of the level-control loop, in the program's initial state.
 
-Every value of the headless state file that belongs to the simulation is an
-attribute, named in snake_case (TankLevel is tank_level). Those the script's
-``set`` may write are writable, within the limits the panels keep: a value
-outside raises ValueError naming the range, a value of the wrong type raises
-TypeError, and a call that raises changes nothing. The rest are read-only.
+Every value of the headless state file that belongs to the simulation (the
+model, the system constants, the controller, the counts, the logger and the
+plotter) is an attribute, named in snake_case (TankLevel is tank_level). What
+a user sets on the panels and the process screen is writable, through the
+panels' own checks and within their limits: a value outside raises ValueError
+naming the range, a value of the wrong type raises TypeError, and a call that
+raises changes nothing. The rest (the plant's and the controller's inner
+state, the counts, the tape's position) is read-only.
 
 Each simulation is independent of every other.
 )doc");
@@ -357,7 +362,16 @@ Each simulation is independent of every other.
     if (f.settable) {
       py::cpp_function put([field](PySimulation& s, py::handle value) { Set(s, *field, value); },
                            py::is_method(sim));
-      sim.def_property(f.python, get, put, f.doc);
+      static std::deque<std::string> docs;  // pybind keeps the pointer
+      if (f.setting) {
+        const SettingRange r = RangeOf(*f.setting);
+        char range[64];
+        std::snprintf(range, sizeof range, " Within %g .. %g.", r.low, r.high);
+        docs.push_back(std::string(f.doc) + range);
+      } else {
+        docs.emplace_back(f.doc);
+      }
+      sim.def_property(f.python, get, put, docs.back().c_str());
     } else {
       sim.def_property_readonly(f.python, get, f.doc);
     }
