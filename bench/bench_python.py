@@ -37,15 +37,25 @@ def closed_loop():
 
 def cpp_steps_per_second():
     out = subprocess.run([os.path.join(build, "korvidaz_bench"), "--benchmark_format=json",
-                          "--benchmark_filter=BM_ModelStep|BM_SimulationStep/fullPid:0"],
+                          "--benchmark_filter=BM_ModelStep|BM_SimulationStep/fullPid:0",
+                          "--benchmark_repetitions=3"],
                          capture_output=True, text=True, check=True).stdout
-    return {b["name"]: b["steps/s"] for b in json.loads(out)["benchmarks"]}
+    best = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type", "iteration") == "iteration":
+            name = b["run_name"] if "run_name" in b else b["name"]
+            best[name] = max(best.get(name, 0.0), b["steps/s"])
+    return best
 
 
+# Best of each, taken in turns: a shared machine's load falls on both alike.
 steps = 10_000_000
 sim = closed_loop()
-python_rate = steps / best_of(3, lambda: sim.step(steps))
-cpp = cpp_steps_per_second()
+python_rate, cpp = 0.0, {}
+for _ in range(2):
+    python_rate = max(python_rate, steps / best_of(3, lambda: sim.step(steps)))
+    for name, rate in cpp_steps_per_second().items():
+        cpp[name] = max(cpp.get(name, 0.0), rate)
 print(f"step({steps:_}) from Python: {python_rate / 1e6:8.1f} M steps/s")
 for name, rate in cpp.items():
     print(f"C++ {name:28s} {rate / 1e6:8.1f} M steps/s   Python at {100 * python_rate / rate:5.1f} %")

@@ -68,11 +68,15 @@ void CaptureCoreState(CoreState& s, bool withTape) {
   if (withTape) std::memcpy(s.logBuffer, LogBuffer, sizeof LogBuffer);
 }
 
-void StepCoreState(CoreState& s, std::uint64_t n) {
+void StepRecords(ModelRecords& m, std::uint64_t n) {
   for (std::uint64_t i = 0; i < n; ++i) {
-    PlantStep(s.simulation, s.constants, s.characteristic);
-    ControllerStep(s.controller, s.simulation.ControllerOutput, s.simulation.GaugeOutput,
-                   s.simulation, s.constants);
+    PlantStep(m.simulation, m.constants, m.characteristic);
+    ControllerStep(m.controller, m.simulation.ControllerOutput, m.simulation.GaugeOutput,
+                   m.simulation, m.constants);
   }
+}
+
+void StepCoreState(CoreState& s, std::uint64_t n) {
+  StepRecords(s, n);
   s.steps += n;
 }

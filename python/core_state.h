@@ -15,11 +15,15 @@
 #include "logging/logger.h"
 #include "simulation/model.h"
 
-struct CoreState {
+// What a simulation step reads and writes.
+struct ModelRecords {
   SimulationState simulation;
   SystemConstants constants;
   ValveCharacteristic characteristic;
   ControllerSettings controller;
+};
+
+struct CoreState : ModelRecords {
   std::int16_t logPassCounter = 0;
   std::int16_t stepPassCounter = 0;
   std::uint64_t passes = 0;
@@ -44,5 +48,7 @@ const CoreState& InitialCoreState();
 void InstallCoreState(const CoreState& state, bool withTape = true);
 void CaptureCoreState(CoreState& state, bool withTape = true);
 
-// n simulation steps as the main loop makes them, on the copy alone.
+// n simulation steps as the main loop makes them, on the records alone.
+void StepRecords(ModelRecords& model, std::uint64_t n);
+// The same, counted in the state's steps.
 void StepCoreState(CoreState& state, std::uint64_t n);

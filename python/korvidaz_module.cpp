@@ -233,10 +233,6 @@ StepAnalysis AnalyseCounts(py::array_t<std::int16_t, py::array::c_style | py::ar
 
 // ---- sweeps ----
 
-struct SweepRun {
-  CoreState state;  // only the model records and the step count are used
-};
-
 py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
                py::array_t<double, py::array::c_style | py::array::forcecast> settings,
                py::handle stepsObject, py::handle everyObject, py::handle threadsObject) {
@@ -257,28 +253,25 @@ py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
   }
   // Every run's start, each setting applied as a single assignment would,
   // before any run: a value out of range stops the sweep before it starts.
-  std::vector<CoreState> starts;
+  std::vector<ModelRecords> starts;
   starts.reserve(static_cast<std::size_t>(runs));
+  auto scratch = std::make_unique<CoreState>();
   {
     const Hold busy(*base.busy);
     const Hold hold(CoreLock());
     for (py::ssize_t r = 0; r < runs; ++r) {
-      starts.emplace_back();
-      CoreState& s = starts.back();
       InstallCoreState(*base.state, false);
       for (std::size_t i = 0; i < fields.size(); ++i) {
         AttributeValue v;
         v.number = settings.at(r, static_cast<py::ssize_t>(i));
         v.flag = v.number != 0.0;
         std::string error;
-        if (fields[i]->kind == FieldKind::kInt16 && v.number != std::floor(v.number)) {
-          throw py::value_error(std::string(fields[i]->python) + " must be a whole number");
-        }
         if (!ApplySetting(*fields[i], v, error)) {
           throw py::value_error("run " + std::to_string(r) + ": " + error);
         }
       }
-      CaptureCoreState(s, false);
+      CaptureCoreState(*scratch, false);
+      starts.push_back(*scratch);
     }
   }
   const std::uint64_t frames = every == 0 ? 0 : steps / every;
@@ -291,11 +284,13 @@ py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
   {
     const py::gil_scoped_release release;
     auto runOne = [&](py::ssize_t r) {
-      CoreState& s = starts[static_cast<std::size_t>(r)];
+      // A copy of its own on the worker's stack: runs side by side in the
+      // vector would share cache lines on every step.
+      ModelRecords s = starts[static_cast<std::size_t>(r)];
       double sum = 0.0;
       std::uint64_t frame = 0;
       for (std::uint64_t k = 1; k <= steps; ++k) {
-        StepCoreState(s, 1);
+        StepRecords(s, 1);
         sum += std::fabs(s.controller.Setpoint - s.simulation.TankLevel);
         if (every != 0 && k % every == 0) {
           ChannelValues values;
