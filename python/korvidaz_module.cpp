@@ -74,12 +74,29 @@ class Installed {
 };
 
 std::uint64_t Count(py::handle n, const char* what) {
-  if (py::isinstance<py::bool_>(n) || !py::isinstance<py::int_>(n)) {
+  if (py::isinstance<py::bool_>(n) || PyIndex_Check(n.ptr()) == 0) {
     throw py::type_error(std::string(what) + " must be a whole number");
   }
-  const long long value = n.cast<long long>();
-  if (value < 0) throw py::value_error(std::string(what) + " must be 0 or more");
+  const py::int_ whole = py::reinterpret_steal<py::int_>(PyNumber_Index(n.ptr()));
+  int overflow = 0;
+  const long long value = PyLong_AsLongLongAndOverflow(whole.ptr(), &overflow);
+  if (overflow > 0) throw py::value_error(std::string(what) + " is too large");
+  if (value < 0 || overflow < 0) throw py::value_error(std::string(what) + " must be 0 or more");
   return static_cast<std::uint64_t>(value);
+}
+
+// Python's bool and NumPy's.
+bool IsFlag(py::handle v) {
+  const std::string type = Py_TYPE(v.ptr())->tp_name;
+  return py::isinstance<py::bool_>(v) || type == "numpy.bool_" || type == "numpy.bool";
+}
+
+// A real number: int, float, NumPy's and anything else with __float__, but
+// no flag and no text.
+bool IsReal(py::handle v) {
+  return !IsFlag(v) && PyNumber_Check(v.ptr()) != 0 && PyComplex_Check(v.ptr()) == 0 &&
+         (PyFloat_Check(v.ptr()) != 0 || PyIndex_Check(v.ptr()) != 0 ||
+          py::hasattr(v, "__float__"));
 }
 
 py::object Get(const CoreState& s, const Field& f) {
@@ -100,23 +117,18 @@ py::object Get(const CoreState& s, const Field& f) {
 void Set(PySimulation& sim, const Field& f, py::handle value) {
   if (!f.settable) throw py::attribute_error(std::string(f.python) + " is read-only");
   AttributeValue v;
-  const bool isBool = py::isinstance<py::bool_>(value);
   switch (f.kind) {
     case FieldKind::kFlag:
-      if (!isBool) throw py::type_error(std::string(f.python) + " must be True or False");
-      v.flag = value.cast<bool>();
+      if (!IsFlag(value)) throw py::type_error(std::string(f.python) + " must be True or False");
+      v.flag = PyObject_IsTrue(value.ptr()) == 1;
       break;
     case FieldKind::kInt16:
-      if (isBool || !py::isinstance<py::int_>(value)) {
-        throw py::type_error(std::string(f.python) + " must be a whole number");
-      }
-      v.number = value.cast<double>();
+      v.number = static_cast<double>(Count(value, f.python));
       break;
     default:
-      if (isBool || !(py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value))) {
-        throw py::type_error(std::string(f.python) + " must be a number");
-      }
-      v.number = value.cast<double>();
+      if (!IsReal(value)) throw py::type_error(std::string(f.python) + " must be a number");
+      v.number = PyFloat_AsDouble(value.ptr());
+      if (PyErr_Occurred() != nullptr) throw py::error_already_set();
       break;
   }
   const Hold busy(*sim.busy);

@@ -72,11 +72,14 @@ def test_values_outside_the_panels_limits_raise_and_change_nothing(name, inside,
         assert_unchanged(sim, before)
     setattr(sim, name, inside)
     assert getattr(sim, name) == inside
+    setattr(sim, name, np.float64(inside) if inside % 1 else np.int64(inside))  # NumPy's too
+    assert getattr(sim, name) == inside
 
 
 @pytest.mark.parametrize("name,value", [
     ("setpoint", "50"), ("setpoint", None), ("setpoint", True), ("xp_value", [10]),
     ("running", 1), ("auto_mode", "yes"), ("recording_on", None), ("characteristic", 1),
+    ("setpoint", 50j), ("setpoint", np.bool_(True)), ("running", np.float64(1.0)),
 ])
 def test_a_value_of_the_wrong_type_raises_type_error_and_changes_nothing(name, value):
     sim = korvidaz.Simulation()
@@ -89,7 +92,7 @@ def test_a_value_of_the_wrong_type_raises_type_error_and_changes_nothing(name, v
 def test_the_panels_rules_hold_out_in_auto_and_recording_at_the_tape_end():
     sim = korvidaz.Simulation()
     sim.manual_output = 30.0
-    sim.auto_mode = True
+    sim.auto_mode = np.bool_(True)  # NumPy's flag as well as Python's
     before = snapshot(sim)
     with pytest.raises(ValueError, match="AUTO"):
         sim.manual_output = 40.0
@@ -139,7 +142,9 @@ def test_steps_are_the_same_however_they_are_cut_and_simulations_are_independent
     assert snapshot(whole)[0] == snapshot(pieces)[0]
     assert whole.steps == 5000 and whole.passes == 0
     assert other.tank_level != whole.tank_level
-    for bad, error in ((-1, ValueError), (1.5, TypeError), ("3", TypeError)):
+    whole.step(np.int64(0))
+    for bad, error in ((-1, ValueError), (2**70, ValueError), (1.5, TypeError), ("3", TypeError),
+                       (True, TypeError)):
         with pytest.raises(error):
             whole.step(bad)
 
