@@ -19,6 +19,7 @@
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
 #include "archive/project_file.h"
+#include "config/colours.h"
 #include "control/file_commands.h"
 #include "control/program.h"
 #include "platform/palette.h"
@@ -544,6 +545,19 @@ the command line gives.
         return colours;
       },
       "The plotter's channel colours with the default colour table, as #RRGGBB.");
+  m.def(
+      "_plotter_colours",
+      [] {
+        // The plot area, its grid and its axes, as DrawLoggerGrid fills and draws them.
+        std::vector<std::string> colours;
+        for (const int slot : {29, 30, 31}) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "#%06X", PaletteRgb(DefaultColour(slot)));
+          colours.emplace_back(hex);
+        }
+        return colours;
+      },
+      "The plotter's background, grid and axes colours with the default colour table.");
   m.def(
       "_channel_captions",
       [] {

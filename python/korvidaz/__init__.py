@@ -30,6 +30,7 @@ from . import _core
 
 __all__ = [
     "CHANNELS", "CHANNEL_CAPTIONS", "CHANNEL_COLOURS", "CSV_COLUMNS", "DEFAULT_PASS_RATE",
+    "PLOTTER_COLOURS",
     "TAPE_LENGTH", "FaceplateSettings", "Recording", "Simulation", "StepAnalysis",
     "StepFigures", "StepModel", "SweepResult", "analyse", "load", "sweep",
 ]
@@ -38,6 +39,8 @@ __all__ = [
 CHANNEL_CAPTIONS = tuple(_core._channel_captions())
 #: The plotter's colour of each channel (default colour table), as "#RRGGBB".
 CHANNEL_COLOURS = tuple(_core._channel_colours())
+#: The plotter's plot area, grid and axes colours (default colour table), as "#RRGGBB".
+PLOTTER_COLOURS = tuple(_core._plotter_colours())
 #: The columns of the CSV export (``korvidaz --csv``) and of Recording.to_dataframe().
 CSV_COLUMNS = tuple(_core._csv_columns().split(","))
 
@@ -97,13 +100,18 @@ class Recording:
         return pd.DataFrame(data, columns=list(CSV_COLUMNS))
 
     def plot(self, channels=(1, 2, 5), ax=None, **kwargs):
-        """Plots the channels (numbers 1..8) against time with matplotlib, each
-        in the plotter's colour, and returns the axes. Extra keyword arguments
-        go to every ax.plot call."""
+        """Plots the channels (numbers 1..8) against time with matplotlib in
+        the plotter's colours (each channel's, on its background and grid) and
+        returns the axes. Extra keyword arguments go to every ax.plot call."""
         import matplotlib.pyplot as plt
 
         if ax is None:
             _, ax = plt.subplots()
+        background, grid, axes = PLOTTER_COLOURS
+        ax.set_facecolor(background)
+        ax.grid(True, color=grid)
+        for spine in ax.spines.values():
+            spine.set_color(axes)
         for number in channels:
             if not 1 <= number <= CHANNELS:
                 raise ValueError(f"channel {number} is not within 1 .. {CHANNELS}")

@@ -273,6 +273,7 @@ def test_plot_draws_the_channels_in_the_plotters_colours():
     assert [line.get_color() for line in ax.get_lines()] == [
         korvidaz.CHANNEL_COLOURS[0], korvidaz.CHANNEL_COLOURS[1], korvidaz.CHANNEL_COLOURS[3]]
     assert np.array_equal(ax.get_lines()[1].get_ydata(), rec.values[1])
+    assert matplotlib.colors.to_hex(ax.get_facecolor()).upper() == korvidaz.PLOTTER_COLOURS[0]
     with pytest.raises(ValueError):
         rec.plot(channels=(9,))
 
