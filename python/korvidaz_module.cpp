@@ -456,7 +456,7 @@ recording_on is set. The interpreter lock is released meanwhile.
       },
       "An independent simulation in this one's state, tape included.");
   sim.def(
-      "save",
+      "_save",
       [](PySimulation& s, const std::string& path) {
         std::string bytes;
         {
@@ -473,12 +473,7 @@ recording_on is set. The interpreter lock is released meanwhile.
           RaiseOsError("cannot write " + path + ": " + error);
         }
       },
-      py::arg("path"), R"doc(
-Writes the simulation as a project file (.KDZ) to path, byte for byte as the
-program's SAVE does: the characteristic, the system constants and the tape,
-whole or not at all (a failed write leaves an earlier file as it was).
-Raises OSError when it cannot be written.
-)doc");
+      py::arg("path"));
   sim.def(
       "_analyse_tape",
       [](PySimulation& s, py::handle first, py::handle last) {
@@ -490,7 +485,7 @@ Raises OSError when it cannot be written.
       py::arg("first") = py::none(), py::arg("last") = py::none());
 
   m.def(
-      "load",
+      "_load",
       [](const std::string& path) {
         auto record = std::make_unique<ProjectRecord>();
         std::string error;
@@ -504,13 +499,7 @@ Raises OSError when it cannot be written.
         RecordToState(*record);
         return s;
       },
-      py::arg("path"), R"doc(
-A new simulation, in the program's initial state, with the project file at
-path loaded as LOAD loads it: the characteristic, the system constants and the
-tape, the tape position at its end. A file that is not exactly one project
-record raises ValueError, one that cannot be read OSError, each with the reason
-the command line gives.
-)doc");
+      py::arg("path"));
 
   m.def(
       "_passes_per_step", [](const PySimulation& s) { return PassesPerStep(s.state->constants); },

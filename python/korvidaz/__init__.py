@@ -13,6 +13,8 @@ program.
 help(korvidaz.Simulation) lists every attribute with its limits.
 """
 
+import os as _os
+
 import numpy as _np
 
 from ._core import (
@@ -24,7 +26,6 @@ from ._core import (
     StepAnalysis,
     StepFigures,
     StepModel,
-    load,
 )
 from . import _core
 
@@ -149,6 +150,25 @@ def _repr(self):
             f"{'AUTO' if self.auto_mode else 'MAN'} {'RUN' if self.running else 'STOP'}>")
 
 
+def load(path):
+    """A new simulation, in the program's initial state, with the project file
+    at path (a str or path-like) loaded as LOAD loads it: the characteristic,
+    the system constants and the tape, the tape position at its end. A file
+    that is not exactly one project record raises ValueError, one that cannot
+    be read OSError, each with the reason the command line gives."""
+    return _core._load(_os.fsdecode(path))
+
+
+def _save(self, path):
+    """Writes the simulation as a project file (.KDZ) to path (a str or
+    path-like), byte for byte as the program's SAVE does: the characteristic,
+    the system constants and the tape, whole or not at all (a failed write
+    leaves an earlier file as it was). Raises OSError when it cannot be
+    written."""
+    self._save(_os.fsdecode(path))
+
+
+Simulation.save = _save
 Simulation.record = _record
 Simulation.analyse = _analyse
 Simulation.__repr__ = _repr
@@ -158,9 +178,7 @@ def analyse(source, first=None, last=None):
     """The analysis of a Simulation's tape, a Recording, or a project file
     named by its path; see Simulation.analyse."""
     if isinstance(source, (str, bytes)) or hasattr(source, "__fspath__"):
-        import os
-
-        source = load(os.fsdecode(source))
+        source = load(source)
     return source.analyse(first, last)
 
 

@@ -188,7 +188,7 @@ def test_load_gives_the_saved_state_and_save_after_load_is_byte_identical(tmp_pa
     sim = closed_loop(characteristic="quick-opening", tank_volume=20.0, recording_on=True)
     sim.run(1000)
     sim.save(str(tmp_path / "A.KDZ"))
-    again = korvidaz.load(str(tmp_path / "A.KDZ"))
+    again = korvidaz.load(tmp_path / "A.KDZ")  # any path-like
     assert again.characteristic == "quick-opening" and again.tank_volume == 20.0
     assert np.array_equal(again.tape, sim.tape)
     assert again.tape_position == 3000 and not again.running and again.setpoint == 55.0
