@@ -76,8 +76,8 @@ void InitialState() {
 
 void ChannelValuesOf(const SimulationState& s, const ControllerSettings& controller,
                      ChannelValues& values) {
-  const ChannelValues now = {controller.Setpoint, s.TankLevel,        s.GaugeOutput,
-                             s.ControlError,      s.ControllerOutput, s.InflowRate,
+  const ChannelValues now = {controller.Setpoint,  s.TankLevel,        s.GaugeOutput,
+                             s.ControlError,       s.ControllerOutput, s.InflowRate,
                              s.OutletValveOpening, s.OutflowRate};
   std::copy(std::begin(now), std::end(now), values);
 }
@@ -90,8 +90,9 @@ PassOutcome CountModelPass() {
   PassOutcome outcome;
   ++LogPassCounter;
   if (static_cast<double>(LogPassCounter) > Constants.SampleTime * Constants.StepDivider) {
+    // Before the step: a sample holds the values from before this pass's step.
     CurrentChannelValues(outcome.logged);
-    LoggingTick(outcome.logged);  // before the step: a sample holds the values from before this pass's step
+    LoggingTick(outcome.logged);
     ++LoggingTicks;
     LogPassCounter = 0;
     outcome.logTick = true;
