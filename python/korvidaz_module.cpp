@@ -495,8 +495,10 @@ recording_on is set. The interpreter lock is released meanwhile.
           throw py::value_error(path + ": " + error);
         }
         PySimulation s;
-        const Installed installed(*s.state);
-        RecordToState(*record);
+        {
+          const Installed installed(*s.state);
+          RecordToState(*record);
+        }
         return s;
       },
       py::arg("path"));
