@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -261,7 +262,6 @@ py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
     const Field* f = FieldNamed(name);
     if (f == nullptr) throw py::value_error("no such setting: " + name);
     if (!f->settable) throw py::value_error(name + " is read-only");
-    if (f->kind == FieldKind::kCount) throw py::value_error(name + " is read-only");
     fields.push_back(f);
   }
   // Every run's start, each setting applied as a single assignment would,
@@ -325,7 +325,13 @@ py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
     };
     std::vector<std::thread> pool;
     const std::uint64_t extra = std::min<std::uint64_t>(threads, std::uint64_t(runs)) - (runs > 0);
-    for (std::uint64_t i = 0; i < extra; ++i) pool.emplace_back(worker);
+    for (std::uint64_t i = 0; i < extra; ++i) {
+      try {
+        pool.emplace_back(worker);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: those there share the runs
+      }
+    }
     worker();
     for (std::thread& t : pool) t.join();
   }
