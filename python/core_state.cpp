@@ -72,7 +72,7 @@ void StepRecords(ModelRecords& m, std::uint64_t n) {
   for (std::uint64_t i = 0; i < n; ++i) {
     PlantStep(m.simulation, m.constants, m.characteristic);
     ControllerStep(m.controller, m.simulation.ControllerOutput, m.simulation.GaugeOutput,
-                   m.simulation, m.constants);
+                   m.simulation, m.constants.ControllerTimeConstant);
   }
 }
 

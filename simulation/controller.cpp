@@ -17,11 +17,11 @@ constexpr double kOutputHigh = 100.0, kOutputLow = 0.0;
 }  // namespace
 
 void ControllerStep(ControllerSettings& f, double& output, double measurement) {
-  ControllerStep(f, output, measurement, Simulation, Constants);
+  ControllerStep(f, output, measurement, Simulation, Constants.ControllerTimeConstant);
 }
 
 void ControllerStep(ControllerSettings& f, double& output, double measurement,
-                    SimulationState& simulation, const SystemConstants& constants) {
+                    SimulationState& simulation, double controllerTimeConstant) {
   double d = 0.0;
   if (f.AutoMode) {
     const double e = f.Setpoint - measurement;
@@ -48,7 +48,7 @@ void ControllerStep(ControllerSettings& f, double& output, double measurement,
     f.IntegralSum = sum;
 
     const double u = ((f.ControllerBias + p) + i) + d;
-    double lagged = output + (u - output) / AtLeastOne(constants.ControllerTimeConstant);
+    double lagged = output + (u - output) / AtLeastOne(controllerTimeConstant);
     if (lagged > kOutputHigh) lagged = kOutputHigh;
     if (lagged < kOutputLow) lagged = kOutputLow;
     output = lagged;

@@ -13,10 +13,10 @@
 // main loop passes Controller, Simulation.ControllerOutput and
 // Simulation.GaugeOutput. Draws nothing.
 void ControllerStep(ControllerSettings& settings, double& output, double measurement);
-// The same on a simulation of its own: its ControlError, DerivativeSum,
-// Running and ControllerTimeConstant instead of the program's.
+// The same step for a plant of its own (its ControlError, DerivativeSum and
+// Running), with that plant's output lag.
 void ControllerStep(ControllerSettings& settings, double& output, double measurement,
-                    SimulationState& simulation, const SystemConstants& constants);
+                    SimulationState& simulation, double controllerTimeConstant);
 
 // The controller's settings and memory: Setpoint .. AutoMode, all settable.
 void BindControllerValues();

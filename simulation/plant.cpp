@@ -20,14 +20,14 @@ constexpr double kOutletStepUp = 1.5, kOutletStepDown = 0.5;
 
 }  // namespace
 
-double ValveTarget(double u, const ValveCharacteristic& characteristic) {
+double ValveTarget(double u, const ValveCharacteristic& c) {
   double v = u;
-  if (characteristic.CharLinear) v = u;
-  if (characteristic.CharQuickOpening) {
+  if (c.CharLinear) v = u;
+  if (c.CharQuickOpening) {
     v = (kQuickA * u - (u * u) * kQuickB) - kQuickC;
     if (u > kQuickCutOff) v = kQuickFull;
   }
-  if (characteristic.CharEqualPercent) v = std::exp(kEqualExponent * u) * kEqualFactor;
+  if (c.CharEqualPercent) v = std::exp(kEqualExponent * u) * kEqualFactor;
   return v;
 }
 

@@ -12,9 +12,9 @@
 // One step: the valve lags towards its target, the flows and the level follow
 // while Running; the gauge lags behind the level on every call.
 void PlantStep();
-// The same on records of its own: simulations side by side (the Python
-// module's sweeps) each step their own state on their own thread.
-void PlantStep(SimulationState& s, const SystemConstants& constants,
+// The same step on a plant of its own: what the main loop does to the
+// program's plant, done to a copy (the analysis simulates with it).
+void PlantStep(SimulationState& state, const SystemConstants& constants,
                const ValveCharacteristic& characteristic);
 
 // The control valve's target for a controller output u, by the selected
