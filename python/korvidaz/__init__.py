@@ -168,6 +168,14 @@ def _save(self, path):
     self._save(_os.fsdecode(path))
 
 
+def _copy(self, memo=None):
+    """An independent copy, for copy.copy and copy.deepcopy alike: a
+    simulation shares nothing with another."""
+    return self.copy()
+
+
+Simulation.__copy__ = _copy
+Simulation.__deepcopy__ = _copy
 Simulation.save = _save
 Simulation.record = _record
 Simulation.analyse = _analyse

@@ -1,6 +1,7 @@
 """The module's interface: settings and their limits, steps, recordings,
 project files, the analysis and sweeps."""
 
+import copy
 import inspect
 import threading
 
@@ -139,7 +140,10 @@ def test_steps_are_the_same_however_they_are_cut_and_simulations_are_independent
     for n in (1, 999, 0, 4000):
         pieces.step(n)
     other.step(5000)
-    assert snapshot(whole)[0] == snapshot(pieces)[0]
+    twin = copy.deepcopy(whole)
+    assert snapshot(whole)[0] == snapshot(pieces)[0] == snapshot(twin)[0]
+    twin.step(1)
+    assert twin.steps == 5001 and whole.steps == 5000
     assert whole.steps == 5000 and whole.passes == 0
     assert other.tank_level != whole.tank_level
     whole.step(np.int64(0))
