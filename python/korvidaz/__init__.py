@@ -220,8 +220,8 @@ def sweep(base, steps, every=0, threads=None, **settings):
     given, caps the number of threads) with the interpreter lock released.
 
     Each keyword names a writable attribute (xp_value=..., reset_time=...,
-    setpoint=..., running=...) and gives a value or an array of them; the
-    arrays are broadcast together, so
+    setpoint=..., running=...; the characteristic is set on base) and gives
+    a value or an array of them; the arrays are broadcast together, so
 
         sweep(sim, 10_000, xp_value=xp[:, None], reset_time=reset[None, :])
 
@@ -231,6 +231,8 @@ def sweep(base, steps, every=0, threads=None, **settings):
     """
     if not settings:
         raise TypeError("sweep() needs at least one setting to vary")
+    if "characteristic" in settings:
+        raise TypeError("sweep() varies numbers and flags: set the characteristic on base")
     names = list(settings)
     arrays = _np.broadcast_arrays(*[_np.asarray(v) for v in settings.values()])
     shape = arrays[0].shape
