@@ -4,8 +4,6 @@ import json
 import os
 import subprocess
 
-import pytest
-
 BINARY = os.environ.get("KORVIDAZ_BINARY", "korvidaz")
 
 # From the title to the running main loop on the process screen, in the
@@ -35,9 +33,8 @@ def run_program(directory, script, *args):
     path = os.path.join(directory, "script.kzs")
     with open(path, "w") as f:
         f.write(script)
-    done = subprocess.run([BINARY, *args, "--headless", "--script", path], cwd=directory,
+    return subprocess.run([BINARY, *args, "--headless", "--script", path], cwd=directory,
                           capture_output=True, text=True, timeout=120)
-    return done
 
 
 def run_command(*args, cwd=None):
@@ -47,9 +44,3 @@ def run_command(*args, cwd=None):
 def read_state(path):
     with open(path) as f:
         return json.load(f)
-
-
-@pytest.fixture
-def program():
-    """The headless program: program(tmp_dir, script) -> CompletedProcess."""
-    return run_program
