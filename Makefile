@@ -10,10 +10,23 @@ all: build
 setup:
 	@scripts/setup.sh
 
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# A build folder remembers the CMake flags it was configured with, in
+# DIR/cmake-flags. Other flags configure it afresh, from an empty cache, so a
+# flag left out is gone too; the stamp is written only once CMake has
+# succeeded. $(call configured_build,DIR,FLAGS) makes DIR/cmake-flags' rule.
+define configured_build
+ifneq ($(strip $(2)),$$(strip $$(file <$(1)/cmake-flags)))
+.PHONY: $(1)/cmake-flags
+endif
+$(1)/cmake-flags:
+	$$(shell mkdir -p $(1))$$(file >$$@.new,$(strip $(2)))
+	rm -f $$@ $(1)/CMakeCache.txt
+	cmake -S . -B $(1) $(2)
+	mv $$@.new $$@
+endef
+$(eval $(call configured_build,$(BUILD),$(CMAKE_FLAGS)))
 
-configure: setup $(BUILD)/CMakeCache.txt
+configure: setup $(BUILD)/cmake-flags
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -28,6 +41,7 @@ bench: build
 	scripts/with-display.sh $(BUILD)/korvidaz_bench
 	scripts/bench-idle.sh $(BUILD)/korvidaz
 	@if [ -d $(BUILD)/python/korvidaz ]; then bench/bench_python.py $(BUILD); fi
+	scripts/bench-memory.sh $(BUILD)/korvidaz
 
 clean:
 	rm -rf $(BUILD)
@@ -44,14 +58,24 @@ install: build
 uninstall:
 	cmake --build $(BUILD) --target uninstall
 
-deb: build
-	cd $(BUILD) && cpack -G DEB
-
-# Slow: lintian, then install, run and remove the package in a throwaway
-# Debian root made with debootstrap.
-test-deb: deb
+# The package is built in a folder of its own with the distribution's flags
+# (dpkg-buildflags with all hardening: fortify, the stack protector, relro
+# and BIND_NOW; PIE is the compiler's default), which the sanitizer builds
+# could not share. The build type None adds nothing to them.
+DEB_BUILD ?= build-deb
+DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+deb: setup
 	@scripts/setup.sh deb
-	tests/deb-test.sh $(BUILD) .
+	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) CPPFLAGS) $$($(DEB_BUILDFLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	cmake --build $(DEB_BUILD) -j $(JOBS)
+	cd $(DEB_BUILD) && cpack -G DEB
+
+# Slow: lintian and the hardening of the packaged program, then install, run
+# and remove the package in a throwaway Debian root made with debootstrap.
+test-deb: deb
+	tests/deb-test.sh $(DEB_BUILD) .
 # ---- fuzzing and sanitizers, each in a build of its own ----
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -80,8 +104,8 @@ fuzz:
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-test-asan: setup
-	cmake -S . -B $(ASAN_BUILD) -DKORVIDAZ_SANITIZE=ON $(CMAKE_FLAGS)
+$(eval $(call configured_build,$(ASAN_BUILD),-DKORVIDAZ_SANITIZE=ON $(CMAKE_FLAGS)))
+test-asan: setup $(ASAN_BUILD)/cmake-flags
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) scripts/long-run.sh $(ASAN_BUILD)/korvidaz

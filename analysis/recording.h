@@ -10,10 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "logging/logger.h"
+#include "analysis/sample_block.h"
 #include "simulation/model.h"
-
-using SampleBlock = std::int16_t[kChannels][kTapeLength];
+#include "ui/services.h"  // kDefaultPassRate
 
 // Channel numbers (1..8) of the recorded quantities.
 constexpr int kSetpointChannel = 1;
@@ -21,9 +20,6 @@ constexpr int kLevelChannel = 2;
 constexpr int kGaugeChannel = 3;
 constexpr int kErrorChannel = 4;
 constexpr int kOutputChannel = 5;
-
-// The default pass rate: at it the plotter's labels read seconds.
-constexpr double kDefaultPassRate = 100.0 / 3.0;
 
 // The recorded part of the tape: the samples up to the last one that is not 0
 // in every channel. A file does not say how far its tape went; a tape that was

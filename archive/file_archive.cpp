@@ -4,9 +4,10 @@
 
 #include "archive/project_file.h"
 #include "config/texts.h"
-#include "control/startup.h"
 #include "ui/dialogs.h"
 
+Text<255> ProjectName;
+Text<255> StartDirectory;
 Text<255> ProjectFileName;
 Text<255> CurrentDirectory;
 Text<10> FileList[kFileListPlaces];
@@ -219,8 +220,7 @@ void FillFileList(const std::vector<DirectoryEntry>& entries) {
   const std::size_t count = entries.size() < kFileListPlaces ? entries.size() : kFileListPlaces;
   for (std::size_t i = 0; i < count; ++i) {
     const DirectoryEntry& entry = entries[i];
-    const std::string utf8 = entry.name.substr(0, entry.name.rfind('.'));
-    const Text<10> name = Utf8ToCp437Lossy(utf8);
+    const Text<10> name = Utf8ToCp437Lossy(std::string(WithoutExtension(entry.name)));
     const bool directory = entry.attributes == kAttributeDirectory;
     std::string shown(name.View());
     if (i == 0) {
@@ -303,7 +303,7 @@ void ArchiveDialog() {
   for (;;) {
     NextTick();
     PollMouse();
-    if (Mouse.buttons != 1) continue;
+    if (Mouse.buttons != kLeft) continue;
     if (ButtonHit(ArchiveSaveButton)) {
       SaveCommand();
     } else if (ButtonHit(ArchiveGetButton)) {

@@ -10,8 +10,9 @@
 // Every failing file or directory operation shows a MessageBox naming it and
 // leaves the program state and the current directory as they were.
 //
-// Owned here: ProjectFileName, CurrentDirectory, FileList, ArchiveBox and the
-// dialog's five buttons. ProjectName belongs to the start-up module.
+// Owned here: ProjectName, StartDirectory, ProjectFileName, CurrentDirectory,
+// FileList, ArchiveBox and the dialog's five buttons. The start-up fills
+// ProjectName and StartDirectory (control/startup.h).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,13 @@
 
 #include "ui/controls.h"
 #include "ui/services.h"
+
+// The current project, a directory; "NOBODY" until one is chosen.
+extern Text<255> ProjectName;
+// The directory current at start, in code page 437 for the screens; going
+// back to it, the project selection and the state file use the platform's own
+// copy, UTF-8 as the file system holds it and not cut however long.
+extern Text<255> StartDirectory;
 
 // The project file last typed, without extension; offered again by the next
 // name entry. Empty at start-up.

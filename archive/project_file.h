@@ -62,13 +62,13 @@ struct ProjectRecord {
   std::uint8_t CharLinear = 1;
   std::uint8_t CharEqualPercent = 0;
   std::uint8_t CharQuickOpening = 0;
-  double SampleTime = 1.0;
-  double SimSpeed = 100.0;
-  double StepDivider = 1.0;
-  double ControllerTimeConstant = 25.0;
-  double GaugeTimeConstant = 25.0;
-  double ValveTimeConstant = 25.0;
-  double TankVolume = 15.0;
+  double SampleTime = kStartConstants.SampleTime;
+  double SimSpeed = kStartConstants.SimSpeed;
+  double StepDivider = kStartConstants.StepDivider;
+  double ControllerTimeConstant = kStartConstants.ControllerTimeConstant;
+  double GaugeTimeConstant = kStartConstants.GaugeTimeConstant;
+  double ValveTimeConstant = kStartConstants.ValveTimeConstant;
+  double TankVolume = kStartConstants.TankVolume;
   // Channel c's sample k at [c - 1][k - 1]; the channels are Setpoint,
   // TankLevel, GaugeOutput, ControlError, ControllerOutput, InflowRate,
   // OutletValveOpening, OutflowRate, each value × 3.

@@ -15,6 +15,7 @@ function(korvidaz_gzip input output)
 endfunction()
 korvidaz_gzip(${KORVIDAZ_MAN_PAGE} ${KORVIDAZ_MAN_PAGE}.gz)
 korvidaz_gzip(${CMAKE_SOURCE_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/generated/changelog.gz)
+korvidaz_gzip(${CMAKE_SOURCE_DIR}/docs/headless.md ${CMAKE_BINARY_DIR}/generated/headless.md.gz)
 
 # The icon in the hicolor theme's sizes, drawn by the program's own drawing
 # code in its own palette.
@@ -34,7 +35,8 @@ add_custom_command(
   COMMENT "Drawing the icon"
   VERBATIM)
 add_custom_target(korvidaz_install_data ALL
-  DEPENDS ${KORVIDAZ_MAN_PAGE}.gz ${CMAKE_BINARY_DIR}/generated/changelog.gz ${KORVIDAZ_ICONS})
+  DEPENDS ${KORVIDAZ_MAN_PAGE}.gz ${CMAKE_BINARY_DIR}/generated/changelog.gz
+          ${CMAKE_BINARY_DIR}/generated/headless.md.gz ${KORVIDAZ_ICONS})
 
 install(TARGETS korvidaz RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KORVIDAZ_MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -43,7 +45,7 @@ foreach(size ${KORVIDAZ_ICON_SIZES})
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/generated/changelog.gz
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+              ${CMAKE_BINARY_DIR}/generated/headless.md.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # Whatever examples/ holds, scripts and the colour file alike.
 file(GLOB KORVIDAZ_EXAMPLES LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*)
 install(FILES ${KORVIDAZ_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -130,10 +130,7 @@ void SkipRestOfLine(ColourReader& r) {
   } while (c != kEnd && c != kLineEnd);
 }
 
-void WriteOut(std::string_view s) {
-  std::fwrite(s.data(), 1, s.size(), stdout);
-  std::fflush(stdout);
-}
+void WriteOut(std::string_view s) { PlatformPrint(s); }
 
 void UseDefaultsFrom(int slot) {
   for (int i = slot; i < kColourSlots; ++i) ColourTable[i] = kDefaultColours[i];

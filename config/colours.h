@@ -1,7 +1,7 @@
 // Colour configuration: the colour table, the colour file and the graphics
 // start-up.
 //
-// Owned here: ColourTable, ColourFileName, and GraphMode, MaxX and MaxY (the
+// Owned here: ColourTable (config/colour_table.h), ColourFileName, and GraphMode, MaxX and MaxY (the
 // screen's mode and size as the graphics start-up found them, kept for the
 // state file).
 //
@@ -23,12 +23,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "config/colour_table.h"
 #include "ui/services.h"
-
-// Colour slot N is ColourTable[N - 1]. Filled once at start-up, never changed
-// afterwards.
-constexpr int kColourSlots = 40;
-extern std::uint8_t ColourTable[kColourSlots];
 
 // No directory part: the file is looked for in the start directory. Set by
 // the start-up before GraphicsStartup.

@@ -49,53 +49,66 @@ std::string BaseName(const std::string& path) {
 }
 
 // FILE.csv next to FILE: its extension, whatever it is, replaced, or ".csv"
-// added when it has none.
+// added when it has none. A name that begins with its only full stop is a
+// hidden file's, not an extension.
 std::string CsvPathFor(const std::string& projectPath) {
-  const std::size_t slash = projectPath.find_last_of('/');
-  const std::size_t dot = projectPath.find_last_of('.');
-  const bool hasExtension =
-      dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-  return (hasExtension ? projectPath.substr(0, dot) : projectPath) + ".csv";
+  std::string_view stem = WithoutExtension(projectPath);
+  if (stem.empty() || stem.back() == '/') stem = projectPath;
+  return std::string(stem) + ".csv";
 }
 
-}  // namespace
+// The same file, whatever the names and links that lead to it.
+bool SameFile(const std::string& a, const std::string& b) {
+  FileIdentity first, second;
+  return IdentifyFile(a, first) && IdentifyFile(b, second) && first == second;
+}
 
-int RunFileCommand(const PlatformOptions& options) {
+// A slip of the keyboard must not turn a recording into its own CSV, nor a
+// link lead the CSV over another recording.
+bool WouldReplaceAProjectFile(const std::string& out, const std::string& projectPath) {
+  std::string target, error;
+  return SameFile(out, projectPath) || IsProjectFileName(out) ||
+         (FileWriteTarget(out, target, error) && IsProjectFileName(target));
+}
+
+int RunCommand(const PlatformOptions& options) {
   // English whatever the first parameter says: scripts read these labels.
   FillEnglishTexts();
   static ProjectRecord record;  // large; one is enough
   std::string error;
   const std::string& path = options.commandFile;
-  if (!ReadRecording(path, record, error)) return Fail(path + ": " + error);
+  const std::string shown = EchoText(path);
+  if (!ReadRecording(path, record, error)) return Fail(shown + ": " + error);
   const SampleBlock& samples = record.LogBuffer;
   const SystemConstants constants = RecordConstants(record);
 
   switch (options.fileCommand) {
     case FileCommand::kExportCsv: {
       const std::string out = options.commandOut.empty() ? CsvPathFor(path) : options.commandOut;
-      // A slip of the keyboard must not turn a recording into its own CSV.
-      if (out == path || IsProjectFileName(out)) {
-        return Fail(out + ": will not write the CSV over a project file");
+      const std::string outShown = EchoText(out);
+      if (WouldReplaceAProjectFile(out, path)) {
+        return Fail(outShown + ": will not write the CSV over a project file");
       }
       if (!WriteBytesToFile(out, RecordingCsv(samples, constants), error)) {
-        return Fail("cannot write " + out + ": " + error);
+        return Fail("cannot write " + outShown + ": " + error);
       }
       if (RecordedLength(samples) == 0) {
-        std::printf("%s: nothing was recorded; %s holds the header row only\n", path.c_str(),
-                    out.c_str());
+        std::printf("%s: nothing was recorded; %s holds the header row only\n", shown.c_str(),
+                    outShown.c_str());
       } else {
-        std::printf("%s\n", out.c_str());
+        std::printf("%s\n", outShown.c_str());
       }
       return 0;
     }
     case FileCommand::kInfo:
       std::fputs(
-          RecordingInfo(BaseName(path), samples, constants, RecordCharacteristic(record)).c_str(),
+          RecordingInfo(EchoText(BaseName(path)), samples, constants, RecordCharacteristic(record))
+              .c_str(),
           stdout);
       return 0;
     case FileCommand::kAnalyse: {
       const StepAnalysis a = AnalyseRecording(samples, constants);
-      std::printf("%s\n", BaseName(path).c_str());
+      std::printf("%s\n", EchoText(BaseName(path)).c_str());
       for (const std::string& line : AnalysisLines(a)) std::printf("%s\n", line.c_str());
       return a.Usable() ? 0 : 1;
     }
@@ -103,4 +116,12 @@ int RunFileCommand(const PlatformOptions& options) {
       break;
   }
   return 0;
+}
+
+}  // namespace
+
+// Paths reach the terminal as every other echoed input does: escaped and
+// cut, on either stream.
+int RunFileCommand(const PlatformOptions& options) {
+  return PlatformFinishOutput(RunCommand(options));
 }

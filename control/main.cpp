@@ -5,6 +5,7 @@
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/file_commands.h"
+#include "control/model_bindings.h"
 #include "control/program.h"
 #include "control/screens.h"
 #include "control/startup.h"

@@ -18,7 +18,6 @@
 
 bool QuitRequested = false;
 std::int16_t CurrentScreen = kProcessScreen;
-std::int16_t MenuSelection = 0;
 std::int16_t LogPassCounter = 0;
 std::int16_t StepPassCounter = 0;
 
@@ -34,10 +33,10 @@ void InitialState() {
   RecordingOn = false;
   MenuSelection = 0;
   CurrentScreen = kProcessScreen;
-  ControllerPanelOpen = false;
-  TapePanelOpen = false;
-  StatusPanelOpen = false;
-  PlotterPanelOpen = false;
+  Faceplate.panel.open = false;
+  TapePanel.panel.open = false;
+  StatusPanel.open = false;
+  PlotterPanel.panel.open = false;
   InitProcessReadouts();
   InitSystemPanel(SystemPanel, 200, 80, TxtSystemTitle);
   InitProcessTank();
@@ -58,16 +57,10 @@ void InitialState() {
   s.ControlError = 0.0;
   s.OutletValveOpening = 50.0;
   s.InletValveOpening = 100.0;
-  Constants.TankVolume = 15.0;
-  Constants.ControllerTimeConstant = 25.0;
-  Constants.GaugeTimeConstant = 25.0;
-  Constants.ValveTimeConstant = 25.0;
   s.GaugeOutput = 0.0;
   s.DerivativeSum = 0.0;
 
-  Constants.SimSpeed = 100.0;
-  Constants.StepDivider = 1.0;
-  Constants.SampleTime = 1.0;
+  Constants = kStartConstants;
   InitProcessWidgets();
   DrawProcessScreen();
   InterruptsOn();

@@ -1,8 +1,9 @@
 // Program-control values, the start-up values of the whole state and the
 // main loop.
 //
-// Owned here: the program-control values (StartDirectory and ProjectName
-// belong to the start-up module) and the pass, step and logging-tick counts.
+// Owned here: the program-control values (MenuSelection belongs to the menu
+// bar, ui/controls.h; StartDirectory and ProjectName to the project selection,
+// archive/file_archive.h) and the pass, step and logging-tick counts.
 // The model's own state lives in simulation/model.h; InitialState gives it its
 // start-up values and the loop steps it.
 #pragma once
@@ -19,7 +20,6 @@ constexpr std::int16_t kLoggerScreen = 2;
 
 extern bool QuitRequested;            // set by EXIT; ends the main loop
 extern std::int16_t CurrentScreen;    // kProcessScreen or kLoggerScreen
-extern std::int16_t MenuSelection;    // 1..8 while a menu cell is chosen, else 0
 extern std::int16_t LogPassCounter;   // passes since the last logging tick
 extern std::int16_t StepPassCounter;  // passes since the last simulation step
 
@@ -64,8 +64,8 @@ void MainLoop();
 // them: BindProgramControlValues (CurrentScreen .. StepPassCounter);
 // BindStartupValues, ProjectFileName, Language, GraphMode .. MaxY,
 // BindPlatformValues (MouseVisible .. Ticks); BindCountValues;
-// BindSimulationValues and BindSystemConstantValues (simulation/model.h);
-// BindControllerValues (simulation/controller.h); BindLoggerValues
+// BindSimulationValues, BindSystemConstantValues and BindControllerValues
+// (control/model_bindings.h); BindLoggerValues
 // (logging/logger.h); then the panel flags: BindFaceplateValues
 // (panels/faceplate.h), BindSystemPanelValue (panels/system_panel.h),
 // BindTapePanelValue (logging/tape_panel.h), BindPlotterPanelValue

@@ -21,13 +21,13 @@ void ReadoutRefresh() {
 
   const double c = std::round(10.0 * Simulation.ControllerOutput);
   if (c != LastOutputShown) {
-    if (ControllerPanelOpen && CurrentScreen == kProcessScreen) {
+    if (Faceplate.panel.open && CurrentScreen == kProcessScreen) {
       ShowReadoutValue(Faceplate.outReadout, Simulation.ControllerOutput, 3, 0);
     }
     LastOutputShown = c;
   }
 
-  if (!StatusPanelOpen) return;
+  if (!StatusPanel.open) return;
   struct StatusValue {
     const double* value;
     NumericReadout* readout;

@@ -24,11 +24,10 @@ NumericReadout InletValveReadout, OutletValveReadout;
 NumericReadout InflowReadout, OutflowReadout, LevelReadout, ErrorReadout, GaugeReadout;
 TankGauge ProcessTank;
 MenuBar ProcessMenu, LoggerMenu;
-bool StatusPanelOpen = false;
+Panel StatusPanel{480, 50, 120, 140, false, {}};
 
 namespace {
 
-SaveUnder StatusSaveUnder;
 // The rows below the work area, which no screen drawing clears and the
 // logger screen's time labels reach on the 350-line screen: taken on the way
 // to the logger screen and put back on the way out.
@@ -147,7 +146,7 @@ void ShowInletValveOpening() {
 
 void SetRunning(bool running) {
   Simulation.Running = running;
-  if (CurrentScreen == kProcessScreen || StatusPanelOpen) ShowLamp(RunLamp, running);
+  if (CurrentScreen == kProcessScreen || StatusPanel.open) ShowLamp(RunLamp, running);
 }
 
 void DrawProcessScreen() {
@@ -184,9 +183,8 @@ void DrawLoggerScreen() {
 }
 
 void OpenStatusPanel() {
-  InterruptsOff();
-  OpenShadowedBox(StatusSaveUnder, 480, 50, 600, 190, 5, 20);
-  StatusPanelOpen = true;
+  if (!BeginOpenPanel(StatusPanel)) return;
+  DrawShadowedBox(480, 50, 600, 190, 5, 20);
   DrawStatusFrame(190);
   DrawReadoutFrame(InflowReadout, kStatusWidth, kStatusDecimals);
   DrawReadoutFrame(OutflowReadout, kStatusWidth, kStatusDecimals);
@@ -199,17 +197,14 @@ void OpenStatusPanel() {
   ShowReadoutValue(LevelReadout, Simulation.TankLevel, kStatusWidth, kStatusDecimals);
   ShowReadoutValue(GaugeReadout, Simulation.GaugeOutput, kStatusWidth, kStatusDecimals);
   SetColor(Slot(1));
-  InterruptsOn();
+  EndOpenPanel();
 }
 
 void CloseStatusPanel() {
-  InterruptsOff();
-  RestoreSaveUnder(StatusSaveUnder);
-  StatusPanelOpen = false;
+  if (!ClosePanel(StatusPanel)) return;
   // The saved picture holds the RUNNING lamp as it was when the popup
   // opened; RUN/STOP may have changed it since.
   if (CurrentScreen == kProcessScreen) ShowLamp(RunLamp, Simulation.Running);
-  InterruptsOn();
 }
 
 // ---- the process-screen handler ----
@@ -245,8 +240,6 @@ void OutletStepDownOnce() {
   ShowOutletValveOpening();
   WaitForRelease();
 }
-
-constexpr int kLeft = 1, kRight = 2;
 
 struct ScreenAction {
   const Button* button;
@@ -288,14 +281,6 @@ void ProcessScreenHandler() {
 
 namespace {
 
-void CloseStatusIfOpen() {
-  if (StatusPanelOpen) CloseStatusPanel();
-}
-
-void ClosePlotterIfOpen() {
-  if (PlotterPanelOpen) ClosePlotterPanel();
-}
-
 void ExitCommand() {
   if (ConfirmBox(TxtLeaving)) {
     QuitRequested = true;
@@ -306,7 +291,7 @@ void ExitCommand() {
 void RunStopCommand() { SetRunning(!Simulation.Running); }
 
 void StatusCommand() {
-  if (StatusPanelOpen) {
+  if (StatusPanel.open) {
     CloseStatusPanel();
   } else {
     OpenStatusPanel();
@@ -316,50 +301,39 @@ void StatusCommand() {
 // On the 350-line screen the faceplate and the plotter panel each overlap
 // the tape panel. Each puts back only what it covered, and the lower one
 // would take clicks meant for the panel lying over it, so the one opened
-// closes the other first. width and height include the shadow.
-bool MeetsTapePanel(int x, int y, int width, int height) {
-  const int tx = TapePanel.x, ty = TapePanel.y;
-  return x <= tx + 205 && tx <= x + width && y <= ty + 115 && ty <= y + height;
-}
-bool FaceplateMeetsTapePanel() { return MeetsTapePanel(Faceplate.x, Faceplate.y, 205, 175); }
-bool PlotterPanelMeetsTapePanel() {
-  return MeetsTapePanel(PlotterPanel.x, PlotterPanel.y, 405, 235);
-}
-
-// The panels hide the pointer and bracket their drawing themselves.
+// closes the other first. The panels hide the pointer, bracket their drawing
+// and leave an open one open, a closed one closed themselves.
 void ControllerCommand() {
-  if (ControllerPanelOpen) {
-    CloseFaceplate(Faceplate);
+  if (Faceplate.panel.open) {
+    CloseFaceplate();
   } else {
-    if (TapePanelOpen && FaceplateMeetsTapePanel()) CloseTapePanel();
-    OpenFaceplate(Faceplate);
+    if (PanelsOverlap(Faceplate.panel, TapePanel.panel)) CloseTapePanel();
+    OpenFaceplate();
   }
 }
 
 void LoggerCommand() {
-  if (TapePanelOpen) {
+  if (TapePanel.panel.open) {
     CloseTapePanel();
     return;
   }
-  if (ControllerPanelOpen && FaceplateMeetsTapePanel()) CloseFaceplate(Faceplate);
-  if (PlotterPanelOpen && PlotterPanelMeetsTapePanel()) ClosePlotterPanel();
+  if (PanelsOverlap(Faceplate.panel, TapePanel.panel)) CloseFaceplate();
+  if (PanelsOverlap(PlotterPanel.panel, TapePanel.panel)) ClosePlotterPanel();
   OpenTapePanel();
 }
 
 // Modal: the main loop waits until OK.
 void SystemCommand() {
-  OpenSystemPanel(SystemPanel);
+  OpenSystemPanel();
   RunSystemPanel(SystemPanel);
-  HideMouse();
-  CloseSystemPanel(SystemPanel);
-  ShowMouse();
+  CloseSystemPanel();
 }
 
 void GraphCommand() {
   HideMouse();
-  if (ControllerPanelOpen) CloseFaceplate(Faceplate);
-  if (TapePanelOpen) CloseTapePanel();
-  CloseStatusIfOpen();
+  CloseFaceplate();
+  CloseTapePanel();
+  CloseStatusPanel();
   TakeSaveUnder(BelowWorkArea, 0, GetMaxY() - 1, GetMaxX(), GetMaxY());
   CurrentScreen = kLoggerScreen;
   DrawLoggerScreen();
@@ -370,9 +344,9 @@ void GraphCommand() {
 
 void ProcessCommand() {
   HideMouse();
-  if (TapePanelOpen) CloseTapePanel();
-  CloseStatusIfOpen();
-  ClosePlotterIfOpen();
+  CloseTapePanel();
+  CloseStatusPanel();
+  ClosePlotterPanel();
   InterruptsOff();
   RestoreSaveUnder(BelowWorkArea);
   InterruptsOn();
@@ -384,8 +358,8 @@ void ProcessCommand() {
 }
 
 void CleanCommand() {
-  CloseStatusIfOpen();
-  ClosePlotterIfOpen();
+  CloseStatusPanel();
+  ClosePlotterPanel();
   HideMouse();
   InterruptsOff();
   DrawLoggerGrid();
@@ -394,16 +368,16 @@ void CleanCommand() {
 }
 
 void DrawCommand() {
-  CloseStatusIfOpen();
-  ClosePlotterIfOpen();
+  CloseStatusPanel();
+  ClosePlotterPanel();
   DrawCurves();
 }
 
 void PlotterCommand() {
-  if (PlotterPanelOpen) {
+  if (PlotterPanel.panel.open) {
     ClosePlotterPanel();
   } else {
-    if (TapePanelOpen && PlotterPanelMeetsTapePanel()) CloseTapePanel();
+    if (PanelsOverlap(PlotterPanel.panel, TapePanel.panel)) CloseTapePanel();
     OpenPlotterPanel();
   }
 }
@@ -415,19 +389,19 @@ void WaitForAcknowledgement() {
   for (;;) {
     NextTick();
     PollMouse();
-    if (Mouse.buttons == 1) return;
+    if (Mouse.buttons == kLeft) return;
     while (KeyWaiting()) {
       const std::uint8_t key = KeyRead();
-      if (key == 13) return;
+      if (key == kEnterKey) return;
       if (key == 0) KeyRead();  // an extended key's scan code is no Enter
     }
   }
 }
 
 void PrintCommand() {
-  if (TapePanelOpen) CloseTapePanel();
-  CloseStatusIfOpen();
-  ClosePlotterIfOpen();
+  CloseTapePanel();
+  CloseStatusPanel();
+  ClosePlotterPanel();
   DrawReportGrid();
   PrintReport(ProjectName);
   WaitForAcknowledgement();
@@ -520,7 +494,7 @@ void CloseBoxOnClick(SaveUnder& save) {
   do {
     NextTick();
     PollMouse();
-  } while (Mouse.buttons != 1);
+  } while (Mouse.buttons != kLeft);
   HideMouse();
   InterruptsOff();
   RestoreSaveUnder(save);
@@ -571,4 +545,4 @@ void AboutBox() {
 
 void Beep() { SpeakerBeep(); }
 
-void BindStatusPanelValue() { BindFlag("StatusPanelOpen", &StatusPanelOpen); }
+void BindStatusPanelValue() { BindFlag("StatusPanelOpen", &StatusPanel.open); }

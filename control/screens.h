@@ -11,7 +11,8 @@
 // the title-bar and disturbance buttons each time they are drawn):
 //   AboutButton, HelpButton, InletValveButton, OutletValveButton,
 //   LevelButton, StepButton, RunLamp, the seven readouts below, the
-//   process tank gauge, ProcessMenu and LoggerMenu, StatusPanelOpen.
+//   process tank gauge, ProcessMenu and LoggerMenu, StatusPanel (its open
+//   flag the state file's StatusPanelOpen).
 #pragma once
 
 #include <string_view>
@@ -26,7 +27,7 @@ extern NumericReadout InletValveReadout, OutletValveReadout;
 extern NumericReadout InflowReadout, OutflowReadout, LevelReadout, ErrorReadout, GaugeReadout;
 extern TankGauge ProcessTank;
 extern MenuBar ProcessMenu, LoggerMenu;
-extern bool StatusPanelOpen;
+extern Panel StatusPanel;
 
 // The seven readouts, the tank gauge and the two menu bars, after the texts
 // and colours are loaded. Called once by the initial state.
@@ -50,8 +51,10 @@ void DrawLoggerScreen();
 // The "DISTURB" panel with its LEVEL+/- and STEP +/- buttons at (a, b).
 void DisturbancePanel(int a, int b);
 
-// The status popup over (480, 50)-(605, 195) with the five live readouts,
-// on either screen. Open takes the save-under, close puts it back exactly.
+// The status popup at (480, 50), its face 120 × 140, with the five live
+// readouts, on either screen: OpenStatusPanel does nothing while it is open
+// (BeginOpenPanel, ui/controls.h), CloseStatusPanel is ClosePanel, then the
+// RUNNING lamp as it stands now on the process screen.
 void OpenStatusPanel();
 void CloseStatusPanel();
 

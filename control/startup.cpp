@@ -6,9 +6,6 @@
 #include "config/texts.h"
 #include "ui/title_screens.h"
 
-Text<255> ProjectName;
-Text<255> StartDirectory;
-
 namespace {
 
 // The title and farewell screens go on at a left click alone; the button may
@@ -17,7 +14,7 @@ void WaitForLeftClick() {
   do {
     NextTick();
     PollMouse();
-  } while (Mouse.buttons != 1);
+  } while (Mouse.buttons != kLeft);
 }
 
 void ShowTitleScreen() {

@@ -1,20 +1,15 @@
 // Start-up up to the title screen's click, and shutdown after the main loop.
 //
-// Owned here: ProjectName (the current project, a directory; "NOBODY" until
-// one is chosen) and StartDirectory (the directory current at start, in code
-// page 437 for the screens; going back to it, the project selection and the
-// state file use the platform's own copy, UTF-8 as the file system holds it
-// and not cut however long).
+// Fills the project selection's ProjectName ("NOBODY") and StartDirectory
+// (archive/file_archive.h).
 //
 // main: options = ParsePlatformOptions(argc, argv); StartUp(argc, argv,
 // options); the initial state (ReadStartDirectory first) and the process
 // screen; the project selection; the main loop; Shutdown().
 #pragma once
 
+#include "archive/file_archive.h"
 #include "ui/services.h"
-
-extern Text<255> ProjectName;
-extern Text<255> StartDirectory;
 
 // In this order: PlatformStart(options); the texts chosen by the first
 // parameter; ProjectName "NOBODY" and the colour file name; GraphicsStartup;

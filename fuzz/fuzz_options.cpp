@@ -63,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case OptionsOutcome::kRun:
       if (options.scale < 0 || options.scale > 25) std::abort();
-      if (!std::isfinite(options.passRate) || options.passRate <= 0) std::abort();
-      if (options.headless && options.scriptText != "wait 1\n") std::abort();
+      if (!std::isfinite(options.passRate) || options.passRate < 0.1) std::abort();
+      if (options.headless && (!options.scriptText || *options.scriptText != "wait 1\n"))
+        std::abort();
       break;
     case OptionsOutcome::kHelp:
     case OptionsOutcome::kVersion:

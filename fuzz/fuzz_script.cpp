@@ -4,25 +4,49 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fuzz/checks.h"
 #include "platform/script.h"
+#include "platform/state_table.h"
+
+namespace {
+
+// `set` names are checked against the bindings: two of the kinds set writes.
+bool BindSome() {
+  static double setpoint = 0;
+  static bool running = false;
+  BindReal("Setpoint", &setpoint, true);
+  BindFlag("Running", &running, true);
+  BindReal("SimSpeed", &setpoint);  // bound, but not for set
+  return true;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::vector<ScriptCommand> commands;
+  static const bool bound = BindSome();
+  (void)bound;
+  Script script;
   std::string error;
-  if (!ParseScript({reinterpret_cast<const char*>(data), size}, commands, error)) {
+  if (!ParseScript({reinterpret_cast<const char*>(data), size}, script, error)) {
     if (error.rfind("script line ", 0) != 0) std::abort();
     CheckErrorLine(error);
   }
-  for (const ScriptCommand& c : commands) {
+  for (const ScriptCommand& c : script.commands) {
     if (c.line < 1) std::abort();
     if (c.op == ScriptOp::kWait && c.ticks < 1) std::abort();
-    if (c.op == ScriptOp::kPress && (c.buttons < 1 || c.buttons > 3)) std::abort();
-    if (c.op == ScriptOp::kKeys && c.keys.empty()) std::abort();
-    if (c.op == ScriptOp::kClock && (c.hour > 23 || c.minute > 59 || c.hour < 0 || c.minute < 0))
+    if ((c.op == ScriptOp::kPress || c.op == ScriptOp::kClick) && (c.buttons < 1 || c.buttons > 3))
       std::abort();
+    const bool hasText = c.op == ScriptOp::kKeys || c.op == ScriptOp::kShot ||
+                         c.op == ScriptOp::kState || c.op == ScriptOp::kLog ||
+                         c.op == ScriptOp::kSet;
+    if (hasText &&
+        (c.textLength == 0 || c.textAt + std::size_t{c.textLength} > script.texts.size()))
+      std::abort();
+    if (c.op == ScriptOp::kSet &&
+        (!StateValueSettable(script.SetName(c)) || script.SetValue(c).empty()))
+      std::abort();
+    if (c.op == ScriptOp::kClock && (c.x > 23 || c.y > 59 || c.x < 0 || c.y < 0)) std::abort();
   }
   return 0;
 }

@@ -10,10 +10,9 @@
 #include <bit>
 #include <cstdint>
 
+#include "analysis/sample_block.h"
 #include "ui/services.h"
 
-constexpr int kChannels = 8;
-constexpr int kTapeLength = 3000;
 constexpr int kCaptionWidth = 19;  // captions are padded to line up the numbers behind them
 
 // Channel-major, 1-based in use: channel c's sample k is LogBuffer[c - 1][k - 1],

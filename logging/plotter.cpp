@@ -11,11 +11,8 @@
 PlotterPanelRecord PlotterPanel;
 Button ChannelButton[kChannels];
 Lamp ChannelLamp[kChannels];
-bool PlotterPanelOpen = false;
 
 namespace {
-
-SaveUnder PlotterSaveUnder;
 
 // The readouts show whole numbers.
 constexpr int kZoomWidth = 1, kPositionWidth = 4;
@@ -108,8 +105,7 @@ void DrawCurves() {
 void InitPlotterPanel(int x, int y, std::string_view title) {
   PlotterPanelRecord& p = PlotterPanel;
   p.title = title;
-  p.x = static_cast<std::int16_t>(x);
-  p.y = static_cast<std::int16_t>(y);
+  PlacePanel(p.panel, x, y, 400, 230);
   // The captions and labels are the same in both languages.
   InitButton(p.zoomButton, "ZOOM", x + 200, y + 200, 45, 16);
   InitButton(p.startButton, "STARTPOS", x + 10, y + 200, 70, 16);
@@ -142,12 +138,10 @@ void ShowStartPosition() {
 
 void OpenPlotterPanel() {
   ClampPlotterSettings();
-  const PlotterPanelRecord& p = PlotterPanel;
-  const int x = p.x, y = p.y;
-  HideMouse();
-  InterruptsOff();
-  OpenPanelFace(PlotterSaveUnder, x, y, 400, 230, 16, 17, p.title);
-  PlotterPanelOpen = true;
+  PlotterPanelRecord& p = PlotterPanel;
+  if (!BeginOpenPanel(p.panel)) return;
+  DrawPanelFace(p.panel, 16, 17, p.title);
+  const int x = p.panel.x, y = p.panel.y;
   SetTextJustify(kCenterText, kCenterText);
   OutTextXY(x + 180, y + 22, TxtPlotterHeading);
   SetTextJustify(kLeftText, kBottomText);
@@ -172,22 +166,15 @@ void OpenPlotterPanel() {
   DrawReadoutFrame(p.positionReadout, kPositionWidth, 0);
   ShowStartPosition();
   SetColor(Slot(1));
-  InterruptsOn();
-  ShowMouse();
   MenuSelection = 0;
+  EndOpenPanel();
 }
 
 void ClosePlotterPanel() {
-  InterruptsOff();
-  RestoreSaveUnder(PlotterSaveUnder);
-  PlotterPanelOpen = false;
-  MenuSelection = 0;
-  InterruptsOn();
+  if (ClosePanel(PlotterPanel.panel)) MenuSelection = 0;
 }
 
 namespace {
-
-constexpr int kLeft = 1, kRight = 2;
 
 void ToggleChannel(int c) {
   bool& enabled = ChannelSetup.enabled[c - 1];
@@ -212,7 +199,7 @@ void MoveStartPosition(int step) {
 }  // namespace
 
 void PlotterPanelHandler() {
-  if (!PlotterPanelOpen) return;
+  if (!PlotterPanel.panel.open) return;
   PollMouse();
   ClampPlotterSettings();
   for (int c = 1; c <= kChannels; ++c) {
@@ -233,4 +220,4 @@ void PlotterPanelHandler() {
   }
 }
 
-void BindPlotterPanelValue() { BindFlag("PlotterPanelOpen", &PlotterPanelOpen); }
+void BindPlotterPanelValue() { BindFlag("PlotterPanelOpen", &PlotterPanel.panel.open); }

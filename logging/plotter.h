@@ -2,7 +2,8 @@
 // the recorded channels drawn as curves, and the plotter panel that switches
 // channels on and off and sets the zoom and the start position.
 //
-// Owned here: PlotterPanel, ChannelButton, ChannelLamp, PlotterPanelOpen.
+// Owned here: PlotterPanel (its panel's open flag the state file's
+// PlotterPanelOpen), ChannelButton, ChannelLamp.
 // Reads and clamps ZoomFactor and StartPosition (logging/logger.h, set with
 // the logger at start-up); reads LogBuffer, TapePosition and ChannelSetup and
 // changes only ChannelSetup.enabled. The plot area is (31, 40)-(630, 339):
@@ -74,7 +75,7 @@ void DrawCurves();
 
 struct PlotterPanelRecord {
   Text<255> title;
-  std::int16_t x = 0, y = 0;
+  Panel panel;  // the corner (x, y), the face 400 × 230
   Button zoomButton;
   Button startButton;
   NumericReadout zoomReadout;
@@ -84,20 +85,18 @@ extern PlotterPanelRecord PlotterPanel;
 // Channel c at [c - 1]: its on/off button ("1" .. "8") and ON lamp.
 extern Button ChannelButton[kChannels];
 extern Lamp ChannelLamp[kChannels];
-extern bool PlotterPanelOpen;
 
 // Once at start-up, after the colour table (the lamps take slot 19): the
 // panel at (x, y) with its title, every control placed relative to it.
 void InitPlotterPanel(int x, int y, std::string_view title);
 
-// Draws the panel over (x, y)-(x + 405, y + 235), keeping what it covers:
-// the channel list with colours and ON lamps, the channel buttons, ZOOM and
-// STARTPOS with their readouts. Hides the cursor while it draws. Sets
-// MenuSelection to 0. Called by PLOTTER.
+// Opens the panel (BeginOpenPanel, ui/controls.h): the channel list with
+// colours and ON lamps, the channel buttons, ZOOM and STARTPOS with their
+// readouts; clears MenuSelection. Does nothing while it is open. Called by
+// PLOTTER.
 void OpenPlotterPanel();
-// Puts back what the panel covered, without hiding the cursor; MenuSelection
-// 0. Called by PLOTTER, and, while the panel is open, before CLEAN, DRAW,
-// PRINT and PROCESS draw.
+// ClosePanel, and MenuSelection 0. Called by PLOTTER, and before CLEAN,
+// DRAW, PRINT and PROCESS draw.
 void ClosePlotterPanel();
 
 // Main loop, once per pass; polls the mouse itself and does nothing while

@@ -1,14 +1,11 @@
 #include "logging/tape_panel.h"
 
-#include "control/program.h"
 #include "logging/logger.h"
 
 TapeTransportPanel TapePanel;
-bool TapePanelOpen = false;
 
 namespace {
 
-SaveUnder TapeSaveUnder;
 constexpr int kFaceWidth = 200, kFaceHeight = 110;
 constexpr std::int16_t kPosWidth = 4, kPosDecimals = 0;
 
@@ -18,20 +15,19 @@ void PlaceButton(Button& b, std::string_view caption, int x, int y, int width) {
 
 // The logger's indications. The transport commands give theirs always, but
 // they are reached only from the open panel; nothing is drawn on a closed one.
-bool PanelIsOpen() { return TapePanelOpen; }
+bool PanelIsOpen() { return TapePanel.panel.open; }
 void RunLampIndication(bool lit) {
-  if (TapePanelOpen) ShowLamp(TapePanel.runLamp, lit);
+  if (TapePanel.panel.open) ShowLamp(TapePanel.runLamp, lit);
 }
 void EndLampIndication(bool lit) {
-  if (TapePanelOpen) ShowLamp(TapePanel.endLamp, lit);
+  if (TapePanel.panel.open) ShowLamp(TapePanel.endLamp, lit);
 }
 
 }  // namespace
 
 void InitTapePanel(TapeTransportPanel& p, int x, int y, std::string_view title) {
   p.title = title;
-  p.x = static_cast<std::int16_t>(x);
-  p.y = static_cast<std::int16_t>(y);
+  PlacePanel(p.panel, x, y, kFaceWidth, kFaceHeight);
   // The captions are the same in both languages.
   PlaceButton(p.pauseButton, "PAUSE", x + 15, y + 25, 60);
   PlaceButton(p.runButton, "RUN", x + 15, y + 45, 60);
@@ -48,17 +44,15 @@ void InitTapePanel(TapeTransportPanel& p, int x, int y, std::string_view title) 
 }
 
 void OpenTapePanel() {
-  if (TapePanelOpen) return;
-  const TapeTransportPanel& p = TapePanel;
-  HideMouse();
-  InterruptsOff();
-  OpenPanelFace(TapeSaveUnder, p.x, p.y, kFaceWidth, kFaceHeight, 16, 17, p.title);
-  TapePanelOpen = true;
+  TapeTransportPanel& p = TapePanel;
+  if (!BeginOpenPanel(p.panel)) return;
+  DrawPanelFace(p.panel, 16, 17, p.title);
+  const int x = p.panel.x, y = p.panel.y;
   SetColor(Slot(17));
-  Rectangle(p.x + 88, p.y + 25, p.x + 185, p.y + 100);  // the tape box
+  Rectangle(x + 88, y + 25, x + 185, y + 100);  // the tape box
   SetTextJustify(kCenterText, kCenterText);
   SetColor(Slot(1));
-  OutTextXY(p.x + 135, p.y + 35, "TAPE");
+  OutTextXY(x + 135, y + 35, "TAPE");
   SetTextJustify(kLeftText, kBottomText);
   for (const Button* b :
        {&p.pauseButton, &p.runButton, &p.resetButton, &p.fforwButton, &p.rewindButton}) {
@@ -72,19 +66,11 @@ void OpenTapePanel() {
   ShowReadoutValue(p.posReadout, TapePosition, kPosWidth, kPosDecimals);
   SetColor(Slot(1));
   MenuSelection = 0;
-  InterruptsOn();
-  ShowMouse();
+  EndOpenPanel();
 }
 
 void CloseTapePanel() {
-  if (!TapePanelOpen) return;
-  HideMouse();
-  InterruptsOff();
-  RestoreSaveUnder(TapeSaveUnder);
-  TapePanelOpen = false;
-  MenuSelection = 0;
-  InterruptsOn();
-  ShowMouse();
+  if (ClosePanel(TapePanel.panel)) MenuSelection = 0;
 }
 
 void TapePanelHandler() {
@@ -98,7 +84,7 @@ void TapePanelHandler() {
       {&T::fforwButton, TapeForward}, {&T::rewindButton, TapeRewind},
   };
   PollMouse();
-  if (!TapePanelOpen || Mouse.buttons != 1) return;
+  if (!TapePanel.panel.open || Mouse.buttons != kLeft) return;
   void (*chosen)() = nullptr;
   for (const TapeAction& row : kActions) {
     if (ButtonHit(TapePanel.*row.button)) chosen = row.command;
@@ -107,8 +93,8 @@ void TapePanelHandler() {
 }
 
 void ShowTapePosition(int position) {
-  if (!TapePanelOpen) return;
+  if (!TapePanel.panel.open) return;
   ShowReadoutValue(TapePanel.posReadout, position, kPosWidth, kPosDecimals);
 }
 
-void BindTapePanelValue() { BindFlag("TapePanelOpen", &TapePanelOpen); }
+void BindTapePanelValue() { BindFlag("TapePanelOpen", &TapePanel.panel.open); }

@@ -2,7 +2,8 @@
 // REWIND, FFORW and RESET, the RUN and END lamps and the POS readout, in the
 // lower left corner of either screen.
 //
-// Owned here: the program-wide TapePanel record and TapePanelOpen. The tape
+// Owned here: the program-wide TapePanel record, its panel's open flag the
+// state file's TapePanelOpen. The tape
 // itself is the logger's (logging/logger.h); this panel drives it and carries
 // out its indications, which are drawn only while the panel is open.
 #pragma once
@@ -16,8 +17,7 @@
 // Fields in the record's fixed order.
 struct TapeTransportPanel {
   Text<30> title;
-  std::int16_t x = 0;
-  std::int16_t y = 0;
+  Panel panel;  // the corner (x, y), the face 200 × 110
   Button pauseButton;
   Button runButton;
   Button resetButton;
@@ -29,18 +29,17 @@ struct TapeTransportPanel {
 };
 
 extern TapeTransportPanel TapePanel;
-extern bool TapePanelOpen;
 
 // Once at start-up, after the colour table, with (15, GetMaxY - 120) and the
 // catalogue's "DATALOGGER": title (cut to 30 characters), position, every
 // control's place relative to (x, y); hands the logger its indications.
 void InitTapePanel(TapeTransportPanel& panel, int x, int y, std::string_view title);
 
-// Shows the panel over (x, y)-(x+205, y+115), shadow included, with the lamps
-// and the position as the tape stands, taking that area's save-under; hides
-// the pointer itself. Only while TapePanelOpen is false.
+// Opens the panel (BeginOpenPanel, ui/controls.h) with the lamps and the
+// position as the tape stands and clears MenuSelection; does nothing while it
+// is open.
 void OpenTapePanel();
-// Puts back exactly what the panel covered. Only while TapePanelOpen is true.
+// ClosePanel, and MenuSelection 0.
 void CloseTapePanel();
 // Main loop, once per pass, open or not: while the panel is open, the left
 // button alone on a button runs its transport command on every pass it is

@@ -2,15 +2,12 @@
 
 #include <string>
 
-#include "control/program.h"
 #include "simulation/model.h"
 
 ControllerFaceplate Faceplate;
-bool ControllerPanelOpen = false;
 
 namespace {
 
-SaveUnder FaceplateSaveUnder;
 constexpr int kFaceWidth = 200, kFaceHeight = 170;
 // Every readout shows whole numbers in three places.
 constexpr std::int16_t kWidth = 3, kDecimals = 0;
@@ -38,8 +35,7 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
   c.RateTime = 0.0;
   c.IntegralSum = 1.0;
   c.AutoMode = false;
-  faceplate.x = static_cast<std::int16_t>(x);
-  faceplate.y = static_cast<std::int16_t>(y);
+  PlacePanel(faceplate.panel, x, y, kFaceWidth, kFaceHeight);
 
   // The captions are the same in both languages.
   PlaceButton(faceplate.autoButton, "AUTO  ", false, x + 15, y + 20);
@@ -60,12 +56,10 @@ void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_vie
   InitReadout(faceplate.tdReadout, x + 90, y + 155, " Td ", " s ");
 }
 
-void OpenFaceplate(ControllerFaceplate& f) {
-  if (ControllerPanelOpen) return;
-  HideMouse();
-  InterruptsOff();
-  OpenPanelFace(FaceplateSaveUnder, f.x, f.y, kFaceWidth, kFaceHeight, 20, 21, f.title);
-  ControllerPanelOpen = true;
+void OpenFaceplate() {
+  ControllerFaceplate& f = Faceplate;
+  if (!BeginOpenPanel(f.panel)) return;
+  DrawPanelFace(f.panel, 20, 21, f.title);
   for (const Button* b : {&f.autoButton, &f.setpButton, &f.outButton, &f.biasButton, &f.gainButton,
                           &f.resetButton, &f.rateButton}) {
     DrawButton(*b);
@@ -85,19 +79,11 @@ void OpenFaceplate(ControllerFaceplate& f) {
   ShowReadoutValue(f.outReadout, c.ManualOutput, kWidth, kDecimals);
   SetColor(Slot(1));
   MenuSelection = 0;
-  InterruptsOn();
-  ShowMouse();
+  EndOpenPanel();
 }
 
-void CloseFaceplate(ControllerFaceplate&) {
-  if (!ControllerPanelOpen) return;
-  HideMouse();
-  InterruptsOff();
-  RestoreSaveUnder(FaceplateSaveUnder);
-  ControllerPanelOpen = false;
-  MenuSelection = 0;
-  InterruptsOn();
-  ShowMouse();
+void CloseFaceplate() {
+  if (ClosePanel(Faceplate.panel)) MenuSelection = 0;
 }
 
 double StepUp(double v) {
@@ -145,16 +131,14 @@ void ToggleAuto(ControllerFaceplate& f) {
 
 void SetAutoMode(ControllerFaceplate& f, bool on) {
   Controller.AutoMode = on;
-  if (ControllerPanelOpen) ShowLamp(f.autoLamp, on);
+  if (f.panel.open) ShowLamp(f.autoLamp, on);
 }
 
 void ShowFaceplateValue(const NumericReadout& readout, double value) {
-  if (ControllerPanelOpen) ShowReadoutValue(readout, value, kWidth, kDecimals);
+  if (Faceplate.panel.open) ShowReadoutValue(readout, value, kWidth, kDecimals);
 }
 
 namespace {
-
-constexpr int kLeft = 1, kRight = 2;
 
 // One row of the handler's table: a +/- button steps one setting and shows it.
 struct FaceplateAction {
@@ -188,7 +172,7 @@ const FaceplateAction kFaceplateActions[] = {
 
 void HandleFaceplate(ControllerFaceplate& f) {
   PollMouse();
-  if (!ControllerPanelOpen) return;
+  if (!f.panel.open) return;
   const FaceplateAction* chosen = nullptr;
   for (const FaceplateAction& row : kFaceplateActions) {
     if (Mouse.buttons == row.mask && ButtonHit(f.*row.button)) chosen = &row;
@@ -205,4 +189,4 @@ void HandleFaceplate(ControllerFaceplate& f) {
   ShowFaceplateValue(f.*chosen->readout, value);
 }
 
-void BindFaceplateValues() { BindFlag("ControllerPanelOpen", &ControllerPanelOpen); }
+void BindFaceplateValues() { BindFlag("ControllerPanelOpen", &Faceplate.panel.open); }

@@ -1,6 +1,7 @@
 // The controller faceplate: the level controller's settings, shown and set.
 //
-// Owned here: the program-wide Faceplate record and ControllerPanelOpen. The
+// Owned here: the program-wide Faceplate record, its panel's open flag the
+// state file's ControllerPanelOpen. The
 // settings it shows and edits are the model's (Controller, simulation/model.h),
 // which the controller step reads and writes whether the panel is open or not.
 #pragma once
@@ -14,8 +15,7 @@
 // Fields in the record's fixed order.
 struct ControllerFaceplate {
   Text<30> title;
-  std::int16_t x = 0;
-  std::int16_t y = 0;
+  Panel panel;  // the corner (x, y), the face 200 × 170
   Button autoButton;
   Button setpButton;
   Button outButton;
@@ -33,7 +33,6 @@ struct ControllerFaceplate {
 };
 
 extern ControllerFaceplate Faceplate;
-extern bool ControllerPanelOpen;
 
 // Once at start-up with (20, 100) and the catalogue's "LEVELCONTROLLER":
 // the initial settings, position, title (cut to 30 characters) and every
@@ -41,13 +40,11 @@ extern bool ControllerPanelOpen;
 // 23's value, so the colour table must be filled first.
 void InitFaceplate(ControllerFaceplate& faceplate, int x, int y, std::string_view title);
 
-// Shows the panel over what lies at (x, y)-(x+205, y+175), shadow included,
-// with the settings as they stand, and takes that area's save-under. Only
-// while ControllerPanelOpen is false. Hides the pointer itself.
-void OpenFaceplate(ControllerFaceplate& faceplate);
-// Puts back exactly what the panel covered and frees the save-under; the
-// settings keep their values. Only while ControllerPanelOpen is true.
-void CloseFaceplate(ControllerFaceplate& faceplate);
+// Opens the panel (BeginOpenPanel, ui/controls.h) with the settings as they
+// stand and clears MenuSelection; does nothing while it is open.
+void OpenFaceplate();
+// ClosePanel, and MenuSelection 0; the settings keep their values.
+void CloseFaceplate();
 
 // Main loop, once per pass, after the menu hit test: while the panel is open,
 // a held +/- button steps its value once per pass (left up, right down) and
@@ -81,5 +78,5 @@ void SetAutoMode(ControllerFaceplate& faceplate, bool on);
 // panel is open.
 void ShowFaceplateValue(const NumericReadout& readout, double value);
 
-// ControllerPanelOpen.
+// ControllerPanelOpen, the panel's open flag.
 void BindFaceplateValues();

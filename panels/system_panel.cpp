@@ -1,15 +1,12 @@
 #include "panels/system_panel.h"
 
 #include "config/texts.h"
-#include "control/program.h"
 #include "simulation/model.h"
 
 SystemConstantsPanel SystemPanel;
-bool SystemPanelOpen = false;
 
 namespace {
 
-SaveUnder SystemSaveUnder;
 constexpr int kFaceWidth = 200, kFaceHeight = 215;
 
 // The characteristic lamps have no caption; the buttons under them say it.
@@ -58,7 +55,6 @@ void Select(SystemConstantsPanel& p, ValveCurve curve) {
   ShowCharacteristic(p);
 }
 
-constexpr int kLeft = 1, kRight = 2;
 bool PanelDone = false;
 
 // One row of the panel's table: either a step of one constant within its
@@ -101,7 +97,7 @@ const SystemAction* ChooseAction(const SystemConstantsPanel& p) {
   // A later match replaces an earlier one; the buttons do not overlap.
   const SystemAction* chosen = nullptr;
   for (const SystemAction& row : kActions) {
-    if (SystemPanelOpen && Mouse.buttons == row.mask && ButtonHit(p.*row.button)) chosen = &row;
+    if (p.panel.open && Mouse.buttons == row.mask && ButtonHit(p.*row.button)) chosen = &row;
   }
   return chosen;
 }
@@ -110,8 +106,7 @@ const SystemAction* ChooseAction(const SystemConstantsPanel& p) {
 
 void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view title) {
   p.title = title;
-  p.x = static_cast<std::int16_t>(x);
-  p.y = static_cast<std::int16_t>(y);
+  PlacePanel(p.panel, x, y, kFaceWidth, kFaceHeight);
   InitButton(p.okButton, TxtSysOk, x + 15, y + 190, 65, 17);
   InitButton(p.resetButton, TxtSysReset, x + 115, y + 190, 65, 17);
   InitButton(p.tankButton, TxtSysTank, x + 15, y + 25, 65, 17);
@@ -135,12 +130,10 @@ void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view tit
   PlaceLamp(p.quickLamp, x + 165, y + 155);
 }
 
-void OpenSystemPanel(SystemConstantsPanel& p) {
-  if (SystemPanelOpen) return;
-  HideMouse();
-  InterruptsOff();
-  OpenPanelFace(SystemSaveUnder, p.x, p.y, kFaceWidth, kFaceHeight, 16, 17, p.title);
-  SystemPanelOpen = true;
+void OpenSystemPanel() {
+  SystemConstantsPanel& p = SystemPanel;
+  if (!BeginOpenPanel(p.panel)) return;
+  DrawPanelFace(p.panel, 16, 17, p.title);
   for (const Button* b : {&p.okButton, &p.resetButton, &p.tankButton, &p.valveButton,
                           &p.controllerButton, &p.gaugeButton, &p.linButton, &p.equButton,
                           &p.quickButton, &p.simButton, &p.sampleButton}) {
@@ -155,18 +148,12 @@ void OpenSystemPanel(SystemConstantsPanel& p) {
     ShowConstant(p, *shown);
   }
   SetColor(Slot(1));
-  InterruptsOn();
-  ShowMouse();
   MenuSelection = 0;
+  EndOpenPanel();
 }
 
-void CloseSystemPanel(SystemConstantsPanel&) {
-  if (!SystemPanelOpen) return;
-  InterruptsOff();
-  RestoreSaveUnder(SystemSaveUnder);
-  InterruptsOn();
-  SystemPanelOpen = false;
-  MenuSelection = 0;
+void CloseSystemPanel() {
+  if (ClosePanel(SystemPanel.panel)) MenuSelection = 0;
 }
 
 double StepWithin(double value, double step, double low, double high) {
@@ -209,9 +196,9 @@ void RestoreSystemDefaults(SystemConstantsPanel& p) {
 }
 
 void ShowSystemConstants(const SystemConstantsPanel& p) {
-  if (!SystemPanelOpen) return;
+  if (!p.panel.open) return;
   ShowCharacteristic(p);
   ShowAllConstants(p);
 }
 
-void BindSystemPanelValue() { BindFlag("SystemPanelOpen", &SystemPanelOpen); }
+void BindSystemPanelValue() { BindFlag("SystemPanelOpen", &SystemPanel.panel.open); }

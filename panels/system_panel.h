@@ -2,7 +2,8 @@
 // simulation speed, the logger's sampling time and the valve characteristic,
 // set with the mouse in a modal panel.
 //
-// Owned here: the program-wide SystemPanel record and SystemPanelOpen. The
+// Owned here: the program-wide SystemPanel record, its panel's open flag the
+// state file's SystemPanelOpen. The
 // constants are the model's (Constants and Characteristic, simulation/model.h);
 // every change takes effect at once, there is no cancel.
 #pragma once
@@ -16,8 +17,7 @@
 // Fields in the record's fixed order.
 struct SystemConstantsPanel {
   Text<30> title;
-  std::int16_t x = 0;
-  std::int16_t y = 0;
+  Panel panel;  // the corner (x, y), the face 200 × 215
   Button okButton;
   Button resetButton;
   Button tankButton;
@@ -41,7 +41,6 @@ struct SystemConstantsPanel {
 };
 
 extern SystemConstantsPanel SystemPanel;
-extern bool SystemPanelOpen;
 
 // Once at start-up with (200, 80) and the catalogue's "SYSTEM-CONSTANTS":
 // title (cut to 30 characters), position, captions, labels, units and every
@@ -49,12 +48,11 @@ extern bool SystemPanelOpen;
 // take colour slot 37's value, so the colour table must be filled first.
 void InitSystemPanel(SystemConstantsPanel& panel, int x, int y, std::string_view title);
 
-// Shows the panel with the constants as they stand over (x, y)-(x+205,
-// y+220), shadow included, taking that area's save-under; hides the pointer
-// itself. Only while SystemPanelOpen is false.
-void OpenSystemPanel(SystemConstantsPanel& panel);
-// Puts back exactly what the panel covered. The caller hides the pointer.
-void CloseSystemPanel(SystemConstantsPanel& panel);
+// Opens the panel (BeginOpenPanel, ui/controls.h) with the constants as they
+// stand and clears MenuSelection; does nothing while it is open.
+void OpenSystemPanel();
+// ClosePanel, and MenuSelection 0.
+void CloseSystemPanel();
 // The panel's own loop, one NextTick per iteration, until OK is clicked; the
 // main loop, and with it the simulation and the logger, stands still
 // meanwhile. Held +/- buttons step once per iteration, SAMPLE once per click;

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/graphics.h"
@@ -17,12 +19,13 @@
 namespace {
 
 bool headless = false;
-PlatformOptions started;  // as PlatformStart got them
+PlatformOptions started;  // as PlatformStart got them, less the script's text
 bool graphicsOpen = false;
 std::string startDirectory;
 std::uint64_t ticks = 0;
 int drawingDepth = 0;
 IncomingFileCheck incomingFileCheck = nullptr;
+int outputError = 0;  // the first failure of PlatformPrint
 
 // The driver's view of the pointer.
 struct Pointer {
@@ -50,6 +53,8 @@ void ClampPointer() {
 
 void PlatformStart(const PlatformOptions& options) {
   started = options;
+  // Parsed below; the steps are all the run needs of it.
+  started.scriptText.reset();
   headless = options.headless;
   char buffer[4096];
   if (getcwd(buffer, sizeof buffer) != nullptr) startDirectory = buffer;
@@ -57,11 +62,9 @@ void PlatformStart(const PlatformOptions& options) {
   pointer.y = pointer.tickY = (pointer.yHigh + 1) / 2;
   PrinterStart(options.printerPath);
   if (headless) {
-    HeadlessLoad(options.scriptText);
+    HeadlessLoad(options.scriptText ? std::string_view(*options.scriptText) : std::string_view());
   }
 }
-
-bool PlatformHeadless() { return headless; }
 
 void PlatformReset() {
   if (graphicsOpen && !headless) WindowClose();
@@ -88,8 +91,25 @@ void PlatformCloseGraphics() {
   graphicsOpen = false;
 }
 
+void PlatformPrint(std::string_view text) {
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if ((std::fflush(stdout) != 0 || !written) && outputError == 0) outputError = errno;
+}
+
+int PlatformFinishOutput(int code) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout) && outputError == 0) return code;
+  // A failed write that is not ours to see leaves only the stream's flag.
+  int reason = outputError != 0 ? outputError : errno;
+  if (reason == 0) reason = EIO;
+  std::fprintf(stderr, "korvidaz: cannot write standard output: %s\n", std::strerror(reason));
+  return 2;
+}
+
 void PlatformQuit(int code) {
-  std::fflush(stdout);
+  code = PlatformFinishOutput(code);
   PlatformCloseGraphics();
   if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0) {
     std::perror("korvidaz: cannot return to the start directory");

@@ -66,6 +66,15 @@ bool RemoveDirectory(const std::string& path, std::string& error) {
   return rmdir(path.c_str()) == 0 || Fail(error);
 }
 
+std::string_view WithoutExtension(std::string_view name) {
+  const std::size_t slash = name.rfind('/');
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) {
+    return name;
+  }
+  return name.substr(0, dot);
+}
+
 bool NameMatches(std::string_view pattern, std::string_view name) {
   const std::size_t patternDot = pattern.rfind('.');
   const std::size_t nameDot = name.rfind('.');
@@ -99,5 +108,12 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entr
     entries.clear();
     return Fail(error);
   }
+  return true;
+}
+
+bool IdentifyFile(const std::string& path, FileIdentity& identity) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }

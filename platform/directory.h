@@ -33,6 +33,11 @@ bool DeleteFile(const std::string& path, std::string& error);
 // An empty directory only.
 bool RemoveDirectory(const std::string& path, std::string& error);
 
+// name without its extension: up to the last full stop of its last path
+// component, or whole when that component has none. A component that begins
+// with its only full stop (".KDZ") leaves nothing of itself.
+std::string_view WithoutExtension(std::string_view name);
+
 // True when name matches pattern. The part after the last full stop (the
 // extension) is compared without regard to ASCII case, the part before it
 // exactly; in each part '*' stands for any run of bytes and '?' for one
@@ -43,3 +48,11 @@ bool NameMatches(std::string_view pattern, std::string_view name);
 // cannot be read.
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entries,
                      std::string& error);
+
+// What makes a file itself whatever names and links lead to it: its device
+// and inode, links followed. False when path names no file.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool IdentifyFile(const std::string& path, FileIdentity& identity);

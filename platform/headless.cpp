@@ -21,9 +21,10 @@
 
 namespace {
 
-std::vector<ScriptCommand> commands;
+Script script;
 std::size_t nextCommand = 0;
-int ticksToWait = 0;  // after the tick a wait began in
+int ticksToWait = 0;          // after the tick a wait began in
+bool releasePending = false;  // a click's release, due on the next tick
 bool clockSet = false;
 TimeOfDay scriptClock;
 
@@ -38,14 +39,14 @@ std::int16_t mouseXValue = 0, mouseYValue = 0;
 }
 
 [[noreturn]] void FailToWrite(const ScriptCommand& c, const std::string& reason) {
-  Fail(c, "cannot write " + EchoText(c.file) + ": " + reason);
+  Fail(c, "cannot write " + EchoText(script.Text(c)) + ": " + reason);
 }
 
 // Relative paths belong to the start directory, not to whichever project
 // directory is current when the command runs.
-std::string Resolve(const std::string& file) {
+std::string Resolve(std::string_view file) {
   const std::string& start = PlatformStartDirectory();
-  if (start.empty()) return file;
+  if (start.empty()) return std::string(file);
   return (std::filesystem::path(start) / file).string();
 }
 
@@ -76,45 +77,48 @@ void RunCommand(const ScriptCommand& c) {
       FeedPointerButtons(0);
       return;
     case ScriptOp::kKeys:
-      for (char k : c.keys) FeedKey(static_cast<std::uint8_t>(k));
+      for (char k : script.Text(c)) FeedKey(static_cast<std::uint8_t>(k));
       return;
     case ScriptOp::kClock:
-      scriptClock = TimeOfDay{c.hour, c.minute, 0, 0};
+      scriptClock = TimeOfDay{c.x, c.y, 0, 0};
       clockSet = true;
       return;
     case ScriptOp::kShot: {
       std::string png;
-      if (!ScreenPng(png, error) || !WriteBytesToFile(Resolve(c.file), png, error))
+      if (!ScreenPng(png, error) || !WriteBytesToFile(Resolve(script.Text(c)), png, error))
         FailToWrite(c, error);
       return;
     }
     case ScriptOp::kState:
       RefreshPlatformValues();
-      if (!WriteStateFile(Resolve(c.file), error)) FailToWrite(c, error);
+      if (!WriteStateFile(Resolve(script.Text(c)), error)) FailToWrite(c, error);
       return;
     case ScriptOp::kLog:
-      if (!WriteLogBlock(Resolve(c.file), error)) FailToWrite(c, error);
+      if (!WriteLogBlock(Resolve(script.Text(c)), error)) FailToWrite(c, error);
       return;
     case ScriptOp::kSet:
-      if (!SetStateValue(c.name, c.value, error)) Fail(c, error);
+      if (!SetStateValue(std::string(script.SetName(c)), std::string(script.SetValue(c)), error))
+        Fail(c, error);
       return;
     case ScriptOp::kQuit:
       PlatformQuit(0);
     case ScriptOp::kWait:
-      return;  // HeadlessTick counts the ticks
+    case ScriptOp::kClick:
+      return;  // HeadlessTick plays them out over the ticks
   }
 }
 
 }  // namespace
 
-void HeadlessLoad(std::string_view script) {
+void HeadlessLoad(std::string_view text) {
   std::string error;
-  if (!ParseScript(script, commands, error)) {
+  if (!ParseScript(text, script, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(2);
   }
   nextCommand = 0;
   ticksToWait = 0;
+  releasePending = false;
   clockSet = false;
 }
 
@@ -123,10 +127,22 @@ void HeadlessTick() {
     --ticksToWait;
     return;
   }
-  while (nextCommand < commands.size()) {
-    const ScriptCommand& c = commands[nextCommand++];
+  // A click: mouse and press, wait 1; release, wait 1.
+  if (releasePending) {
+    FeedPointerButtons(0);
+    releasePending = false;
+    return;
+  }
+  while (nextCommand < script.commands.size()) {
+    const ScriptCommand& c = script.commands[nextCommand++];
     if (c.op == ScriptOp::kWait) {
       ticksToWait = c.ticks - 1;  // this tick is the first of the wait
+      return;
+    }
+    if (c.op == ScriptOp::kClick) {
+      FeedPointerPosition(c.x, c.y);
+      FeedPointerButtons(c.buttons);
+      releasePending = true;
       return;
     }
     RunCommand(c);

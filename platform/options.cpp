@@ -1,10 +1,16 @@
 #include "platform/options.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <vector>
 
 #include "platform/echo_text.h"
 #include "platform/graphics.h"
@@ -14,131 +20,189 @@
 
 namespace {
 
-// No window system makes a window wider than this; a larger scale would
-// also overflow the window's size in pixels.
-constexpr int kWidestWindow = 16384;
-constexpr int kMostScale = kWidestWindow / kScreenWidth;
-
 bool ParseWhole(std::string_view text, int& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end;
 }
 
-bool ParsePositiveReal(std::string_view text, double& value) {
+// Slower than this a tick would outlast any lesson (1e-300 would wait for
+// ever on the first tick).
+constexpr double kLowestPassRate = 0.1;
+
+bool ParsePassRate(std::string_view text, double& value) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && ptr == end && std::isfinite(value) && value > 0;
+  return ec == std::errc() && ptr == end && std::isfinite(value) && value >= kLowestPassRate;
 }
 
 // Only a word beginning with "--" is an option; any other word is left to
 // the program (the first one may be the language switch) or ignored.
 bool IsOption(std::string_view arg) { return arg.starts_with("--"); }
 
+// Where the reader stands: what the options said so far.
+struct Reading {
+  PlatformOptions& options;
+  int argc;
+  const char* const* argv;
+  int i = 0;  // the option being read; its action may take more words
+  bool help = false, version = false, scriptGiven = false;
+  const char* screenOption = nullptr;  // the last option that needs the screen
+  const char* fileCommand = nullptr;
+};
+
+// What an option may stand with: the options of a run on the screen, the
+// file commands (which stand alone) and the ones that go with anything.
+enum class OptionKind { kScreen, kFileCommand, kAny };
+
+using OptionAction = bool (*)(Reading& r, std::string_view value, std::string& error);
+
+struct OptionEntry {
+  std::string_view name;
+  bool takesValue;
+  OptionKind kind;
+  OptionAction apply;
+};
+
+bool ReadFileCommand(Reading& r, FileCommand command, std::string_view value) {
+  r.options.fileCommand = command;
+  r.options.commandFile = std::string(value);
+  return true;
+}
+
+// No window system makes a window wider than this; a larger scale would
+// also overflow the window's size in pixels.
+constexpr int kWidestWindow = 16384;
+constexpr int kMostScale = kWidestWindow / kScreenWidth;
+
+constexpr OptionEntry kOptions[] = {
+    {"--headless", false, OptionKind::kScreen,
+     [](Reading& r, std::string_view, std::string&) { return r.options.headless = true; }},
+    {"--script", true, OptionKind::kScreen,
+     [](Reading& r, std::string_view v, std::string&) {
+       r.options.scriptPath = std::string(v);
+       return r.scriptGiven = true;
+     }},
+    {"--ega", false, OptionKind::kScreen,
+     [](Reading& r, std::string_view, std::string&) { return r.options.ega = true; }},
+    {"--scale", true, OptionKind::kScreen,
+     [](Reading& r, std::string_view v, std::string& error) {
+       if (ParseWhole(v, r.options.scale) && r.options.scale >= 1 && r.options.scale <= kMostScale)
+         return true;
+       error = "--scale needs a whole number from 1 to " + std::to_string(kMostScale) + ", not \"" +
+               EchoText(v) + "\"";
+       return false;
+     }},
+    {"--pass-rate", true, OptionKind::kScreen,
+     [](Reading& r, std::string_view v, std::string& error) {
+       if (ParsePassRate(v, r.options.passRate)) return true;
+       error = "--pass-rate needs a number of ticks per second, at least 0.1, not \"" +
+               EchoText(v) + "\"";
+       return false;
+     }},
+    {"--printer", true, OptionKind::kScreen,
+     [](Reading& r, std::string_view v, std::string&) {
+       r.options.printerPath = std::string(v);
+       return true;
+     }},
+    // --export-csv FILE [OUT]: OUT is the next word unless it is an option.
+    {"--export-csv", true, OptionKind::kFileCommand,
+     [](Reading& r, std::string_view v, std::string&) {
+       if (r.i + 1 < r.argc && r.argv[r.i + 1][0] != '\0' && !IsOption(r.argv[r.i + 1]))
+         r.options.commandOut = r.argv[++r.i];
+       return ReadFileCommand(r, FileCommand::kExportCsv, v);
+     }},
+    {"--info", true, OptionKind::kFileCommand,
+     [](Reading& r, std::string_view v, std::string&) {
+       return ReadFileCommand(r, FileCommand::kInfo, v);
+     }},
+    {"--analyse", true, OptionKind::kFileCommand,
+     [](Reading& r, std::string_view v, std::string&) {
+       return ReadFileCommand(r, FileCommand::kAnalyse, v);
+     }},
+    {"--help", false, OptionKind::kAny,
+     [](Reading& r, std::string_view, std::string&) { return r.help = true; }},
+    {"--version", false, OptionKind::kAny,
+     [](Reading& r, std::string_view, std::string&) { return r.version = true; }},
+};
+
+const OptionEntry* FindOption(std::string_view name) {
+  for (const OptionEntry& e : kOptions) {
+    if (e.name == name) return &e;
+  }
+  return nullptr;
+}
+
+// One option and its value; false with the line naming the fault.
+bool ReadOption(Reading& r, const OptionEntry& entry, std::string& error) {
+  const char* arg = r.argv[r.i];
+  if (entry.kind == OptionKind::kFileCommand) {
+    if (r.fileCommand != nullptr) {
+      error = std::string(arg) + " cannot be combined with " + r.fileCommand;
+      return false;
+    }
+    r.fileCommand = arg;
+  }
+  if (entry.kind == OptionKind::kScreen) r.screenOption = arg;
+  std::string_view value;
+  if (entry.takesValue) {
+    if (r.i + 1 >= r.argc || r.argv[r.i + 1][0] == '\0') {
+      error = std::string(arg) + " needs a value";
+      return false;
+    }
+    value = r.argv[++r.i];
+  }
+  return entry.apply(r, value, error);
+}
+
 }  // namespace
+
+std::vector<std::string_view> PlatformOptionNames() {
+  std::vector<std::string_view> names;
+  for (const OptionEntry& e : kOptions) names.push_back(e.name);
+  return names;
+}
 
 OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOptions& options,
                                    std::string& error) {
   options = PlatformOptions{};
-  bool help = false, version = false;
-  bool scriptGiven = false;
-  const char* screenOption = nullptr;  // the last option that needs the screen
-  const char* fileCommand = nullptr;
+  Reading r{options, argc, argv};
   // The first argument belongs to the program unless it is an option.
-  int i = (argc > 1 && !IsOption(argv[1])) ? 2 : 1;
-  for (; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    // The value of an option that takes one; false when it is missing.
-    auto value = [&](std::string_view& out) {
-      if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-        error = EchoText(arg) + " needs a value";
-        return false;
-      }
-      out = argv[++i];
-      return true;
-    };
-    std::string_view v;
-    // --export-csv FILE [OUT], --info FILE, --analyse FILE
-    const FileCommand command = arg == "--export-csv" ? FileCommand::kExportCsv
-                                : arg == "--info"     ? FileCommand::kInfo
-                                : arg == "--analyse"  ? FileCommand::kAnalyse
-                                                      : FileCommand::kNone;
-    if (command != FileCommand::kNone) {
-      if (fileCommand != nullptr) {
-        error = std::string(arg) + " cannot be combined with " + fileCommand;
-        return OptionsOutcome::kBad;
-      }
-      fileCommand = argv[i];
-      if (!value(v)) return OptionsOutcome::kBad;
-      options.fileCommand = command;
-      options.commandFile = std::string(v);
-      if (command == FileCommand::kExportCsv && i + 1 < argc && argv[i + 1][0] != '\0' &&
-          !IsOption(argv[i + 1])) {
-        options.commandOut = argv[++i];
-      }
-      continue;
-    }
-    if (arg == "--headless" || arg == "--script" || arg == "--ega" || arg == "--scale" ||
-        arg == "--pass-rate" || arg == "--printer") {
-      screenOption = argv[i];
-    }
-    if (arg == "--headless") {
-      options.headless = true;
-    } else if (arg == "--script") {
-      if (!value(v)) return OptionsOutcome::kBad;
-      options.scriptPath = std::string(v);
-      scriptGiven = true;
-    } else if (arg == "--ega") {
-      options.ega = true;
-    } else if (arg == "--scale") {
-      if (!value(v)) return OptionsOutcome::kBad;
-      if (!ParseWhole(v, options.scale) || options.scale < 1 || options.scale > kMostScale) {
-        error = "--scale needs a whole number from 1 to " + std::to_string(kMostScale) +
-                ", not \"" + EchoText(v) + "\"";
-        return OptionsOutcome::kBad;
-      }
-    } else if (arg == "--pass-rate") {
-      if (!value(v)) return OptionsOutcome::kBad;
-      if (!ParsePositiveReal(v, options.passRate)) {
-        error =
-            "--pass-rate needs a positive number of ticks per second, not \"" + EchoText(v) + "\"";
-        return OptionsOutcome::kBad;
-      }
-    } else if (arg == "--printer") {
-      if (!value(v)) return OptionsOutcome::kBad;
-      options.printerPath = std::string(v);
-    } else if (arg == "--help") {
-      help = true;
-    } else if (arg == "--version") {
-      version = true;
-    } else if (IsOption(arg)) {
+  for (r.i = (argc > 1 && !IsOption(argv[1])) ? 2 : 1; r.i < argc; ++r.i) {
+    const std::string_view arg = argv[r.i];
+    if (!IsOption(arg)) continue;  // any other word is ignored, wherever it stands
+    const OptionEntry* entry = FindOption(arg);
+    if (entry == nullptr) {
       error = "unknown option " + EchoText(arg);
       return OptionsOutcome::kBad;
     }
-    // Any other word is ignored, wherever it stands.
+    if (!ReadOption(r, *entry, error)) return OptionsOutcome::kBad;
   }
-  if (help) return OptionsOutcome::kHelp;
-  if (version) return OptionsOutcome::kVersion;
-  if (fileCommand != nullptr && screenOption != nullptr) {
-    error = std::string(fileCommand) + " cannot be combined with " + screenOption;
+  if (r.help) return OptionsOutcome::kHelp;
+  if (r.version) return OptionsOutcome::kVersion;
+  if (r.fileCommand != nullptr && r.screenOption != nullptr) {
+    error = std::string(r.fileCommand) + " cannot be combined with " + r.screenOption;
     return OptionsOutcome::kBad;
   }
-  if (fileCommand != nullptr) return OptionsOutcome::kRun;
-  if (options.headless && !scriptGiven) {
+  if (r.fileCommand != nullptr) return OptionsOutcome::kRun;
+  if (options.headless && !r.scriptGiven) {
     error = "--headless needs --script FILE";
     return OptionsOutcome::kBad;
   }
-  if (scriptGiven && !options.headless) {
+  if (r.scriptGiven && !options.headless) {
     error = "--script is for --headless only";
     return OptionsOutcome::kBad;
   }
   // Read here, once, so that a file the run cannot use is a bad value like
   // any other, and the file cannot change between the check and the run.
+  if (!r.scriptGiven) return OptionsOutcome::kRun;
+  auto text = std::make_shared<std::string>();
   std::string reason;
-  if (scriptGiven && !ReadScriptFile(options.scriptPath, options.scriptText, reason)) {
+  if (!ReadScriptFile(options.scriptPath, *text, reason)) {
     error = "--script \"" + EchoText(options.scriptPath) + "\": " + reason;
     return OptionsOutcome::kBad;
   }
+  options.scriptText = std::move(text);
   return OptionsOutcome::kRun;
 }
 
@@ -155,9 +219,21 @@ bool ScaleFitsTheDesktop(const PlatformOptions& options, std::string& error) {
   return false;
 }
 
+// One line and exit 2, as for any fault the run cannot get past: never the
+// abort an uncaught std::bad_alloc ends in. Nothing here may allocate.
+void OutOfMemory() {
+  static const char line[] = "korvidaz: out of memory\n";
+  if (write(STDERR_FILENO, line, sizeof line - 1) < 0) {
+    // Nothing more can be said.
+  }
+  std::_Exit(2);
+}
+
 }  // namespace
 
 PlatformOptions ParsePlatformOptions(int argc, char** argv) {
+  // From the first thing the program does on.
+  std::set_new_handler(OutOfMemory);
   std::string error;
   PlatformOptions options;
   switch (ReadPlatformOptions(argc, argv, options, error)) {
@@ -165,11 +241,18 @@ PlatformOptions ParsePlatformOptions(int argc, char** argv) {
       if (!ScaleFitsTheDesktop(options, error)) break;
       return options;
     case OptionsOutcome::kHelp:
+      // One buffer for the whole manual: it reaches the device at the final
+      // flush, which then keeps the reason when it cannot.
+      {
+        // (glibc takes the size only with a buffer of our own.)
+        static std::vector<char> buffer(std::strlen(kUsageLine) + std::strlen(kHelpText) + 1);
+        std::setvbuf(stdout, buffer.data(), _IOFBF, buffer.size());
+      }
       PrintUsage(true);
-      std::exit(0);
+      std::exit(PlatformFinishOutput(0));
     case OptionsOutcome::kVersion:
       std::printf("korvidaz %s\n", KORVIDAZ_VERSION);
-      std::exit(0);
+      std::exit(PlatformFinishOutput(0));
     case OptionsOutcome::kBad:
       break;
   }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -14,3 +16,5 @@ enum class OptionsOutcome { kRun, kHelp, kVersion, kBad };
 // error. A --script file is read here whole (scriptText).
 OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOptions& options,
                                    std::string& error);
+// Every option the reader knows, in the order of its table.
+std::vector<std::string_view> PlatformOptionNames();

@@ -5,11 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 // The commands that read a project file and end without opening the screen.
 enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse };
+
+// Passes per second unless --pass-rate says otherwise: at it the plotter's
+// time labels read seconds.
+constexpr double kDefaultPassRate = 100.0 / 3.0;
 
 struct PlatformOptions {
   FileCommand fileCommand = FileCommand::kNone;
@@ -17,16 +22,19 @@ struct PlatformOptions {
   std::string commandOut;   // --export-csv's OUT; empty: next to the file
   bool headless = false;
   std::string scriptPath;  // headless only
-  std::string scriptText;  // the whole file, read with the options
+  // The whole file, read with the options; shared, so that a copy of the
+  // options never copies a script of many megabytes.
+  std::shared_ptr<const std::string> scriptText;
   bool ega = false;        // 640 x 350 instead of 640 x 480
   int scale = 0;           // window scale, 0 = the largest that fits
-  double passRate = 100.0 / 3.0;
+  double passRate = kDefaultPassRate;
   std::string printerPath;  // raw printer stream, appended; empty = none
 };
 
-// Reads the command line (automation.md). A bad option prints one line and the
-// usage on standard error and exits 2; --help and --version exit 0. The first
-// argument is left to the program (the language switch).
+// Reads the command line (the manual docs/korvidaz.txt; headless,
+// docs/headless.md). A bad option prints one line and the usage on standard
+// error and exits 2; --help and --version exit 0. The first argument is left
+// to the program (the language switch).
 PlatformOptions ParsePlatformOptions(int argc, char** argv);
 // The usage line, then on standard output the whole manual (--help), on
 // standard error only the options (after a bad one).
@@ -36,7 +44,6 @@ void PrintUsage(bool toStdout);
 // script the options read (a bad one exits 2 before anything is drawn or
 // written).
 void PlatformStart(const PlatformOptions& options);
-bool PlatformHeadless();
 // Back to how things stood before PlatformStart: no backend, the pointer and
 // keyboard as new (tests that start the platform in their own process).
 void PlatformReset();
@@ -51,6 +58,13 @@ void PlatformCloseGraphics();
 // Ends the program now: the start directory current again, the given exit
 // code. Used by `quit`, the end of a script and the window's close button.
 [[noreturn]] void PlatformQuit(int code);
+// Flushes standard output. When what the program wrote there did not all
+// arrive (a full disk, /dev/full, a closed stream): one line on standard
+// error and 2; otherwise code. Every way out of the program goes through it.
+int PlatformFinishOutput(int code);
+// Writes text to standard output at once (a line the user should see before
+// the program waits). A failure is kept for PlatformFinishOutput to name.
+void PlatformPrint(std::string_view text);
 
 // ---- pointer: the mouse driver's semantics ----
 // Hide counter as in the driver: visible when 0; each hide undone by one
@@ -68,6 +82,8 @@ void PointerYRange(int low, int high);
 
 // ---- keyboard: code page 437; Enter 13, Backspace 8; extended keys as 0
 // followed by the scan code ----
+constexpr std::uint8_t kEnterKey = 13;
+constexpr std::uint8_t kBackspaceKey = 8;
 bool KeyWaiting();
 std::uint8_t KeyRead();  // 0 when nothing waits
 

@@ -84,9 +84,8 @@ bool Taken(const std::string& path) {
 // name, or name-2, name-3, ... before the extension when it is taken.
 std::string FreeName(const std::string& name) {
   if (!Taken(name)) return name;
-  const std::size_t dot = name.rfind('.');
-  const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-  const std::string ext = dot == std::string::npos ? "" : name.substr(dot);
+  const std::string stem(WithoutExtension(name));
+  const std::string ext = name.substr(stem.size());
   for (int n = 2; n <= kMaxNameTries; ++n) {
     std::string candidate = stem + "-" + std::to_string(n) + ext;
     if (!Taken(candidate)) return candidate;
@@ -210,18 +209,15 @@ PrinterResult PrinterFinish(std::string_view documentName) {
   result.documentName = Utf8ToCp437Lossy(name);
   std::string pdf;
   // The title is the name without its extension.
-  std::string title = Cp437ToUtf8(documentName.substr(0, documentName.rfind('.')));
+  std::string title = Cp437ToUtf8(WithoutExtension(documentName));
   if (RenderPdf(FinishedPages(), title, pdf, result.documentError) &&
       WriteBytesToFile(name, pdf, result.documentError)) {
     result.documentWritten = true;
     std::string here, unknown;
     const std::string shown =
         ReadCurrentDirectory(here, unknown) ? (std::filesystem::path(here) / name).string() : name;
-    if (!pathShown) std::fputc('\n', stdout);
+    PlatformPrint((pathShown ? "" : "\n") + shown + "\n");
     pathShown = true;
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
   }
   if (!streamPath.empty()) {
     result.streamUsed = true;

@@ -28,7 +28,11 @@ FileRead ReadRegularFile(const std::string& path, std::size_t limit, std::string
   } else if (!S_ISREG(info.st_mode)) {
     result = FileRead::kNotRegular;
   }
-  // One byte beyond the limit tells a longer file, whatever its size said.
+  // Room for what the size says, so a big file is not copied as it grows;
+  // one byte beyond the limit tells a longer file, whatever its size said.
+  if (result == FileRead::kRead) {
+    text.reserve(std::min(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)), limit) + 1);
+  }
   char buffer[65536];
   while (result == FileRead::kRead && text.size() <= limit) {
     const std::size_t want = std::min(sizeof buffer, limit + 1 - text.size());

@@ -8,6 +8,10 @@
 #include "platform/cp437.h"
 #include "platform/echo_text.h"
 #include "platform/read_file.h"
+#include "platform/state_table.h"
+
+// A script of 16 MiB may hold over three million steps.
+static_assert(sizeof(ScriptCommand) == 16);
 
 namespace {
 
@@ -36,13 +40,11 @@ bool ParseNumber(std::string_view text, T& value) {
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
-bool ParseCoordinate(std::string_view text, int& value, std::string& error) {
-  std::int16_t v = 0;
-  if (!ParseNumber(text, v)) {
+bool ParseCoordinate(std::string_view text, std::int16_t& value, std::string& error) {
+  if (!ParseNumber(text, value)) {
     error = Quoted(text) + " is not a coordinate (a whole number from -32768 to 32767)";
     return false;
   }
-  value = v;
   return true;
 }
 
@@ -53,8 +55,15 @@ struct Line {
   std::string_view rest;  // everything after the command and one blank
 };
 
-using CommandParser = bool (*)(const Line& line, std::vector<ScriptCommand>& out,
-                               std::string& error);
+bool ParseCoordinates(const Line& line, ScriptCommand& c, std::string& error) {
+  std::int16_t y = 0;
+  if (!ParseCoordinate(line.words[1], c.x, error) || !ParseCoordinate(line.words[2], y, error))
+    return false;
+  c.y = y;
+  return true;
+}
+
+using CommandParser = bool (*)(const Line& line, Script& out, std::string& error);
 
 ScriptCommand Make(ScriptOp op, const Line& line) {
   ScriptCommand c;
@@ -63,15 +72,22 @@ ScriptCommand Make(ScriptOp op, const Line& line) {
   return c;
 }
 
-bool ParseMouse(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+// A step whose text goes into the script's texts.
+void AddWithText(Script& out, ScriptCommand c, std::string_view text) {
+  c.textAt = static_cast<std::uint32_t>(out.texts.size());
+  c.textLength = static_cast<std::uint32_t>(text.size());
+  out.texts.append(text);
+  out.commands.push_back(c);
+}
+
+bool ParseMouse(const Line& line, Script& out, std::string& error) {
   if (line.words.size() != 3) {
     error = "mouse takes X Y";
     return false;
   }
   ScriptCommand c = Make(ScriptOp::kMouse, line);
-  if (!ParseCoordinate(line.words[1], c.x, error) || !ParseCoordinate(line.words[2], c.y, error))
-    return false;
-  out.push_back(c);
+  if (!ParseCoordinates(line, c, error)) return false;
+  out.commands.push_back(c);
   return true;
 }
 
@@ -81,7 +97,7 @@ struct ButtonName {
 };
 constexpr ButtonName kButtons[] = {{"left", 1}, {"right", 2}, {"both", 3}};
 
-bool ParsePress(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParsePress(const Line& line, Script& out, std::string& error) {
   if (line.words.size() != 2) {
     error = "press takes left, right or both";
     return false;
@@ -89,8 +105,8 @@ bool ParsePress(const Line& line, std::vector<ScriptCommand>& out, std::string& 
   for (const ButtonName& b : kButtons) {
     if (line.words[1] == b.name) {
       ScriptCommand c = Make(ScriptOp::kPress, line);
-      c.buttons = b.mask;
-      out.push_back(c);
+      c.buttons = static_cast<std::uint8_t>(b.mask);
+      out.commands.push_back(c);
       return true;
     }
   }
@@ -98,51 +114,37 @@ bool ParsePress(const Line& line, std::vector<ScriptCommand>& out, std::string& 
   return false;
 }
 
-bool ParseNoArguments(const Line& line, ScriptOp op, std::vector<ScriptCommand>& out,
-                      std::string& error) {
+bool ParseNoArguments(const Line& line, ScriptOp op, Script& out, std::string& error) {
   if (line.words.size() != 1) {
     error = std::string(line.words[0]) + " takes no arguments";
     return false;
   }
-  out.push_back(Make(op, line));
+  out.commands.push_back(Make(op, line));
   return true;
 }
 
-bool ParseRelease(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseRelease(const Line& line, Script& out, std::string& error) {
   return ParseNoArguments(line, ScriptOp::kRelease, out, error);
 }
 
-bool ParseQuit(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseQuit(const Line& line, Script& out, std::string& error) {
   return ParseNoArguments(line, ScriptOp::kQuit, out, error);
 }
 
-ScriptCommand MakeWait(const Line& line, int ticks) {
-  ScriptCommand c = Make(ScriptOp::kWait, line);
-  c.ticks = ticks;
-  return c;
-}
-
-bool ParseClick(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseClick(const Line& line, Script& out, std::string& error) {
   const std::size_t n = line.words.size();
   if ((n != 3 && n != 4) || (n == 4 && line.words[3] != "right")) {
     error = "click takes X Y, or X Y right";
     return false;
   }
-  ScriptCommand move = Make(ScriptOp::kMouse, line);
-  if (!ParseCoordinate(line.words[1], move.x, error) ||
-      !ParseCoordinate(line.words[2], move.y, error))
-    return false;
-  ScriptCommand press = Make(ScriptOp::kPress, line);
-  press.buttons = n == 4 ? 2 : 1;
-  out.push_back(move);
-  out.push_back(press);
-  out.push_back(MakeWait(line, 1));
-  out.push_back(Make(ScriptOp::kRelease, line));
-  out.push_back(MakeWait(line, 1));
+  ScriptCommand c = Make(ScriptOp::kClick, line);
+  if (!ParseCoordinates(line, c, error)) return false;
+  c.buttons = n == 4 ? 2 : 1;
+  out.commands.push_back(c);
   return true;
 }
 
-bool ParseWait(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseWait(const Line& line, Script& out, std::string& error) {
   int ticks = 0;
   if (line.words.size() != 2) {
     error = "wait takes N, a number of ticks";
@@ -153,7 +155,9 @@ bool ParseWait(const Line& line, std::vector<ScriptCommand>& out, std::string& e
         Quoted(line.words[1]) + " is not a number of ticks (a whole number from 1 to 2147483647)";
     return false;
   }
-  out.push_back(MakeWait(line, ticks));
+  ScriptCommand c = Make(ScriptOp::kWait, line);
+  c.ticks = ticks;
+  out.commands.push_back(c);
   return true;
 }
 
@@ -178,12 +182,12 @@ std::string TypeFault(std::string_view ch) {
   return Quoted(ch) + " has no code page 437 form";
 }
 
-bool ParseType(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseType(const Line& line, Script& out, std::string& error) {
   if (line.rest.empty()) {
     error = "type takes a text";
     return false;
   }
-  ScriptCommand c = Make(ScriptOp::kKeys, line);
+  std::string keys;
   // One character at a time, so that a fault names the character.
   for (std::size_t i = 0; i < line.rest.size();) {
     const std::size_t length =
@@ -199,10 +203,10 @@ bool ParseType(const Line& line, std::vector<ScriptCommand>& out, std::string& e
       error = "the text holds a NUL character";
       return false;
     }
-    c.keys += code;
+    keys += code;
     i += length;
   }
-  out.push_back(c);
+  AddWithText(out, Make(ScriptOp::kKeys, line), keys);
   return true;
 }
 
@@ -218,7 +222,7 @@ constexpr KeyName kKeys[] = {
     {"f6", 0, 64},    {"f7", 0, 65},       {"f8", 0, 66},     {"f9", 0, 67},   {"f10", 0, 68},
 };
 
-bool ParseKey(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseKey(const Line& line, Script& out, std::string& error) {
   if (line.words.size() != 2) {
     error =
         "key takes NAME: enter, backspace, escape, tab, "
@@ -227,14 +231,8 @@ bool ParseKey(const Line& line, std::vector<ScriptCommand>& out, std::string& er
   }
   for (const KeyName& k : kKeys) {
     if (line.words[1] == k.name) {
-      ScriptCommand c = Make(ScriptOp::kKeys, line);
-      if (k.code != 0) {
-        c.keys = std::string(1, static_cast<char>(k.code));
-      } else {
-        c.keys = std::string(1, '\0');
-        c.keys += static_cast<char>(k.scan);
-      }
-      out.push_back(c);
+      const char codes[] = {static_cast<char>(k.code), static_cast<char>(k.scan)};
+      AddWithText(out, Make(ScriptOp::kKeys, line), std::string_view(codes, k.code != 0 ? 1 : 2));
       return true;
     }
   }
@@ -242,7 +240,7 @@ bool ParseKey(const Line& line, std::vector<ScriptCommand>& out, std::string& er
   return false;
 }
 
-bool ParseClock(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseClock(const Line& line, Script& out, std::string& error) {
   if (line.words.size() != 2) {
     error = "clock takes HH:MM";
     return false;
@@ -251,90 +249,50 @@ bool ParseClock(const Line& line, std::vector<ScriptCommand>& out, std::string& 
   const std::size_t colon = t.find(':');
   ScriptCommand c = Make(ScriptOp::kClock, line);
   const bool good = colon != std::string_view::npos && colon >= 1 && colon <= 2 &&
-                    t.size() - colon - 1 == 2 && ParseNumber(t.substr(0, colon), c.hour) &&
-                    ParseNumber(t.substr(colon + 1), c.minute) && c.hour >= 0 && c.hour <= 23 &&
-                    c.minute >= 0 && c.minute <= 59;
+                    t.size() - colon - 1 == 2 && ParseNumber(t.substr(0, colon), c.x) &&
+                    ParseNumber(t.substr(colon + 1), c.y) && c.x >= 0 && c.x <= 23 && c.y >= 0 &&
+                    c.y <= 59;
   if (!good) {
     error = Quoted(t) + " is not a time of day (HH:MM, 00:00 to 23:59)";
     return false;
   }
-  out.push_back(c);
+  out.commands.push_back(c);
   return true;
 }
 
-bool ParseFileCommand(const Line& line, ScriptOp op, std::vector<ScriptCommand>& out,
-                      std::string& error) {
+bool ParseFileCommand(const Line& line, ScriptOp op, Script& out, std::string& error) {
   if (line.words.size() != 2) {
     error = std::string(line.words[0]) + " takes FILE (one word)";
     return false;
   }
-  ScriptCommand c = Make(op, line);
-  c.file = std::string(line.words[1]);
-  out.push_back(c);
+  AddWithText(out, Make(op, line), line.words[1]);
   return true;
 }
 
-bool ParseShot(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseShot(const Line& line, Script& out, std::string& error) {
   return ParseFileCommand(line, ScriptOp::kShot, out, error);
 }
 
-bool ParseState(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseState(const Line& line, Script& out, std::string& error) {
   return ParseFileCommand(line, ScriptOp::kState, out, error);
 }
 
-bool ParseLog(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseLog(const Line& line, Script& out, std::string& error) {
   return ParseFileCommand(line, ScriptOp::kLog, out, error);
 }
-
-// The values `set` may write; anything else is refused before the run.
-constexpr const char* kSettable[] = {
-    "Running",
-    "AutoMode",
-    "Setpoint",
-    "XpValue",
-    "ResetTime",
-    "RateTime",
-    "ControllerBias",
-    "ManualOutput",
-    "IntegralSum",
-    "PreviousError",
-    "DerivativeSum",
-    "InletValveOpening",
-    "OutletValveOpening",
-    "TankLevel",
-    "GaugeOutput",
-    "ValvePosition",
-    "ControllerOutput",
-    "TankVolume",
-    "ControllerTimeConstant",
-    "GaugeTimeConstant",
-    "ValveTimeConstant",
-    "SampleTime",
-    "SimSpeed",
-    "StepDivider",
-    "TapePosition",
-    "RecordingOn",
-    "TapeAtEnd",
-    "ZoomFactor",
-    "StartPosition",
-    "CharLinear",
-    "CharEqualPercent",
-    "CharQuickOpening",
-};
 
 bool IsNumber(std::string_view text) {
   double value = 0;
   return ParseNumber(text, value) && std::isfinite(value);
 }
 
-bool ParseSet(const Line& line, std::vector<ScriptCommand>& out, std::string& error) {
+bool ParseSet(const Line& line, Script& out, std::string& error) {
   if (line.words.size() != 3) {
     error = "set takes NAME VALUE";
     return false;
   }
-  bool known = false;
-  for (const char* name : kSettable) known = known || line.words[1] == name;
-  if (!known) {
+  // The bindings exist before the script is read: the program's own list.
+  if (!StateValueSettable(line.words[1])) {
     error = Quoted(line.words[1]) + " is not a value set may write";
     return false;
   }
@@ -344,9 +302,8 @@ bool ParseSet(const Line& line, std::vector<ScriptCommand>& out, std::string& er
     return false;
   }
   ScriptCommand c = Make(ScriptOp::kSet, line);
-  c.name = std::string(line.words[1]);
-  c.value = std::string(value);
-  out.push_back(c);
+  c.x = static_cast<std::int16_t>(line.words[1].size());  // a bound name is short
+  AddWithText(out, c, std::string(line.words[1]) + std::string(value));
   return true;
 }
 
@@ -361,11 +318,31 @@ constexpr CommandEntry kCommands[] = {
     {"quit", ParseQuit},
 };
 
+// The lines that hold a command: neither blank nor a comment.
+std::size_t CommandLines(std::string_view text) {
+  std::size_t count = 0;
+  bool lineStart = true, counted = false;
+  for (char c : text) {
+    if (c == '\n') {
+      lineStart = true;
+      counted = false;
+    } else if (lineStart && !IsBlank(c) && c != '\r') {
+      lineStart = false;
+      if (c != '#' && !counted) ++count;
+      counted = true;
+    }
+  }
+  return count;
+}
+
 }  // namespace
 
-bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, std::string& error) {
-  commands.clear();
+bool ParseScript(std::string_view text, Script& script, std::string& error) {
+  script = Script{};
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte-order mark
+  // One step per command line, reserved exactly: growing by doubling would
+  // hold up to three times the steps for a moment.
+  script.commands.reserve(CommandLines(text));
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -386,7 +363,7 @@ bool ParseScript(std::string_view text, std::vector<ScriptCommand>& commands, st
     }
     std::string what;
     if (entry == nullptr) what = "unknown command " + Quoted(line.words[0]);
-    if (entry == nullptr || !entry->parse(line, commands, what)) {
+    if (entry == nullptr || !entry->parse(line, script, what)) {
       error = "script line " + std::to_string(number) + ": " + what;
       return false;
     }

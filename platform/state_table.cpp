@@ -279,6 +279,11 @@ bool SetStateValue(const std::string& name, const std::string& text, std::string
   return true;
 }
 
+bool StateValueSettable(std::string_view name) {
+  const StateRecord* r = Find(name);
+  return r != nullptr && r->settable;
+}
+
 bool WriteLogBlock(const std::string& path, std::string& error) {
   if (logBlock == nullptr) {
     error = "the program has no sample store";

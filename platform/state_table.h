@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Called after `set` has written a value (for instance SimSpeed recomputing
 // StepDivider, or CharLinear clearing the other two flags).
@@ -36,6 +37,8 @@ bool WriteStateFile(const std::string& path, std::string& error);
 // Parses text as the value's type and writes it. False with a reason when the
 // name is not bound, not settable, or the text is not a value of its type.
 bool SetStateValue(const std::string& name, const std::string& text, std::string& error);
+// True when name is bound and `set` may write it.
+bool StateValueSettable(std::string_view name);
 bool WriteLogBlock(const std::string& path, std::string& error);
 // Drops every binding (tests).
 void ClearStateTable();

@@ -105,8 +105,8 @@ void KeyDown(const SDL_KeyboardEvent& event) {
   }
   switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: FeedKey(13); return;
-    case SDLK_BACKSPACE: FeedKey(8); return;
+    case SDLK_KP_ENTER: FeedKey(kEnterKey); return;
+    case SDLK_BACKSPACE: FeedKey(kBackspaceKey); return;
     case SDLK_ESCAPE: FeedKey(27); return;
     case SDLK_TAB: FeedKey(9); return;
     default: break;

@@ -2,18 +2,27 @@
 // the report and the headless driver's `shot`, `state` and `log` all go
 // through here; only the append-only printer stream does not.
 //
-// The bytes go into a temporary file in the target's own directory, created
-// with the mode an ordinary new file gets (0666 less the umask), written
-// whole, flushed to disk, renamed over the target, and then the directory is
-// flushed. On any error the temporary file is removed and the target is left
-// as it was; a failed flush is never retried (its data may be gone). A file
-// size limit makes the write fail (SIGXFSZ is ignored from the first call on)
-// instead of ending the process with a temporary file left behind.
+// The bytes go into a temporary file in the target's own directory, under an
+// unpredictable name opened exclusively, written whole, flushed to disk,
+// renamed over the target, and then the directory is flushed. Once the
+// rename is done the write has succeeded: a directory that cannot be opened
+// for its flush (a write-only hand-in folder) is no error. On any error
+// before it the temporary file is removed and the target is left as it was;
+// a failed flush is never retried (its data may be gone). A file size limit
+// makes the write fail (SIGXFSZ is ignored from the first call on) instead of
+// ending the process with a temporary file left behind.
+//
+// A new file gets the mode an ordinary new file gets (0666 less the umask); a
+// replaced one keeps its permissions, and one the user may not write is
+// refused ("Permission denied"), as writing it in place would be. A link is
+// followed, a dangling one too (its target is created); the link stays.
 //
 // A file made by a library (a PDF or PNG from cairo) is made in memory first,
 // through the library's stream interface, and handed over here whole. A
 // process killed in the middle can leave its temporary file (a hidden
-// ".korvidaz-*.tmp" beside the target), never a cut target.
+// ".korvidaz-*.tmp" beside the target), never a cut target; such leftovers
+// older than an hour are removed from a directory the first time the
+// program writes there.
 #pragma once
 
 #include <initializer_list>
@@ -27,3 +36,7 @@ bool WriteBytesToFile(const std::string& path, std::string_view bytes, std::stri
 // order without first joining them.
 bool WriteBytesToFile(const std::string& path, std::initializer_list<std::string_view> pieces,
                       std::string& error);
+
+// The file a write to path reaches: path with its links followed, the last
+// of them possibly dangling. False with the system's reason (a loop).
+bool FileWriteTarget(const std::string& path, std::string& target, std::string& error);

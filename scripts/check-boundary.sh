@@ -1,22 +1,73 @@
 #!/usr/bin/env bash
-# Keeps the platform line where it is: nothing above platform/ names SDL or
-# cairo, only ui/services.h reaches into platform/, and the model
-# (simulation/) reaches up into none of the modules that show or store it.
+# Keeps the floors of the house where they are. Each folder has a rank and
+# includes only from folders of its own rank or a lower one; the folders of
+# rank 4 include each other in no loop, and the includes between folders make
+# no loop of modules (a .h/.cpp pair) either. The model (simulation/) stands
+# on nothing of ours but itself, so it runs without a screen. Nothing above
+# platform/ names SDL or cairo, and only ui/services.h reaches into platform/.
 set -u
 cd "${1:-.}" || exit 2
-dirs=(analysis control simulation panels logging archive ui config)
+
+# rank of each folder: platform lowest, control highest.
+declare -A rank=(
+  [platform]=1
+  [ui]=2 [config]=2
+  [simulation]=3
+  [logging]=4 [panels]=4 [archive]=4 [analysis]=4
+  [control]=5
+)
 fail=0
-sdl=$(grep -rn -E '#include *[<"](SDL|cairo)' "${dirs[@]}" 2>/dev/null)
+
+# One line per include of ours: "file included-path".
+includes=$(for dir in "${!rank[@]}"; do
+  grep -rn -E --include='*.h' --include='*.cpp' '^ *# *include *"[a-z_]+/' "$dir" 2>/dev/null
+done | sed -E 's/^([^:]+):[0-9]+: *# *include *"([^"]+)".*/\1 \2/')
+
+upward=""
+folder_edges=""
+module_edges=""
+while read -r file included; do
+  [ -n "$file" ] || continue
+  from=${file%%/*}
+  to=${included%%/*}
+  if [ -z "${rank[$to]+x}" ]; then
+    upward+="$file includes $included: $to/ has no rank"$'\n'
+    continue
+  fi
+  [ "$from" = "$to" ] && continue
+  module_edges+="${file%.*} ${included%.*}"$'\n'
+  if [ "${rank[$to]}" -gt "${rank[$from]}" ]; then
+    upward+="$file (rank ${rank[$from]}) includes $included (rank ${rank[$to]})"$'\n'
+  elif [ "${rank[$from]}" -eq 4 ]; then
+    folder_edges+="$from $to"$'\n'
+  fi
+done <<<"$includes"
+
+if [ -n "$upward" ]; then
+  echo "includes against the folder ranks:"; printf '%s' "$upward"; fail=1
+fi
+# tsort names the members of a loop on standard error.
+loop=$(printf '%s' "$folder_edges" | tsort 2>&1 >/dev/null)
+if [ -n "$loop" ]; then
+  echo "rank-4 folders include each other in a loop:"; echo "$loop"; fail=1
+fi
+loop=$(printf '%s' "$module_edges" | tsort 2>&1 >/dev/null)
+if [ -n "$loop" ]; then
+  echo "modules include each other in a loop:"; echo "$loop"; fail=1
+fi
+
+model=$(grep -rn -E '#include *"[a-z_]+/' simulation 2>/dev/null | grep -v '#include *"simulation/')
+if [ -n "$model" ]; then
+  echo "simulation/ includes a header outside simulation/:"; echo "$model"; fail=1
+fi
+above=(analysis control simulation panels logging archive ui config)
+sdl=$(grep -rn -E '#include *[<"](SDL|cairo)' "${above[@]}" 2>/dev/null)
 if [ -n "$sdl" ]; then
   echo "SDL or cairo included outside platform/ and tests/:"; echo "$sdl"; fail=1
 fi
-plat=$(grep -rn -E '#include *"platform/' "${dirs[@]}" 2>/dev/null | grep -v '^ui/services\.h:')
+plat=$(grep -rn -E '#include *"platform/' "${above[@]}" 2>/dev/null | grep -v '^ui/services\.h:')
 if [ -n "$plat" ]; then
   echo "platform/ header included outside ui/services.h:"; echo "$plat"; fail=1
 fi
-up=$(grep -rn -E '#include *"(control|panels|logging|archive)/' simulation 2>/dev/null)
-if [ -n "$up" ]; then
-  echo "simulation/ includes a module above it:"; echo "$up"; fail=1
-fi
-if [ $fail -eq 0 ]; then echo "platform boundary holds"; fi
+if [ $fail -eq 0 ]; then echo "folder ranks and the platform boundary hold"; fi
 exit $fail

@@ -10,7 +10,7 @@ set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base
-          poppler-utils fonts-dejavu-core
+          poppler-utils fonts-dejavu-core time
           # the Python module, its tests and its notebooks
           pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib
           python3-pytest jupyter-nbconvert python3-ipykernel)

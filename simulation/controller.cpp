@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ui/services.h"
 
 namespace {
 
@@ -58,17 +57,4 @@ void ControllerStep(ControllerSettings& f, double& output, double measurement,
     output = f.ManualOutput;
     f.IntegralSum = 0.0;
   }
-}
-
-void BindControllerValues() {
-  ControllerSettings& f = Controller;
-  BindReal("Setpoint", &f.Setpoint, true);
-  BindReal("XpValue", &f.XpValue, true);
-  BindReal("ResetTime", &f.ResetTime, true);
-  BindReal("RateTime", &f.RateTime, true);
-  BindReal("ControllerBias", &f.ControllerBias, true);
-  BindReal("ManualOutput", &f.ManualOutput, true);
-  BindReal("PreviousError", &f.PreviousError, true);
-  BindReal("IntegralSum", &f.IntegralSum, true);
-  BindFlag("AutoMode", &f.AutoMode, true);
 }

@@ -17,6 +17,3 @@ void ControllerStep(ControllerSettings& settings, double& output, double measure
 // Running), with that plant's output lag.
 void ControllerStep(ControllerSettings& settings, double& output, double measurement,
                     SimulationState& simulation, double controllerTimeConstant);
-
-// The controller's settings and memory: Setpoint .. AutoMode, all settable.
-void BindControllerValues();

@@ -40,6 +40,8 @@ struct SystemConstants {
   double StepDivider = 1.0;  // passes per step minus one; follows SimSpeed
 };
 extern SystemConstants Constants;
+// The start-up values, which a new project record holds too.
+constexpr SystemConstants kStartConstants{};
 
 // Exactly one flag is true wherever the program sets them.
 struct ValveCharacteristic {
@@ -81,8 +83,3 @@ void RecomputeStepDivider();
 // below 1.0 (the panels' lower limit) to 1.0, and selects the linear valve when
 // no characteristic flag or more than one is set. The panels never need it.
 void SanitiseSystemConstants();
-
-// The state file's simulation values (TankLevel .. Running) and the system
-// constants with the characteristic flags; bound by the program in its order.
-void BindSimulationValues();
-void BindSystemConstantValues();

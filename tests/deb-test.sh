@@ -3,6 +3,8 @@
 #   deb-test.sh <build-dir> <source-dir>
 # - lintian finds no error or warning but the accepted ones
 #   (packaging/lintian-accepted.txt, each with its reason);
+# - the packaged program is hardened as dpkg-buildflags asks: PIE, relro,
+#   BIND_NOW, the stack protector and the fortified C library calls;
 # - in a throwaway Debian root (debootstrap, minbase) `apt-get install
 #   ./korvidaz_*.deb` brings its dependencies, the program runs headless and
 #   draws the build folder's title screen, and a purge leaves the root as it
@@ -38,7 +40,25 @@ else
   skip "lintian is not installed (scripts/setup.sh deb installs it)"
 fi
 
-# 2. The throwaway root.
+# 2. The hardening, read from the packaged program itself.
+if command -v readelf >/dev/null; then
+  unpacked=$(mktemp -d)
+  dpkg-deb -x "$deb" "$unpacked"
+  program=$unpacked/usr/bin/korvidaz
+  readelf -h "$program" | grep -qE 'Type: +DYN' || fail "the packaged program is not PIE"
+  readelf -lW "$program" | grep -q GNU_RELRO || fail "the packaged program has no relro"
+  readelf -dW "$program" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' ||
+    fail "the packaged program is not linked with BIND_NOW"
+  symbols=$(readelf --dyn-syms -W "$program")
+  grep -q '__stack_chk_fail' <<<"$symbols" || fail "the packaged program has no stack protector"
+  grep -qE '__[a-z]+_chk(@| )' <<<"$symbols" ||
+    fail "the packaged program calls no fortified C library function"
+  rm -rf "$unpacked"
+else
+  skip "readelf is not installed (binutils)"
+fi
+
+# 3. The throwaway root.
 if [ "$(id -u)" -ne 0 ]; then skip "the throwaway root needs root (debootstrap, chroot)"; finish; fi
 if ! command -v debootstrap >/dev/null; then skip "debootstrap is not installed"; finish; fi
 . /etc/os-release

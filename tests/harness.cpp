@@ -105,8 +105,13 @@ pid_t StartKorvidaz(const std::string& dir, const std::vector<std::string>& args
                          static_cast<rlim_t>(limits.fileSizeLimit)};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
-    if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
-      _exit(127);
+    if (limits.addressSpaceLimit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(limits.addressSpaceLimit),
+                         static_cast<rlim_t>(limits.addressSpaceLimit)};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+    }
+    const std::string out = limits.standardOutput == nullptr ? outPath : limits.standardOutput;
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);

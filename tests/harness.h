@@ -36,6 +36,10 @@ struct RunLimits {
   // Run as user nobody (through setpriv when the tests run as root, who
   // ignores file modes; as the tests' own user otherwise).
   bool asOtherUser = false;
+  // RLIMIT_AS in bytes (as `prlimit --as`), or -1 for none.
+  long long addressSpaceLimit = -1;
+  // Standard output goes here (/dev/full, say) instead of dir/stdout.txt.
+  const char* standardOutput = nullptr;
 };
 
 // Runs korvidaz with args in directory dir (the start directory), feeding it

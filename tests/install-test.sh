@@ -27,7 +27,7 @@ fi
 {
   printf '%s\n' usr/bin/korvidaz usr/share/applications/korvidaz.desktop \
     usr/share/man/man1/korvidaz.1.gz usr/share/doc/korvidaz/copyright \
-    usr/share/doc/korvidaz/changelog.gz
+    usr/share/doc/korvidaz/changelog.gz usr/share/doc/korvidaz/headless.md.gz
   for size in 48 64 128 256; do echo "usr/share/icons/hicolor/${size}x${size}/apps/korvidaz.png"; done
   for f in "$source"/examples/*; do
     [ -f "$f" ] && echo "usr/share/doc/korvidaz/examples/${f##*/}"

@@ -205,6 +205,25 @@ TEST_P(ArchiveFaults, SavePrintAndEraseInAReadOnlyProjectAsAnotherUser) {
   ExpectEarlierFiles(Project());
 }
 
+// A hand-in project (mode 0333: written and entered, not read): the report
+// is in place once renamed, so PRINT tells its path, not a failure.
+TEST_P(ArchiveFaults, PrintIntoAWriteOnlyProjectAsAnotherUser) {
+  if (const std::string why = OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  out_ = MakeTempDir(std::string(GetParam().name) + "-out");
+  chmod(out_.c_str(), 0777);
+  fs::create_directory(Project());
+  chmod(Project().c_str(), 0333);
+  const RunResult r = Go(StartIn() + "set TapePosition 600\n" + Menu(kGraph) + Menu(kPrint) +
+                             ShotLine("print") + "key enter\nwait 3\n" + StateLine("after"),
+                         {}, RunLimits{-1, true});
+  chmod(Project().c_str(), 0755);
+  EXPECT_NE(r.out.find("/NOBODY/NOBODY-report-"), std::string::npos) << r.out;
+  const std::vector<std::string> names = DirectoryNames(Project());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(names[0].starts_with("NOBODY-report-") && names[0].ends_with(".pdf")) << names[0];
+  EXPECT_TRUE(ReadFile(Project() + "/" + names[0]).starts_with("%PDF-"));
+}
+
 // The listing shows the files; before GET one goes, one shrinks below a
 // record and one is swapped for a FIFO (which must not block the read).
 TEST_P(ArchiveFaults, AFileThatGoesOrShrinksAfterTheListingIsNotLoaded) {

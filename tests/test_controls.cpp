@@ -187,6 +187,50 @@ TEST(Button, FaceAndOutline) {
   EXPECT_EQ(GetColor(), Slot(1));
 }
 
+// The areas include the 5-pixel shadow: the tape panel's corner just under
+// the faceplate's shadow meets it, one pixel further does not.
+TEST(Panel, OverlapCountsTheShadows) {
+  Panel face, other;
+  PlacePanel(face, 20, 100, 200, 170);
+  const struct {
+    int x, y;
+    bool meets;
+  } kCases[] = {
+      {15, 275, true},   {15, 276, false},   {225, 100, true}, {226, 100, false},
+      {-185, 100, true}, {-186, 100, false}, {100, -15, true}, {100, -16, false},
+  };
+  for (const auto& c : kCases) {
+    PlacePanel(other, c.x, c.y, 200, 110);
+    EXPECT_EQ(PanelsOverlap(face, other), c.meets) << c.x << "," << c.y;
+    EXPECT_EQ(PanelsOverlap(other, face), c.meets) << c.x << "," << c.y;
+  }
+}
+
+// Opening an open panel or closing a closed one does nothing: the save-under
+// taken first is the one put back.
+TEST(Panel, OpensAndClosesOnceAndPutsBackWhatItCovered) {
+  FreshScreen(480);
+  SetFillStyle(1, 4);
+  Bar(0, 0, 639, 479);
+  const bool pointerShown = PointerVisible();
+  Panel panel;
+  PlacePanel(panel, 100, 100, 200, 110);
+  ASSERT_TRUE(BeginOpenPanel(panel));
+  DrawPanelFace(panel, 16, 17, "TITLE");
+  EndOpenPanel();
+  EXPECT_TRUE(panel.open);
+  EXPECT_EQ(PixelAt(305, 215), Slot(3));  // the shadow's far corner
+  EXPECT_EQ(PixelAt(306, 216), 4);
+  EXPECT_FALSE(BeginOpenPanel(panel));
+  EXPECT_TRUE(ClosePanel(panel));
+  EXPECT_FALSE(panel.open);
+  for (int y = 95; y <= 220; ++y) {
+    for (int x = 95; x <= 310; ++x) ASSERT_EQ(PixelAt(x, y), 4) << x << "," << y;
+  }
+  EXPECT_FALSE(ClosePanel(panel));
+  EXPECT_EQ(PointerVisible(), pointerShown);
+}
+
 TEST(MenuBar, StripFrameAndClippedRightEdge) {
   FreshScreen(480);
   MenuBar bar;

@@ -56,4 +56,22 @@ TEST(DirectorySearch, FindsByPatternWithDosAttributes) {
   ASSERT_TRUE(ChangeDirectory(back, error));
 }
 
+// Only the last path component's last full stop starts an extension.
+TEST(DirectoryNames, WithoutExtensionCutsAtTheLastComponentsLastFullStop) {
+  const struct {
+    const char* name;
+    const char* stem;
+  } kCases[] = {
+      {"RUN1.KDZ", "RUN1"},
+      {"RUN1", "RUN1"},
+      {"a.b.KDZ", "a.b"},
+      {".KDZ", ""},
+      {"CLASS/RUN1.kdz", "CLASS/RUN1"},
+      {"v1.2/RUN1", "v1.2/RUN1"},
+      {"CLASS/.KDZ", "CLASS/"},
+      {"", ""},
+  };
+  for (const auto& row : kCases) EXPECT_EQ(WithoutExtension(row.name), row.stem) << row.name;
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/project_file.h"
 #include "tests/harness.h"
 
 namespace {
@@ -27,6 +28,9 @@ const char* const kWriters[] = {"shot", "state", "log"};
 constexpr const char* kEarlier = "the earlier file, which must survive\n";
 
 void WriteEarlier(const std::string& path) { std::ofstream(path, std::ios::binary) << kEarlier; }
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
 
 // Runs `<command> <target>` as line 2 of a script and checks that it failed
 // with the system's reason, leaving target and its directory as they were.
@@ -133,3 +137,122 @@ TEST(Faults, KilledWhileWritingLeavesTheLastWholeFileOrNone) {
   }
   fs::remove_all(dir);
 }
+
+// A hand-in folder the user may write and enter but not read (mode 0333):
+// flushing it after the rename cannot be done, yet every file is in place,
+// so every write succeeds, and so does a CSV export into it.
+TEST(Faults, AWriteOnlyDirectoryTakesEveryWriteAsAnotherUser) {
+  if (const std::string why = OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const std::string dir = MakeTempDir("hand-in");
+  const std::string handIn = dir + "/hand-in";
+  fs::create_directory(handIn);
+  chmod(handIn.c_str(), 0333);
+  const RunLimits other{-1, true};
+  for (const char* command : kWriters) {
+    const std::string target = std::string("hand-in/") + command + ".out";
+    const RunResult r =
+        RunKorvidaz(dir, {}, std::string("wait 1\n") + command + " " + target + "\n", true, other);
+    EXPECT_EQ(r.exitCode, 0) << command << ": " << r.err;
+    EXPECT_EQ(r.err, "") << command;
+    EXPECT_GT(fs::file_size(dir + "/" + target), 0u) << command;
+  }
+  WriteFile(dir + "/RUN1.KDZ", EncodeProjectRecord(ProjectRecord{}));
+  const RunResult r =
+      RunKorvidaz(dir, {"--export-csv", "RUN1.KDZ", "hand-in/run1.csv"}, "", false, other);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "RUN1.KDZ: nothing was recorded; hand-in/run1.csv holds the header row only\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::is_regular_file(handIn + "/run1.csv"));
+  chmod(handIn.c_str(), 0755);
+  EXPECT_EQ(DirectoryNames(handIn),
+            (std::vector<std::string>{"log.out", "run1.csv", "shot.out", "state.out"}));
+  fs::remove_all(dir);
+}
+
+// A replaced file keeps its mode; one the user may not write is refused as
+// writing it in place would be, in a directory the user may write.
+TEST(Faults, AReplacedFileKeepsItsModeAndOneTheUserMayNotWriteIsRefused) {
+  if (const std::string why = OtherUserUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  const std::string dir = MakeTempDir("modes");
+  const std::string open = dir + "/open";
+  fs::create_directory(open);
+  chmod(open.c_str(), 0777);
+  const RunLimits other{-1, true};
+  const std::string mine = open + "/mine.json";
+  for (const mode_t mode : {0600, 0640, 0666}) {
+    RunKorvidaz(dir, {}, "state open/mine.json\n", true, other);  // made by that user
+    ASSERT_EQ(chmod(mine.c_str(), mode), 0);
+    WriteEarlier(mine);
+    const RunResult r = RunKorvidaz(dir, {}, "wait 1\nstate open/mine.json\n", true, other);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(ReadFile(mine), kEarlier);
+    struct stat info {};
+    ASSERT_EQ(stat(mine.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+  }
+  fs::remove(mine);
+  WriteEarlier(open + "/out.bin");
+  chmod((open + "/out.bin").c_str(), 0444);
+  ExpectFailedWrite(dir, "open/out.bin", "Permission denied", other);
+  fs::remove_all(dir);
+}
+
+// Standard output on a device that takes nothing: what was to be written
+// there is lost, so the run says so in one line and ends with 2, whatever
+// the command.
+TEST(Faults, StandardOutputThatTakesNothingIsOneLineAndExitTwo) {
+  struct stat device {};
+  if (stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) GTEST_SKIP() << "no /dev/full";
+  const std::string dir = MakeTempDir("dev-full");
+  WriteFile(dir + "/RUN1.KDZ", EncodeProjectRecord(ProjectRecord{}));
+  RunLimits full;
+  full.standardOutput = "/dev/full";
+  const std::vector<std::string> commands[] = {
+      {"--info", "RUN1.KDZ"}, {"--analyse", "RUN1.KDZ"}, {"--export-csv", "RUN1.KDZ"}, {"--help"},
+      {"--version"},
+  };
+  for (const auto& args : commands) {
+    const RunResult r = RunKorvidaz(dir, args, "", false, full);
+    EXPECT_EQ(r.exitCode, 2) << args[0];
+    EXPECT_EQ(r.err, "korvidaz: cannot write standard output: No space left on device\n")
+        << args[0];
+  }
+  // The program's own start-up lines too.
+  const RunResult r = RunKorvidaz(dir, {}, "wait 1\n", true, full);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "korvidaz: cannot write standard output: No space left on device\n");
+  fs::remove_all(dir);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A script of 16 MiB of clicks, parsed whole before the run, fits in four
+// times its size beyond what the program needs anyway; with less than the
+// script itself, running out is one line and exit 2, never an abort. The
+// limit is on address space, as `prlimit --as` sets it; the sanitizers
+// reserve terabytes of it, so they cannot run here.
+TEST(Faults, AScriptFitsInAFewTimesItsSizeAndRunningOutIsOneLine) {
+  const std::string dir = MakeTempDir("memory");
+  constexpr long long kMiB = 1024 * 1024;
+  // The least address space the program needs for a one-line script.
+  const auto runs = [&](const std::string& script, long long limit) {
+    RunLimits limits;
+    limits.addressSpaceLimit = limit;
+    return RunKorvidaz(dir, {}, script, true, limits);
+  };
+  long long low = 1 * kMiB, high = 4096 * kMiB;
+  ASSERT_EQ(runs("quit\n", high).exitCode, 0);
+  while (high - low > kMiB) {
+    const long long middle = (low + high) / 2;
+    (runs("quit\n", middle).exitCode == 0 ? high : low) = middle;
+  }
+  const std::string line = "click 320 300\n";
+  std::string script = "quit\n";
+  while (script.size() + line.size() <= 16 * kMiB) script += line;
+  RunResult r = runs(script, high + 4 * 16 * kMiB);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  r = runs(script, high + 8 * kMiB);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "korvidaz: out of memory\n");
+  fs::remove_all(dir);
+}
+#endif

@@ -120,6 +120,10 @@ TEST_F(FileCommands, NotAProjectFileOrNoWayToWriteExitsTwoAndWritesNothing) {
   fs::create_directory(dir + "/DIR.KDZ");
   fs::create_directory(dir + "/taken.csv");
   WriteBytes(dir + "/LONG.csv", "an earlier export\n");
+  // The guard looks at the files themselves, through links of either kind.
+  fs::create_symlink("GOOD.KDZ", dir + "/link.csv");
+  fs::create_hard_link(dir + "/GOOD.KDZ", dir + "/hard.csv");
+  fs::create_symlink("OTHER.KDZ", dir + "/dangling.csv");
   const std::vector<std::string> before = FilesLeft(dir);
 
   struct Case {
@@ -140,6 +144,12 @@ TEST_F(FileCommands, NotAProjectFileOrNoWayToWriteExitsTwoAndWritesNothing) {
        "korvidaz: GOOD.KDZ: will not write the CSV over a project file"},
       {{"--export-csv", "GOOD.KDZ", "OTHER.kdz"},
        "korvidaz: OTHER.kdz: will not write the CSV over a project file"},
+      {{"--export-csv", "GOOD.KDZ", "link.csv"},
+       "korvidaz: link.csv: will not write the CSV over a project file"},
+      {{"--export-csv", "GOOD.KDZ", "hard.csv"},
+       "korvidaz: hard.csv: will not write the CSV over a project file"},
+      {{"--export-csv", "GOOD.KDZ", "dangling.csv"},
+       "korvidaz: dangling.csv: will not write the CSV over a project file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[1]);
@@ -151,4 +161,33 @@ TEST_F(FileCommands, NotAProjectFileOrNoWayToWriteExitsTwoAndWritesNothing) {
     EXPECT_EQ(FilesLeft(dir), before);
   }
   EXPECT_EQ(ReadFile(dir + "/LONG.csv"), "an earlier export\n");
+}
+
+// A path reaches the terminal as any other echoed input: control characters
+// escaped and at most 40 characters, on standard output and on standard
+// error alike.
+TEST_F(FileCommands, PathsAreEchoedEscapedAndCutOnBothStreams) {
+  const std::string dir = MakeTempDir("echo");
+  const std::string hostile = "\x1b]0;X\a";
+  const std::string name = hostile + std::string(40, 'n') + ".KDZ";
+  const std::string shown = "\\x1B]0;X\\x07" + std::string(34, 'n') + "...";
+  WriteBytes(dir + "/" + name, EncodeProjectRecord(StepRecording()));
+
+  RunResult r = RunKorvidaz(dir, {"--info", "missing" + hostile}, "", false);
+  EXPECT_EQ(r.err, "korvidaz: missing\\x1B]0;X\\x07: cannot read it: No such file or directory\n");
+  r = RunKorvidaz(dir, {"--info", name}, "", false);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
+  r = RunKorvidaz(dir, {"--analyse", name}, "", false);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), shown);
+  r = RunKorvidaz(dir, {"--export-csv", name, hostile + ".csv"}, "", false);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "\\x1B]0;X\\x07.csv\n");
+  EXPECT_TRUE(fs::is_regular_file(dir + "/" + hostile + ".csv"));
+  r = RunKorvidaz(dir, {"--export-csv", name, "nodir/" + hostile + ".csv"}, "", false);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err, "korvidaz: cannot write nodir/\\x1B]0;X\\x07.csv: No such file or directory\n");
+  fs::remove_all(dir);
 }

@@ -118,6 +118,9 @@ TEST_F(HeadlessDeathTest, FilesGoToTheStartDirectoryWhateverIsCurrent) {
   static int* hookCount = nullptr;
   hookCount = &hooks;
   std::uint8_t block[6] = {1, 2, 3, 4, 5, 6};
+  // Bound before the script is read, as the program does: `set` names are
+  // checked against the bindings.
+  BindReal("Setpoint", &setpoint, true, [] { ++*hookCount; });
   Start(
       "mouse 12 34\n"
       "wait 1\n"
@@ -128,7 +131,6 @@ TEST_F(HeadlessDeathTest, FilesGoToTheStartDirectoryWhateverIsCurrent) {
       "wait 1\n"
       "quit\n"
       "state never.json\n");
-  BindReal("Setpoint", &setpoint, true, [] { ++*hookCount; });
   BindLogBlock(block, sizeof block);
   std::string reason;
   ASSERT_TRUE(PlatformOpenGraphics(reason)) << reason;
@@ -187,14 +189,16 @@ TEST_F(HeadlessDeathTest, RunTimeFaultsNameTheLineAndExitTwo) {
     const char* message;
   };
   const Case cases[] = {
-      {"wait 1\nset Setpoint 5\n", "^script line 2: Setpoint does not exist in this program\n$"},
+      {"wait 1\nset Running 5\n", "^script line 2: Running takes true or false, not \"5\"\n$"},
       {"# no such directory\nstate nodir/s.json\n",
        "^script line 2: cannot write nodir/s.json: No such file or directory\n$"},
       {"log tape.bin\n",
        "^script line 1: cannot write tape.bin: the program has no sample store\n$"},
   };
+  static bool running = false;
   for (const Case& k : cases) {
     ClearStateTable();
+    BindFlag("Running", &running, true);
     Start(k.script);
     EXPECT_EXIT(for (;;) Tick(), ::testing::ExitedWithCode(2), k.message) << k.script;
   }
@@ -203,4 +207,8 @@ TEST_F(HeadlessDeathTest, RunTimeFaultsNameTheLineAndExitTwo) {
 TEST_F(HeadlessDeathTest, ABadScriptStopsTheStart) {
   EXPECT_EXIT(Start("mouse 1 2\nwait 1\nmove 3 4\n"), ::testing::ExitedWithCode(2),
               "^script line 3: unknown command \"move\"\n$");
+  // A value no module has bound for set is refused before the run.
+  ClearStateTable();
+  EXPECT_EXIT(Start("wait 1\nset Setpoint 5\n"), ::testing::ExitedWithCode(2),
+              "^script line 2: \"Setpoint\" is not a value set may write\n$");
 }

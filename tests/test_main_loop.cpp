@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "control/model_bindings.h"
 #include "control/screens.h"
 #include "logging/tape_panel.h"
 #include "panels/system_panel.h"
+#include "platform/script.h"
 #include "simulation/controller.h"
 #include "simulation_support.h"
 
@@ -158,7 +160,7 @@ TEST(InitialState, SetsTheStartValuesButKeepsWhatOnlyProgramStartResets) {
   QuitRequested = true;
   CurrentScreen = kLoggerScreen;
   MenuSelection = 4;
-  ControllerPanelOpen = true;
+  Faceplate.panel.open = true;
   InitialState();
 
   EXPECT_EQ(Simulation.ValvePosition, 33.0);
@@ -178,12 +180,12 @@ TEST(InitialState, SetsTheStartValuesButKeepsWhatOnlyProgramStartResets) {
   EXPECT_FALSE(QuitRequested);
   EXPECT_EQ(CurrentScreen, kProcessScreen);
   EXPECT_EQ(MenuSelection, 0);
-  EXPECT_FALSE(ControllerPanelOpen);
+  EXPECT_FALSE(Faceplate.panel.open);
   EXPECT_EQ(Faceplate.title.View(), "LEVELCONTROLLER");
   EXPECT_EQ(Controller.Setpoint, 55.0);
   EXPECT_EQ(Controller.IntegralSum, 1.0);
-  EXPECT_EQ(Faceplate.x, 20);
-  EXPECT_EQ(Faceplate.y, 100);
+  EXPECT_EQ(Faceplate.panel.x, 20);
+  EXPECT_EQ(Faceplate.panel.y, 100);
 }
 
 // The state table as the headless `state`, `set` and `log` commands see it.
@@ -210,45 +212,26 @@ class StateBindings : public testing::Test {
   }
 };
 
-TEST_F(StateBindings, SetReachesExactlyTheListedValues) {
-  const char* settable[] = {"Running",
-                            "AutoMode",
-                            "Setpoint",
-                            "XpValue",
-                            "ResetTime",
-                            "RateTime",
-                            "ControllerBias",
-                            "ManualOutput",
-                            "IntegralSum",
-                            "PreviousError",
-                            "DerivativeSum",
-                            "InletValveOpening",
-                            "OutletValveOpening",
-                            "TankLevel",
-                            "GaugeOutput",
-                            "ValvePosition",
-                            "ControllerOutput",
-                            "TankVolume",
-                            "ControllerTimeConstant",
-                            "GaugeTimeConstant",
-                            "ValveTimeConstant",
-                            "SampleTime",
-                            "SimSpeed",
-                            "StepDivider",
-                            "TapePosition",
-                            "RecordingOn",
-                            "TapeAtEnd",
-                            "ZoomFactor",
-                            "StartPosition",
-                            "CharLinear",
-                            "CharEqualPercent",
-                            "CharQuickOpening"};
-  for (const char* name : settable) {
-    const bool flag = std::string(name) == "Running" || std::string(name) == "AutoMode" ||
-                      std::string(name).rfind("Char", 0) == 0 ||
-                      std::string(name) == "RecordingOn" || std::string(name) == "TapeAtEnd";
-    EXPECT_TRUE(Set(name, flag ? "true" : "2")) << name;
+// The bindings are the one list of what `set` may write: a script may name
+// a value exactly when setting it works, for every value in the state file.
+TEST_F(StateBindings, SetWritesExactlyTheValuesAScriptMayName) {
+  std::string error;
+  ASSERT_TRUE(WriteStateFile(testing::TempDir() + "settable.json", error)) << error;
+  std::ifstream in(testing::TempDir() + "settable.json");
+  int settable = 0;
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t open = line.find('"'), close = line.find("\": ");
+    if (open == std::string::npos || close == std::string::npos) continue;
+    const std::string name = line.substr(open + 1, close - open - 1);
+    const std::string value = line.substr(close + 3);
+    const bool flag = value.starts_with("true") || value.starts_with("false");
+    Script script;
+    const bool named = ParseScript("set " + name + (flag ? " true" : " 2"), script, error);
+    EXPECT_EQ(named, StateValueSettable(name)) << name;
+    EXPECT_EQ(Set(name, flag ? "true" : "2"), named) << name;
+    settable += named ? 1 : 0;
   }
+  EXPECT_EQ(settable, 32);
   const char* readOnly[] = {
       "CurrentScreen",       "MenuSelection",   "QuitRequested", "LogPassCounter",
       "StepPassCounter",     "Passes",          "Steps",         "LoggingTicks",

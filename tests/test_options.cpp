@@ -52,6 +52,9 @@ TEST(Options, DefaultsAndEveryOptionAnywhere) {
   EXPECT_EQ(r.options.scale, 3);
   EXPECT_DOUBLE_EQ(r.options.passRate, 12.5);
   EXPECT_EQ(r.options.printerPath, "lpt.txt");
+  r = ReadArgs({"--pass-rate", "0.1"});  // the slowest rate there is
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_DOUBLE_EQ(r.options.passRate, 0.1);
 
   // Words that are not options are ignored wherever they stand.
   r = ReadArgs({"/s", "-h", "--ega", "extra", "-s", "--scale", "2", "/S"});
@@ -64,7 +67,8 @@ TEST(Options, DefaultsAndEveryOptionAnywhere) {
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
   EXPECT_TRUE(r.options.headless);
   EXPECT_EQ(r.options.scriptPath, script);
-  EXPECT_EQ(r.options.scriptText, "wait 1\n");
+  ASSERT_TRUE(r.options.scriptText);
+  EXPECT_EQ(*r.options.scriptText, "wait 1\n");
 }
 
 TEST(Options, WordsThatAreNotOptionsAreLeftAlone) {
@@ -107,15 +111,20 @@ TEST(Options, BadOptionsAreNamed) {
       {{"--scale", "x"}, "--scale needs a whole number from 1 to 25, not \"x\""},
       {{"--scale", "99999999999"},
        "--scale needs a whole number from 1 to 25, not \"99999999999\""},
-      {{"--pass-rate", "0"}, "--pass-rate needs a positive number of ticks per second, not \"0\""},
+      {{"--pass-rate", "0"},
+       "--pass-rate needs a number of ticks per second, at least 0.1, not \"0\""},
       {{"--pass-rate", "-5"},
-       "--pass-rate needs a positive number of ticks per second, not \"-5\""},
+       "--pass-rate needs a number of ticks per second, at least 0.1, not \"-5\""},
       {{"--pass-rate", "inf"},
-       "--pass-rate needs a positive number of ticks per second, not \"inf\""},
+       "--pass-rate needs a number of ticks per second, at least 0.1, not \"inf\""},
       {{"--pass-rate", "nan"},
-       "--pass-rate needs a positive number of ticks per second, not \"nan\""},
+       "--pass-rate needs a number of ticks per second, at least 0.1, not \"nan\""},
       {{"--pass-rate", "30hz"},
-       "--pass-rate needs a positive number of ticks per second, not \"30hz\""},
+       "--pass-rate needs a number of ticks per second, at least 0.1, not \"30hz\""},
+      {{"--pass-rate", "1e-300"},
+       "--pass-rate needs a number of ticks per second, at least 0.1, not \"1e-300\""},
+      {{"--pass-rate", "0.0999"},
+       "--pass-rate needs a number of ticks per second, at least 0.1, not \"0.0999\""},
       {{"--scale", "26"}, "--scale needs a whole number from 1 to 25, not \"26\""},
       {{"--scale", "2147483647"}, "--scale needs a whole number from 1 to 25, not \"2147483647\""},
       {{"--printer"}, "--printer needs a value"},
@@ -208,9 +217,8 @@ TEST(Options, TheManualListsEveryOptionAndNoOther) {
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("  --", 0) == 0) listed.insert(line.substr(2, line.find(' ', 2) - 2));
   }
-  const std::set<std::string> known = {"--headless",   "--script",  "--ega",    "--scale",
-                                       "--pass-rate",  "--printer", "--help",   "--version",
-                                       "--export-csv", "--info",    "--analyse"};
+  std::set<std::string> known;
+  for (std::string_view option : PlatformOptionNames()) known.insert(std::string(option));
   EXPECT_EQ(listed, known);
   for (const std::string& option : listed) {
     const Read r = ReadArgs({option.c_str()});

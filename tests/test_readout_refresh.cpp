@@ -40,8 +40,8 @@ class ReadoutRefreshTest : public ::testing::Test {
     InitProcessReadouts();
     InitProcessTank();
     CurrentScreen = kProcessScreen;
-    ControllerPanelOpen = false;
-    StatusPanelOpen = false;
+    Faceplate.panel.open = false;
+    StatusPanel.open = false;
     Simulation = SimulationState{};
     LastGaugeHeight = LastOutputShown = 0;
     for (double& v : LastStatusShown) v = 0;
@@ -104,7 +104,7 @@ TEST_F(ReadoutRefreshTest, OutputMemoryFollowsTenthsWithFaceplateClosed) {
 TEST_F(ReadoutRefreshTest, OutReadoutDrawnOnTenthsWhileTheFaceplateIsOpenThere) {
   // The panel's OUT field: the number at 110 + 32 + 8 = 150, on row 175.
   InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
-  ControllerPanelOpen = true;
+  Faceplate.panel.open = true;
   constexpr int kFieldX = 155, kFieldY = 170;
   const struct {
     int screen;
@@ -123,7 +123,7 @@ TEST_F(ReadoutRefreshTest, OutReadoutDrawnOnTenthsWhileTheFaceplateIsOpenThere) 
     ReadoutRefresh();
     EXPECT_EQ(!Marked(kFieldX, kFieldY), c.drawn);
   }
-  ControllerPanelOpen = false;
+  Faceplate.panel.open = false;
 }
 
 TEST_F(ReadoutRefreshTest, StatusReadoutsOnTenthsOnlyWhilePanelOpen) {
@@ -133,7 +133,7 @@ TEST_F(ReadoutRefreshTest, StatusReadoutsOnTenthsOnlyWhilePanelOpen) {
   EXPECT_TRUE(Marked(kErrorX, kErrorY));
   EXPECT_EQ(LastStatusShown[0], 0);
 
-  StatusPanelOpen = true;
+  StatusPanel.open = true;
   for (int screen : {1, 2}) {
     SCOPED_TRACE(screen);
     CurrentScreen = screen;
@@ -151,7 +151,7 @@ TEST_F(ReadoutRefreshTest, StatusReadoutsOnTenthsOnlyWhilePanelOpen) {
 }
 
 TEST_F(ReadoutRefreshTest, StatusEntriesFollowTheirOwnValues) {
-  StatusPanelOpen = true;
+  StatusPanel.open = true;
   Simulation.ControlError = 1.0;
   Simulation.InflowRate = 2.0;
   Simulation.OutflowRate = 3.0;

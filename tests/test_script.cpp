@@ -8,20 +8,44 @@
 #include <string>
 
 #include "platform/script.h"
+#include "platform/state_table.h"
 
 namespace {
 
-std::vector<ScriptCommand> Parse(const std::string& text) {
-  std::vector<ScriptCommand> commands;
+// `set` takes the names the state table binds settable: a flag and a real
+// here, and two bound values it may not write.
+void BindSome() {
+  static double setpoint = 0, capacity = 0;
+  static bool running = false;
+  static std::uint64_t ticks = 0;
+  BindReal("Setpoint", &setpoint, true);
+  BindFlag("Running", &running, true);
+  BindReal("TankCapacity", &capacity);
+  BindUInt64("Ticks", &ticks);
+}
+
+// The steps with their texts, for comparing.
+struct Parsed {
+  Script script;
+  std::size_t size() const { return script.commands.size(); }
+  bool empty() const { return script.commands.empty(); }
+  const ScriptCommand& operator[](std::size_t i) const { return script.commands[i]; }
+  std::string Text(std::size_t i) const { return std::string(script.Text(script.commands[i])); }
+};
+
+Parsed Parse(const std::string& text) {
+  BindSome();
+  Parsed p;
   std::string error;
-  EXPECT_TRUE(ParseScript(text, commands, error)) << error;
-  return commands;
+  EXPECT_TRUE(ParseScript(text, p.script, error)) << error;
+  return p;
 }
 
 std::string ParseError(const std::string& text) {
-  std::vector<ScriptCommand> commands;
+  BindSome();
+  Script script;
   std::string error;
-  EXPECT_FALSE(ParseScript(text, commands, error)) << text;
+  EXPECT_FALSE(ParseScript(text, script, error)) << text;
   return error;
 }
 
@@ -62,20 +86,21 @@ TEST(Script, ReadsEveryCommandSkippingCommentsAndBlankLines) {
   EXPECT_EQ(c[5].ticks, 25);
   EXPECT_EQ(c[5].line, 10);
   EXPECT_EQ(c[6].op, ScriptOp::kClock);
-  EXPECT_EQ(c[6].hour, 9);
-  EXPECT_EQ(c[6].minute, 5);
-  EXPECT_EQ(c[7].hour, 23);
-  EXPECT_EQ(c[7].minute, 59);
+  EXPECT_EQ(c[6].x, 9);
+  EXPECT_EQ(c[6].y, 5);
+  EXPECT_EQ(c[7].x, 23);
+  EXPECT_EQ(c[7].y, 59);
   EXPECT_EQ(c[8].op, ScriptOp::kShot);
-  EXPECT_EQ(c[8].file, "out/a.png");
+  EXPECT_EQ(c.Text(8), "out/a.png");
   EXPECT_EQ(c[9].op, ScriptOp::kState);
-  EXPECT_EQ(c[9].file, "s.json");
+  EXPECT_EQ(c.Text(9), "s.json");
   EXPECT_EQ(c[10].op, ScriptOp::kLog);
-  EXPECT_EQ(c[10].file, "tape.bin");
+  EXPECT_EQ(c.Text(10), "tape.bin");
   EXPECT_EQ(c[11].op, ScriptOp::kSet);
-  EXPECT_EQ(c[11].name, "Setpoint");
-  EXPECT_EQ(c[11].value, "-12.5e1");
-  EXPECT_EQ(c[12].value, "true");
+  EXPECT_EQ(c.script.SetName(c[11]), "Setpoint");
+  EXPECT_EQ(c.script.SetValue(c[11]), "-12.5e1");
+  EXPECT_EQ(c.script.SetName(c[12]), "Running");
+  EXPECT_EQ(c.script.SetValue(c[12]), "true");
   EXPECT_EQ(c[13].op, ScriptOp::kQuit);
   EXPECT_EQ(c[13].line, 18);
 }
@@ -88,23 +113,21 @@ TEST(Script, EmptyScriptAndByteOrderMark) {
   EXPECT_EQ(c[0].op, ScriptOp::kQuit);
 }
 
-TEST(Script, ClickIsMousePressWaitReleaseWait) {
-  const auto c = Parse("click 100 200\nclick -1 32767 right\n");
-  ASSERT_EQ(c.size(), 10u);
-  const ScriptOp expected[] = {ScriptOp::kMouse, ScriptOp::kPress, ScriptOp::kWait,
-                               ScriptOp::kRelease, ScriptOp::kWait};
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(c[i].op, expected[i % 5]) << i;
-    EXPECT_EQ(c[i].line, i < 5 ? 1 : 2);
-  }
+// One step each, which the driver plays as mouse, press, wait 1, release,
+// wait 1 (the scenarios' clicks show that).
+TEST(Script, ClickIsOneStepWithItsPlaceAndButton) {
+  const auto c = Parse("click 100 200\n\nclick -1 32767 right\n");
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].op, ScriptOp::kClick);
+  EXPECT_EQ(c[0].line, 1);
   EXPECT_EQ(c[0].x, 100);
   EXPECT_EQ(c[0].y, 200);
-  EXPECT_EQ(c[1].buttons, 1);
-  EXPECT_EQ(c[2].ticks, 1);
-  EXPECT_EQ(c[4].ticks, 1);
-  EXPECT_EQ(c[5].x, -1);
-  EXPECT_EQ(c[5].y, 32767);
-  EXPECT_EQ(c[6].buttons, 2);
+  EXPECT_EQ(c[0].buttons, 1);
+  EXPECT_EQ(c[1].op, ScriptOp::kClick);
+  EXPECT_EQ(c[1].line, 3);
+  EXPECT_EQ(c[1].x, -1);
+  EXPECT_EQ(c[1].y, 32767);
+  EXPECT_EQ(c[1].buttons, 2);
 }
 
 TEST(Script, TypeKeepsTheRestOfTheLineInCodePage437) {
@@ -115,12 +138,12 @@ TEST(Script, TypeKeepsTheRestOfTheLineInCodePage437) {
       "type a\tb\n"
       "  type #not a comment\n");
   ASSERT_EQ(c.size(), 5u);
-  for (const auto& command : c) EXPECT_EQ(command.op, ScriptOp::kKeys);
-  EXPECT_EQ(c[0].keys, "hello world");
-  EXPECT_EQ(c[1].keys, " two  ");
-  EXPECT_EQ(c[2].keys, "\x86-\x8E-\x94 \xAB \xF2");
-  EXPECT_EQ(c[3].keys, "a\tb");
-  EXPECT_EQ(c[4].keys, "#not a comment");
+  for (const auto& command : c.script.commands) EXPECT_EQ(command.op, ScriptOp::kKeys);
+  EXPECT_EQ(c.Text(0), "hello world");
+  EXPECT_EQ(c.Text(1), " two  ");
+  EXPECT_EQ(c.Text(2), "\x86-\x8E-\x94 \xAB \xF2");
+  EXPECT_EQ(c.Text(3), "a\tb");
+  EXPECT_EQ(c.Text(4), "#not a comment");
 }
 
 TEST(Script, KeyNamesGiveTheirCodes) {
@@ -138,7 +161,7 @@ TEST(Script, KeyNamesGiveTheirCodes) {
     const auto c = Parse(std::string("key ") + k.name + "\n");
     ASSERT_EQ(c.size(), 1u) << k.name;
     EXPECT_EQ(c[0].op, ScriptOp::kKeys);
-    EXPECT_EQ(c[0].keys, k.keys) << k.name;
+    EXPECT_EQ(c.Text(0), k.keys) << k.name;
   }
 }
 
@@ -193,6 +216,7 @@ TEST(Script, BadLinesAreNamedWithTheirNumberAndFault) {
       {"set TankCapacity 5", "\"TankCapacity\" is not a value set may write"},
       {"set Ticks 5", "\"Ticks\" is not a value set may write"},
       {"set setpoint 5", "\"setpoint\" is not a value set may write"},
+      {"set NoSuchValue 5", "\"NoSuchValue\" is not a value set may write"},
       {"set Setpoint high", "\"high\" is not a number, true or false"},
       {"set Setpoint inf", "\"inf\" is not a number, true or false"},
       {"set Setpoint nan", "\"nan\" is not a number, true or false"},

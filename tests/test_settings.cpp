@@ -32,14 +32,14 @@ class SettingsTest : public ::testing::Test {
     InitFaceplate(Faceplate, 20, 100, TxtControllerTitle);
     InitSystemPanel(SystemPanel, 200, 80, TxtSystemTitle);
     CurrentScreen = kProcessScreen;
-    ControllerPanelOpen = SystemPanelOpen = StatusPanelOpen = TapePanelOpen = false;
+    Faceplate.panel.open = SystemPanel.panel.open = StatusPanel.open = TapePanel.panel.open = false;
     Simulation = SimulationState{};
     Constants = SystemConstants{};
     InitLogger();
   }
   void TearDown() override {
-    if (ControllerPanelOpen) CloseFaceplate(Faceplate);
-    if (SystemPanelOpen) CloseSystemPanel(SystemPanel);
+    if (Faceplate.panel.open) CloseFaceplate();
+    if (SystemPanel.panel.open) CloseSystemPanel();
   }
   // Below the title bar, whose clock may move on between two drawings.
   static std::vector<std::uint8_t> Screen() {
@@ -130,26 +130,26 @@ TEST_F(SettingsTest, ScreenShowsAChangeAsAFreshDrawingWouldAndNothingOffScreen) 
   // Open panels: after the change the screen is what opening them anew with
   // that value draws.
   DrawProcessScreen();
-  OpenFaceplate(Faceplate);
+  OpenFaceplate();
   ApplySetting(Setting::kXpValue, 250);
   ApplySetting(Setting::kOutletValveOpening, 75);
   ApplySwitch(Switch::kAutoMode, true);
   ApplySwitch(Switch::kRunning, true);
   const std::vector<std::uint8_t> changed = Screen();
-  CloseFaceplate(Faceplate);
+  CloseFaceplate();
   DrawProcessScreen();
-  OpenFaceplate(Faceplate);
+  OpenFaceplate();
   EXPECT_EQ(Screen(), changed);
 
-  OpenSystemPanel(SystemPanel);
+  OpenSystemPanel();
   ApplySetting(Setting::kValveTimeConstant, 150);
   ApplyCharacteristic(ValveCurve::kEqualPercent);
   const std::vector<std::uint8_t> panelChanged = Screen();
-  CloseSystemPanel(SystemPanel);
-  OpenSystemPanel(SystemPanel);
+  CloseSystemPanel();
+  OpenSystemPanel();
   EXPECT_EQ(Screen(), panelChanged);
-  CloseSystemPanel(SystemPanel);
-  CloseFaceplate(Faceplate);
+  CloseSystemPanel();
+  CloseFaceplate();
 
   // Closed panels and the logger screen: the values change, nothing is drawn.
   CurrentScreen = kLoggerScreen;

@@ -1,7 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -20,17 +22,23 @@ mode_t ModeOf(const std::string& path) {
 
 }  // namespace
 
-TEST(WriteFile, ReplacesTheFileWholeWithANewFilesMode) {
+TEST(WriteFile, ReplacesTheFileWholeKeepingItsModeAndGivesANewOneTheUsualMode) {
   const std::string dir = MakeTempDir("replace");
   const std::string path = dir + "/f.bin";
   std::ofstream(path) << "an earlier and much longer content than the new one";
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
   std::string error;
-  ASSERT_TRUE(WriteBytesToFile(path, "new", error)) << error;
-  EXPECT_EQ(ReadFile(path), "new");
+  for (const mode_t mode : {0600, 0640, 0664, 0777, 04755}) {
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    ASSERT_TRUE(WriteBytesToFile(path, "new", error)) << error;
+    EXPECT_EQ(ReadFile(path), "new");
+    // New contents never carry a set-user or set-group bit.
+    EXPECT_EQ(ModeOf(path), mode & 0777) << std::oct << mode;
+  }
   const mode_t mask = umask(0);
   umask(mask);
-  EXPECT_EQ(ModeOf(path), 0666 & ~mask);
+  ASSERT_TRUE(WriteBytesToFile(dir + "/new.bin", "new", error)) << error;
+  EXPECT_EQ(ModeOf(dir + "/new.bin"), 0666 & ~mask);
+  fs::remove(dir + "/new.bin");
   // Pieces are written in order, nothing between them; an empty file is a file.
   ASSERT_TRUE(WriteBytesToFile(path, {"head", "", std::string(48000, 'b')}, error)) << error;
   EXPECT_EQ(ReadFile(path), "head" + std::string(48000, 'b'));
@@ -40,16 +48,84 @@ TEST(WriteFile, ReplacesTheFileWholeWithANewFilesMode) {
   fs::remove_all(dir);
 }
 
-TEST(WriteFile, ALinkStaysALinkToTheNewFile) {
+TEST(WriteFile, ALinkLiveOrDanglingStaysALinkToTheNewFile) {
   const std::string dir = MakeTempDir("link");
   fs::create_directory(dir + "/real");
   std::ofstream(dir + "/real/f") << "old";
-  fs::create_symlink("real/f", dir + "/link");
+  // Relative links are taken from the link's own directory, through a chain.
+  fs::create_symlink("real/f", dir + "/live");
+  fs::create_symlink("../real/made", dir + "/real/dangling-inner");
+  fs::create_symlink("real/dangling-inner", dir + "/dangling");
+  fs::create_symlink(dir + "/real/absolute", dir + "/absolute");
+  struct Case {
+    const char* link;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"live", "real/f"}, {"dangling", "real/made"}, {"absolute", "real/absolute"}};
+  for (const Case& k : cases) {
+    std::string error;
+    ASSERT_TRUE(WriteBytesToFile(dir + "/" + k.link, k.link, error)) << k.link << ": " << error;
+    EXPECT_TRUE(fs::is_symlink(dir + "/" + k.link)) << k.link;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir + "/" + k.target))) << k.link;
+    EXPECT_EQ(ReadFile(dir + "/" + k.target), k.link);
+  }
+  EXPECT_EQ(DirectoryNames(dir + "/real"),
+            (std::vector<std::string>{"absolute", "dangling-inner", "f", "made"}));
+  // A loop is refused with the system's words, and nothing is made.
+  fs::create_symlink("loop-b", dir + "/loop-a");
+  fs::create_symlink("loop-a", dir + "/loop-b");
   std::string error;
-  ASSERT_TRUE(WriteBytesToFile(dir + "/link", "new", error)) << error;
-  EXPECT_TRUE(fs::is_symlink(dir + "/link"));
-  EXPECT_EQ(ReadFile(dir + "/real/f"), "new");
-  EXPECT_EQ(DirectoryNames(dir + "/real"), std::vector<std::string>{"f"});
+  EXPECT_FALSE(WriteBytesToFile(dir + "/loop-a", "x", error));
+  EXPECT_EQ(error, "Too many levels of symbolic links");
+  EXPECT_EQ(DirectoryNames(dir),
+            (std::vector<std::string>{"absolute", "dangling", "live", "loop-a", "loop-b", "real"}));
+  fs::remove_all(dir);
+}
+
+// Names planted ahead of the write (every name an earlier version would have
+// tried) cannot block it, and a killed program's leftovers go once they are
+// an hour old: only our own pattern, only regular files, never a fresh one.
+TEST(WriteFile, PlantedNamesCannotBlockItAndStaleTemporariesGo) {
+  const std::string dir = MakeTempDir("temporaries");
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    for (unsigned counter = 0; counter < 3; ++counter) {
+      fs::create_directory(dir + "/.korvidaz-" + std::to_string(getpid()) + "-" +
+                           std::to_string(counter) + "-" + std::to_string(attempt) + ".tmp");
+    }
+  }
+  struct Planted {
+    const char* name;
+    bool old, link, goes;
+  };
+  const Planted planted[] = {
+      {".korvidaz-0123456789abcdef.tmp", true, false, true},
+      {".korvidaz-4242-0-3.tmp", true, false, true},  // an earlier version's
+      {".korvidaz-00000000000000ff.tmp", false, false, false},
+      {".korvidaz-00000000000000ee.tmp", true, true, false},
+      {".korvidaz-notes.tmp", true, false, false},
+      {"korvidaz-0123.tmp", true, false, false},
+      {".korvidaz-0123456789abcdef.tmp.keep", true, false, false},
+  };
+  for (const Planted& p : planted) {
+    const std::string path = dir + "/" + p.name;
+    if (p.link) {
+      fs::create_symlink("f", path);
+    } else {
+      std::ofstream(path) << "left";
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - (p.old ? 7300 : 3500), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  }
+  std::string error;
+  ASSERT_TRUE(WriteBytesToFile(dir + "/f", "whole", error)) << error;
+  EXPECT_EQ(ReadFile(dir + "/f"), "whole");
+  int kept = 0;
+  for (const Planted& p : planted) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(dir + "/" + p.name)), !p.goes) << p.name;
+    kept += p.goes ? 0 : 1;
+  }
+  EXPECT_EQ(DirectoryNames(dir).size(), 300u + kept + 1);
   fs::remove_all(dir);
 }
 

@@ -126,19 +126,60 @@ void ShowLamp(const Lamp& l, bool lit) {
   }
 }
 
-void OpenShadowedBox(SaveUnder& save, int x1, int y1, int x2, int y2, int shadowInset,
-                     int bodySlot) {
-  constexpr int kShadow = 5;
-  TakeSaveUnder(save, x1, y1, x2 + kShadow, y2 + kShadow);
+void DrawShadowedBox(int x1, int y1, int x2, int y2, int shadowInset, int bodySlot) {
   SetFillStyle(1, Slot(3));
-  Bar(x1 + shadowInset, y1 + shadowInset, x2 + kShadow, y2 + kShadow);
+  Bar(x1 + shadowInset, y1 + shadowInset, x2 + kShadowWidth, y2 + kShadowWidth);
   SetFillStyle(1, Slot(bodySlot));
   Bar(x1, y1, x2, y2);
 }
 
-void OpenPanelFace(SaveUnder& save, int x, int y, int width, int height, int bodySlot,
-                   int frameSlot, std::string_view title) {
-  OpenShadowedBox(save, x, y, x + width, y + height, 10, bodySlot);
+void OpenShadowedBox(SaveUnder& save, int x1, int y1, int x2, int y2, int shadowInset,
+                     int bodySlot) {
+  TakeSaveUnder(save, x1, y1, x2 + kShadowWidth, y2 + kShadowWidth);
+  DrawShadowedBox(x1, y1, x2, y2, shadowInset, bodySlot);
+}
+
+void PlacePanel(Panel& panel, int x, int y, int width, int height) {
+  panel.x = static_cast<std::int16_t>(x);
+  panel.y = static_cast<std::int16_t>(y);
+  panel.width = static_cast<std::int16_t>(width);
+  panel.height = static_cast<std::int16_t>(height);
+}
+
+bool BeginOpenPanel(Panel& panel) {
+  if (panel.open) return false;
+  HideMouse();
+  InterruptsOff();
+  TakeSaveUnder(panel.save, panel.x, panel.y, panel.x + panel.width + kShadowWidth,
+                panel.y + panel.height + kShadowWidth);
+  panel.open = true;
+  return true;
+}
+
+void EndOpenPanel() {
+  InterruptsOn();
+  ShowMouse();
+}
+
+bool ClosePanel(Panel& panel) {
+  if (!panel.open) return false;
+  HideMouse();
+  InterruptsOff();
+  RestoreSaveUnder(panel.save);
+  panel.open = false;
+  InterruptsOn();
+  ShowMouse();
+  return true;
+}
+
+bool PanelsOverlap(const Panel& a, const Panel& b) {
+  return a.x <= b.x + b.width + kShadowWidth && b.x <= a.x + a.width + kShadowWidth &&
+         a.y <= b.y + b.height + kShadowWidth && b.y <= a.y + a.height + kShadowWidth;
+}
+
+void DrawPanelFace(const Panel& panel, int bodySlot, int frameSlot, std::string_view title) {
+  const int x = panel.x, y = panel.y, width = panel.width, height = panel.height;
+  DrawShadowedBox(x, y, x + width, y + height, 10, bodySlot);
   SetColor(Slot(frameSlot));
   Rectangle(x, y, x + width, y + height);
   Rectangle(x + 2, y + 2, x + width - 2, y + height - 2);
@@ -228,10 +269,12 @@ const Button MenuHitZones[kMenuEntries] = {
     {"", 320, 11, 75, 15}, {"", 399, 11, 75, 15}, {"", 478, 11, 75, 15}, {"", 555, 11, 75, 15},
 };
 
+std::int16_t MenuSelection = 0;
+
 void MenuHitTest(std::int16_t& selection) {
   PollMouse();
   for (int k = 1; k <= kMenuEntries; ++k) {
-    if (Mouse.buttons == 1 && ButtonHit(MenuHitZones[k - 1])) {
+    if (Mouse.buttons == kLeft && ButtonHit(MenuHitZones[k - 1])) {
       selection = static_cast<std::int16_t>(k);
     }
   }

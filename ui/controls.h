@@ -67,19 +67,48 @@ void LampOff(const Lamp& lamp);
 void ShowLamp(const Lamp& lamp, bool lit);
 
 // ---- a box over the screen, and the face of an instrument panel ----
-// Takes save's block of (x1, y1)-(x2+5, y2+5), then fills there the shadow in
-// colour slot 3 from (x1+shadowInset, y1+shadowInset), showing as a 5-pixel
-// strip right and below, and the body (x1, y1)-(x2, y2) in bodySlot. Does not
-// bracket itself. Dialogs and panels open with it.
+// Every box's shadow shows as a strip this wide right of it and below it.
+constexpr int kShadowWidth = 5;
+// Fills the shadow in colour slot 3 from (x1+shadowInset, y1+shadowInset) to
+// (x2+5, y2+5), and the body (x1, y1)-(x2, y2) in bodySlot. Does not bracket
+// itself.
+void DrawShadowedBox(int x1, int y1, int x2, int y2, int shadowInset, int bodySlot);
+// Takes save's block of (x1, y1)-(x2+5, y2+5), then DrawShadowedBox. Dialogs
+// open with it.
 void OpenShadowedBox(SaveUnder& save, int x1, int y1, int x2, int y2, int shadowInset,
                      int bodySlot);
-// Takes save's block of (x, y)-(x+width+5, y+height+5), then draws there the
-// shadow (colour slot 3, showing as a 5-pixel strip right and below), the
-// body, a double frame (the inner one inset by 2) and the title twice,
-// centred at (x+width/2, y+9) over its slot-5 copy one pixel right and down. Does
-// not bracket itself; ends in left/bottom justification and colour slot 1.
-void OpenPanelFace(SaveUnder& save, int x, int y, int width, int height, int bodySlot,
-                   int frameSlot, std::string_view title);
+
+// ---- Panel: a popup that stays open while the program runs on ----
+// The faceplate, the system-constants panel, the tape panel, the plotter
+// panel and the status popup. The face spans (x, y)-(x+width, y+height); the
+// shadow, and with it the save-under, reach kShadowWidth further right and
+// down. open is the panel's program-wide flag, which the state file shows.
+struct Panel {
+  std::int16_t x = 0, y = 0;
+  std::int16_t width = 0, height = 0;
+  bool open = false;
+  SaveUnder save;
+};
+void PlacePanel(Panel& panel, int x, int y, int width, int height);
+// Opening, in two halves around the panel's own drawing. BeginOpenPanel
+// returns false and does nothing while the panel is open; otherwise it hides
+// the pointer, opens the drawing bracket, takes the save-under and marks the
+// panel open. EndOpenPanel closes the bracket and shows the pointer.
+bool BeginOpenPanel(Panel& panel);
+void EndOpenPanel();
+// Puts back exactly what the panel covered and marks it closed, the pointer
+// hidden and the bracket open meanwhile. Returns false, doing nothing, while
+// the panel is closed.
+bool ClosePanel(Panel& panel);
+// True when the areas the two cover, shadows included, meet: the one opened
+// must close the other first, or the lower would take clicks meant for the
+// one over it.
+bool PanelsOverlap(const Panel& a, const Panel& b);
+// The shadow (colour slot 3, from 10 pixels in), the body, a double frame (the
+// inner one inset by 2) and the title twice, centred at (x+width/2, y+9) over
+// its slot-5 copy one pixel right and down. Does not bracket itself; ends in
+// left/bottom justification and colour slot 1.
+void DrawPanelFace(const Panel& panel, int bodySlot, int frameSlot, std::string_view title);
 
 // ---- TankGauge: a cylinder filled up to a level ----
 struct TankGauge {
@@ -117,3 +146,8 @@ extern const Button MenuHitZones[kMenuEntries];
 // Polls the mouse; with the left button alone down on zone k, sets selection
 // to k (1..8). Otherwise selection keeps its value.
 void MenuHitTest(std::int16_t& selection);
+
+// The menu entry chosen: 1..8 from the main loop's hit test until its command
+// has run, else 0. Whatever a command opens (a panel, a dialog) clears it, so
+// the click that chose the command is not acted on again.
+extern std::int16_t MenuSelection;

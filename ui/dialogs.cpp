@@ -9,14 +9,12 @@ TextEntryState TextEntry;
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kBackspace = 8;
 constexpr char kBlock = static_cast<char>(219);  // a full cell, to blot a character out
 
 std::int16_t Int16(int value) { return static_cast<std::int16_t>(value); }
 
 // Left button alone, on the button.
-bool Clicked(const Button& button) { return Mouse.buttons == 1 && ButtonHit(button); }
+bool Clicked(const Button& button) { return Mouse.buttons == kLeft && ButtonHit(button); }
 
 }  // namespace
 
@@ -141,7 +139,7 @@ void TextEntryPass(std::int16_t maxLength) {
     const char key = static_cast<char>(KeyRead());
     TextEntry.lastKey = std::string_view(&key, 1);
     const auto code = static_cast<std::uint8_t>(key);
-    if (code != kEnter && code != kBackspace && TextEntry.count < limit) {
+    if (code != kEnterKey && code != kBackspaceKey && TextEntry.count < limit) {
       TextEntry.typed.Append(std::string_view(&key, 1));
       InterruptsOff();
       OutTextXY(Dialog.typeX, Dialog.y1 + 35, std::string_view(&key, 1));
@@ -149,7 +147,7 @@ void TextEntryPass(std::int16_t maxLength) {
       Dialog.typeX = Int16(Dialog.typeX + 8);
       TextEntry.lastKey = "";
       ++TextEntry.count;
-    } else if (code == kBackspace && !TextEntry.typed.Empty()) {
+    } else if (code == kBackspaceKey && !TextEntry.typed.Empty()) {
       TextEntry.typed.PopBack();
       Dialog.typeX = Int16(Dialog.typeX - 8);
       InterruptsOff();
@@ -161,7 +159,7 @@ void TextEntryPass(std::int16_t maxLength) {
       --TextEntry.count;
     }
   }
-  if (!TextEntry.lastKey.Empty() && static_cast<std::uint8_t>(TextEntry.lastKey[0]) == kEnter) {
+  if (!TextEntry.lastKey.Empty() && static_cast<std::uint8_t>(TextEntry.lastKey[0]) == kEnterKey) {
     TextEntry.accepted = true;
     TextEntry.done = true;
   }

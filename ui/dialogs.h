@@ -16,9 +16,6 @@
 #include "ui/controls.h"
 #include "ui/services.h"
 
-// Owned by the program module (control/program); cleared by CloseDialog.
-extern std::int16_t MenuSelection;
-
 enum class DialogKind : std::int16_t { Message = 1, Confirm = 2, TextEntry = 3 };
 
 // Texts longer than this are cut when a dialog takes them.

@@ -1,6 +1,6 @@
 #include "ui/services.h"
 
-#include "config/colours.h"
+#include "config/colour_table.h"
 
 MouseState Mouse;
 

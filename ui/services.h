@@ -37,6 +37,8 @@ struct MouseState {
   std::uint16_t y = 0;
 };
 extern MouseState Mouse;
+// Mouse.buttons with the left or the right button alone down.
+constexpr std::int16_t kLeft = 1, kRight = 2;
 
 // Presence test; only the start-up message depends on it.
 bool MouseInstalled();

@@ -202,7 +202,8 @@ def test_load_gives_the_saved_state_and_save_after_load_is_byte_identical(tmp_pa
         sim.save(str(tmp_path / "missing" / "C.KDZ"))
 
 
-@pytest.mark.parametrize("content", [b"", b"x" * 48044, b"x" * 48046, None, "directory"])
+@pytest.mark.parametrize("content", [b"", b"x" * 48044, b"x" * 48046, None, "directory"],
+                         ids=["empty", "short", "long", "missing", "directory"])
 def test_a_file_that_is_no_project_raises_with_the_command_lines_reason(tmp_path, content):
     path = tmp_path / "BAD.KDZ"
     if content == "directory":
@@ -211,10 +212,11 @@ def test_a_file_that_is_no_project_raises_with_the_command_lines_reason(tmp_path
         path.write_bytes(content)
     done = run_command("--info", str(path))
     assert done.returncode == 2
-    reason = done.stderr.strip().removeprefix("korvidaz: ")
+    # After the name, however the command line shortens it.
+    reason = done.stderr.strip().removeprefix("korvidaz: ").split(": ", 1)[1]
     with pytest.raises((ValueError, OSError)) as caught:
         korvidaz.load(str(path))
-    assert str(caught.value) == reason
+    assert str(caught.value) == f"{path}: {reason}"
 
 
 def test_the_analysis_is_the_one_the_command_line_prints(tmp_path):
