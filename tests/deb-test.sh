@@ -53,6 +53,15 @@ if command -v readelf >/dev/null; then
   grep -q '__stack_chk_fail' <<<"$symbols" || fail "the packaged program has no stack protector"
   grep -qE '__[a-z]+_chk(@| )' <<<"$symbols" ||
     fail "the packaged program calls no fortified C library function"
+  # The Python module is the same core library, built the same way.
+  for module in "$unpacked"/usr/lib/python3/dist-packages/korvidaz/*.so; do
+    [ -e "$module" ] || continue
+    readelf -lW "$module" | grep -q GNU_RELRO || fail "the Python module has no relro"
+    readelf -dW "$module" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' ||
+      fail "the Python module is not linked with BIND_NOW"
+    readelf --dyn-syms -W "$module" | grep -q '__stack_chk_fail' ||
+      fail "the Python module has no stack protector"
+  done
   rm -rf "$unpacked"
 else
   skip "readelf is not installed (binutils)"
