@@ -20,6 +20,8 @@ constexpr int kLevelChannel = 2;
 constexpr int kGaugeChannel = 3;
 constexpr int kErrorChannel = 4;
 constexpr int kOutputChannel = 5;
+constexpr int kInflowChannel = 6;
+constexpr int kOutletChannel = 7;
 
 // The recorded part of the tape: the samples up to the last one that is not 0
 // in every channel. A file does not say how far its tape went; a tape that was

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analysis/closed_loop.h"
 #include "config/texts.h"
 
 namespace {
@@ -83,7 +84,132 @@ double ReachTime(const SampleBlock& samples, int channel, int start, int end, do
   return firstAt;
 }
 
-void FindFigures(const SampleBlock& samples, int first, int last, double seconds, StepFigures& f) {
+std::string Seconds(double s) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, s < 10 ? "%.2f s" : "%.1f s", s);
+  return buffer;
+}
+
+// A catalogue text that formats numbers (%.Nf conversions only).
+template <typename... Numbers>
+std::string Format(const Text<78>& format, Numbers... numbers) {
+  static_assert(sizeof...(Numbers) > 0, "a text without numbers is taken as it is");
+  char buffer[256];
+  const std::string f = format.Str();
+  std::snprintf(buffer, sizeof buffer, f.c_str(), static_cast<double>(numbers)...);
+  return buffer;
+}
+
+std::string Number(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+// The part of the stretch after the step that shows how the loop ends up:
+// its second half.
+struct Tail {
+  int from = 0, to = 0;
+};
+
+double LevelAt(const SampleBlock& samples, int k) { return SampleValue(samples, kLevelChannel, k); }
+
+// Judged on the second half of the stretch from the step to its end, where a
+// response that is a response has long come to rest.
+Diagnosis Diagnose(const SampleBlock& samples, int start, int end, double setpoint, double change,
+                   double seconds, StepFigures& f) {
+  const Tail tail{start + (end - start + 1) / 2, end};
+  const int n = tail.to - tail.from + 1;
+  if (n < kMinSamplesAfterStep) return Diagnosis::kNone;
+
+  // OUT at 0 or 100 % for a third of the time or more: wind-up, or a
+  // setpoint the valve cannot reach.
+  int low = 0, high = 0;
+  for (int k = tail.from; k <= tail.to; ++k) {
+    const std::int16_t out = samples[kOutputChannel - 1][k - 1];
+    if (out <= 0) ++low;
+    if (out >= 300) ++high;
+  }
+  // (An OUT that never moves is a controller in manual, not one held at a limit.)
+  bool outMoved = false;
+  for (int k = start + 1; k <= end && !outMoved; ++k) {
+    outMoved = samples[kOutputChannel - 1][k - 1] != samples[kOutputChannel - 1][k - 2];
+  }
+  if (outMoved && 3 * std::max(low, high) >= n) {
+    f.limit = high >= low ? 100.0 : 0.0;
+    f.limitShare = 100.0 * std::max(low, high) / n;
+    return Diagnosis::kOutputAtLimit;
+  }
+
+  // A swing of 1 % or more that crosses its middle at least four times, and
+  // as large in the last quarter as in the one before.
+  auto swing = [&](int from, int to) {
+    double lo = LevelAt(samples, from), hi = lo;
+    for (int k = from; k <= to; ++k) {
+      lo = std::min(lo, LevelAt(samples, k));
+      hi = std::max(hi, LevelAt(samples, k));
+    }
+    return std::pair{lo, hi};
+  };
+  const auto [lo, hi] = swing(tail.from, tail.to);
+  const double middle = 0.5 * (lo + hi), margin = 0.25 * (hi - lo);
+  int crossings = 0, side = 0, firstCrossing = 0, lastCrossing = 0;
+  for (int k = tail.from; k <= tail.to; ++k) {
+    const double y = LevelAt(samples, k);
+    const int now = y > middle + margin ? 1 : y < middle - margin ? -1 : 0;
+    if (now == 0 || now == side) continue;
+    if (side != 0) {
+      if (crossings == 0) firstCrossing = k;
+      lastCrossing = k;
+      ++crossings;
+    }
+    side = now;
+  }
+  const int lastQuarter = tail.from + n / 2;
+  const auto [lo3, hi3] = swing(tail.from, lastQuarter - 1);
+  const auto [lo4, hi4] = swing(lastQuarter, tail.to);
+  if (hi - lo >= 1.0 && crossings >= 4 && hi4 - lo4 >= 0.5 * (hi3 - lo3)) {
+    f.swing = hi - lo;
+    f.period = 2.0 * (lastCrossing - firstCrossing) / (crossings - 1) * seconds;
+    return Diagnosis::kOscillation;
+  }
+
+  // Farther from the setpoint at the end than the step put it.
+  const int w = std::max(5, n / 10);
+  double atEnd = 0.0;
+  for (int k = tail.to - w + 1; k <= tail.to; ++k)
+    atEnd += std::fabs(setpoint - LevelAt(samples, k));
+  atEnd /= w;
+  if (atEnd > std::fabs(change) + 1.0) {
+    f.endError = atEnd;
+    return Diagnosis::kMovingAway;
+  }
+  return Diagnosis::kNone;
+}
+
+std::string DiagnosisLine(const StepFigures& f) {
+  switch (f.diagnosis) {
+    case Diagnosis::kOscillation:
+      return Format(TxtFigOscillation, f.swing, f.period);
+    case Diagnosis::kMovingAway:
+      return Format(TxtFigMovingAway, f.endError);
+    case Diagnosis::kOutputAtLimit:
+      return Format(TxtFigOutAtLimit, f.limit, f.limitShare);
+    case Diagnosis::kNone:
+      break;
+  }
+  return {};
+}
+
+bool AllFinite(std::initializer_list<double> values) {
+  for (const double v : values) {
+    if (!std::isfinite(v)) return false;
+  }
+  return true;
+}
+
+void FindFigures(const SampleBlock& samples, int first, int last, double seconds, bool whole,
+                 StepFigures& f) {
   const std::vector<Event> events = ChannelEvents(samples, kSetpointChannel, first, last);
   int chosen = -1;
   for (int i = static_cast<int>(events.size()) - 1; i >= 0; --i) {
@@ -93,7 +219,9 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
     }
   }
   if (chosen < 0) {
-    f.why = events.empty() ? TxtFigNoSetpointChange.Str() : TxtFigSmallSetpointChange.Str();
+    f.why = events.empty()
+                ? (whole ? TxtFigNoSetpointChange : TxtFigStretchNoSetpointChange).Str()
+                : (whole ? TxtFigSmallSetpointChange : TxtFigStretchSmallSetpointChange).Str();
     return;
   }
   const Event& e = events[chosen];
@@ -117,6 +245,12 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
   f.finalLevel = sum / f.finalSamples;
   const double change = f.finalLevel - f.levelBefore;
   const double setpointChange = f.setpointAfter - f.setpointBefore;
+  // An unstable or limited loop gives no step response: say what it does.
+  f.diagnosis = Diagnose(samples, e.start, end, f.setpointAfter, setpointChange, seconds, f);
+  if (f.diagnosis != Diagnosis::kNone) {
+    f.why = DiagnosisLine(f);
+    return;
+  }
   if (std::fabs(change) < 0.1 * std::fabs(setpointChange) || std::fabs(change) * 3.0 < 1.0) {
     f.why = TxtFigLevelStands.Str();
     return;
@@ -172,6 +306,12 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
     }
   }
   f.iae = area * seconds;
+  // Counts and a time base of whole passes keep these finite; a time base
+  // beyond every int would not.
+  if (!AllFinite({f.riseTime, f.overshoot, f.settlingTime, f.offset, f.iae})) {
+    f.found = false;
+    f.why = TxtFigEndsTooSoon.Str();
+  }
 }
 
 // ---- the open-loop fit ----
@@ -275,10 +415,10 @@ Model SearchModel(FitData& d, double thetaMax, double tauMax) {
 }
 
 void FindModel(const SampleBlock& samples, const SystemConstants& constants, int first, int last,
-               double seconds, StepModel& m) {
+               double seconds, bool whole, StepModel& m) {
   const std::vector<Event> events = ChannelEvents(samples, kOutputChannel, first, last);
   if (events.empty()) {
-    m.why = TxtFigNoOutChange.Str();
+    m.why = (whole ? TxtFigNoOutChange : TxtFigStretchNoOutChange).Str();
     return;
   }
   if (events.size() > 1 || !IsStep(events[0])) {
@@ -332,6 +472,7 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
   }
   if (!std::isfinite(best.r.sse)) {
     m.why = TxtFigNoFit.Str();
+    m.unusable = true;
     return;
   }
   const double du = m.outAfter - m.outBefore;
@@ -350,6 +491,25 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
   m.controllerLagSteps = AtLeastOne(constants.ControllerTimeConstant);
   m.referenceError = std::max(1.0, response);
   SuggestSettings(m);
+
+  // A gauge that stays within a count of where it was gives a gain of
+  // nothing and settings of anything: no model.
+  double low = d.y[0], high = d.y[0];
+  for (const double y : d.y) {
+    low = std::min(low, y);
+    high = std::max(high, y);
+  }
+  const double count = 1.0 / 3.0;
+  const bool flat = high - low <= count || response < 0.5 * count;
+  const bool finite = AllFinite({m.gain, m.timeConstant, m.deadTime, m.timeConstantSteps,
+                                 m.deadTimeSteps, m.residual, m.residualShare, m.referenceError}) &&
+                      (!m.tunable || AllFinite({m.pi.xp, m.pi.reset, m.pi.rate, m.pid.xp,
+                                                m.pid.reset, m.pid.rate, m.pidRateWanted}));
+  if (flat || !finite) {
+    m.found = m.tunable = false;
+    m.unusable = true;
+    m.why = (flat ? TxtFigFlatGauge : TxtFigNotFinite).Str();
+  }
 }
 
 // A lag that takes 1/T of the difference per step, as a continuous time
@@ -371,28 +531,6 @@ FaceplateSettings ToFaceplate(double kc, double ti, double td, double referenceE
   return s;
 }
 
-std::string Seconds(double s) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, s < 10 ? "%.2f s" : "%.1f s", s);
-  return buffer;
-}
-
-// A catalogue text that formats numbers (%.Nf conversions only).
-template <typename... Numbers>
-std::string Format(const Text<78>& format, Numbers... numbers) {
-  static_assert(sizeof...(Numbers) > 0, "a text without numbers is taken as it is");
-  char buffer[256];
-  const std::string f = format.Str();
-  std::snprintf(buffer, sizeof buffer, f.c_str(), static_cast<double>(numbers)...);
-  return buffer;
-}
-
-std::string Number(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
 // One figure: name, value, and its definition on the same line.
 std::string Figure(const Text<78>& name, const std::string& value, const std::string& definition) {
   char buffer[320];
@@ -401,12 +539,15 @@ std::string Figure(const Text<78>& name, const std::string& value, const std::st
   return buffer;
 }
 
-std::string Settings(const char* name, const FaceplateSettings& s) {
+// exact: the value to the hundredth, a refined value being a click's.
+std::string Settings(const char* name, const FaceplateSettings& s, bool exact = false) {
   char buffer[200];
   const std::string off = " " + TxtFigOff.Str();
-  const std::string reset = s.reset >= 200.0 ? "200" + off : Number("%.1f", s.reset);
-  const std::string rate = s.rate < 1.0 ? "0" + off : Number("%.1f", s.rate);
-  std::snprintf(buffer, sizeof buffer, "  %-4s Xp %-6.0f RESET %-10s RATE %s%s", name, s.xp,
+  const std::string reset =
+      s.reset >= 200.0 ? "200" + off : Number(exact ? "%.2f" : "%.1f", s.reset);
+  const std::string rate = s.rate < 1.0 ? "0" + off : Number(exact ? "%.2f" : "%.1f", s.rate);
+  const std::string xp = Number(exact ? "%.2f" : "%.0f", s.xp);
+  std::snprintf(buffer, sizeof buffer, "  %-4s Xp %-7s RESET %-10s RATE %s%s", name, xp.c_str(),
                 reset.c_str(), rate.c_str(),
                 s.clamped ? ("  " + TxtFigKeptInRange.Str()).c_str() : "");
   return buffer;
@@ -434,41 +575,153 @@ void SuggestSettings(StepModel& m) {
   const double kc = big / (k * 2.0 * theta);
   const double ti = std::min(big, 8.0 * theta), td = small;
   m.pid = ToFaceplate(kc * (1.0 + td / ti), ti + td, ti * td / (ti + td), m.referenceError);
+  m.pidLeftOut = m.pid.rate < 1.0;
+  m.pidRateWanted = m.pid.rate;
 }
 
+StepFigures FindStepFigures(const SampleBlock& samples, int first, int last, double seconds,
+                            bool wholeRecording) {
+  StepFigures f;
+  FindFigures(samples, first, last, seconds, wholeRecording, f);
+  return f;
+}
+
+StepModel FitStepTest(const SampleBlock& samples, const SystemConstants& constants, int first,
+                      int last, bool wholeRecording) {
+  StepModel m;
+  FindModel(samples, constants, first, last, SecondsPerSample(constants), wholeRecording, m);
+  return m;
+}
+
+namespace {
+
+// The rule's settings checked on the plant at rest at the end of the step
+// test, and refined there from the rule's.
+void CheckSettings(const SampleBlock& samples, const SystemConstants& constants,
+                   const AnalysisRequest& request, StepAnalysis& a) {
+  const StepModel& m = a.model;
+  const int rest = std::clamp((a.lastIndex - m.stepIndex) / 10, 5, 50);
+  a.plant = FindPlantAtRest(samples, constants, request.characteristic, a.lastIndex - rest + 1,
+                            a.lastIndex);
+  a.piPredicted = PredictStep(a.plant, m.pi, request.step);
+  if (!m.pidLeftOut) a.pidPredicted = PredictStep(a.plant, m.pid, request.step);
+  if (!a.piPredicted.found || !request.refine) return;
+  FaceplateSettings seed = m.pi;
+  if (!m.pidLeftOut) seed.rate = m.pid.rate;
+  a.refined = RefineSettings(a.plant, seed, request.step);
+}
+
+// What settings found on the plant at rest before a recorded setpoint step
+// would have made of that step.
+void RefineRecordedStep(const SampleBlock& samples, const SystemConstants& constants,
+                        const AnalysisRequest& request, StepAnalysis& a) {
+  const StepFigures& f = a.figures;
+  a.plant = FindPlantAtRest(samples, constants, request.characteristic,
+                            std::max(a.firstIndex, f.stepIndex - f.finalSamples), f.stepIndex - 1);
+  if (!a.plant.found || !request.refine) return;
+  const StepModel test = SimulatedStepTest(a.plant);
+  FaceplateSettings seed{100.0, 10.0, 0.0, false};
+  if (test.tunable) {
+    seed = test.pi;
+    if (!test.pidLeftOut) seed.rate = test.pid.rate;
+  }
+  a.refined = RefineSettings(a.plant, seed, f.setpointAfter - f.setpointBefore);
+}
+
+}  // namespace
+
 StepAnalysis AnalyseSteps(const SampleBlock& samples, const SystemConstants& constants, int first,
-                          int last) {
+                          int last, const AnalysisRequest& request) {
   StepAnalysis a;
   a.secondsPerSample = SecondsPerSample(constants);
   a.firstIndex = std::max(first, 1);
-  a.lastIndex = std::min(last, RecordedLength(samples));
+  const int recorded = RecordedLength(samples);
+  a.lastIndex = std::min(last, recorded);
+  a.wholeRecording = a.firstIndex == 1 && a.lastIndex == recorded;
   if (a.lastIndex - a.firstIndex + 1 < kMinSamplesForFit) {
     a.figures.why = a.model.why =
         a.lastIndex < a.firstIndex ? TxtFigNothingRecorded.Str() : TxtFigTooShort.Str();
     return a;
   }
-  FindFigures(samples, a.firstIndex, a.lastIndex, a.secondsPerSample, a.figures);
-  FindModel(samples, constants, a.firstIndex, a.lastIndex, a.secondsPerSample, a.model);
+  FindFigures(samples, a.firstIndex, a.lastIndex, a.secondsPerSample, a.wholeRecording, a.figures);
+  FindModel(samples, constants, a.firstIndex, a.lastIndex, a.secondsPerSample, a.wholeRecording,
+            a.model);
+  if (!request.simulate || !std::isfinite(request.step)) return a;
+  if (a.figures.diagnosis != Diagnosis::kNone) return a;
+  if (a.model.found && a.model.tunable) {
+    CheckSettings(samples, constants, request, a);
+  } else if (a.figures.found) {
+    RefineRecordedStep(samples, constants, request, a);
+  }
   return a;
 }
 
-StepAnalysis AnalyseRecording(const SampleBlock& samples, const SystemConstants& constants) {
-  return AnalyseSteps(samples, constants, 1, RecordedLength(samples));
+StepAnalysis AnalyseRecording(const SampleBlock& samples, const SystemConstants& constants,
+                              const AnalysisRequest& request) {
+  return AnalyseSteps(samples, constants, 1, RecordedLength(samples), request);
 }
+
+namespace {
+
+std::string PredictedLine(const Prediction& p) {
+  const StepFigures& f = p.figures;
+  std::string text;
+  if (!p.found) return p.why;
+  switch (f.diagnosis) {
+    case Diagnosis::kOscillation:
+      return TxtFigPredOscillates.Str();
+    case Diagnosis::kMovingAway:
+      return TxtFigPredAway.Str();
+    case Diagnosis::kOutputAtLimit:
+      return TxtFigPredAtLimit.Str();
+    case Diagnosis::kNone:
+      break;
+  }
+  if (!f.found) return TxtFigPredNone.Str();
+  return f.settled ? Format(TxtFigPredicted, f.riseTime, f.overshoot, f.settlingTime)
+                   : Format(TxtFigPredictedUnsettled, f.riseTime, f.overshoot);
+}
+
+void AddRefined(const Refinement& r, std::vector<std::string>& lines) {
+  if (r.tried == 0) return;
+  lines.push_back(Format(TxtFigRefined, r.tried));
+  lines.push_back(Format(TxtFigRefined2, r.overshootTarget));
+  if (!r.found) {
+    lines.push_back(r.why);
+    return;
+  }
+  lines.push_back(Settings("New", r.prediction.settings, true));
+  lines.push_back("       " + PredictedLine(r.prediction));
+  lines.push_back(Format(TxtFigClicks, r.xpClicks, r.resetClicks, r.rateClicks));
+  lines.push_back(TxtFigClicks2.Str());
+}
+
+}  // namespace
 
 std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
   std::vector<std::string> lines;
   const double s = a.secondsPerSample;
   auto at = [&](int index) { return (index - 1) * s; };
+  const StepFigures& f = a.figures;
+  if (f.diagnosis != Diagnosis::kNone) {
+    // What the loop does instead of answering the step: no figures at all.
+    lines.push_back(Format(TxtFigSetpointStep, at(f.stepIndex), f.stepIndex, f.setpointBefore,
+                           f.setpointAfter));
+    lines.push_back(f.why);
+    lines.push_back((f.diagnosis == Diagnosis::kOscillation  ? TxtFigOscillation2
+                     : f.diagnosis == Diagnosis::kMovingAway ? TxtFigMovingAway2
+                                                             : TxtFigOutAtLimit2)
+                        .Str());
+    return lines;
+  }
   if (!a.Usable()) {
     lines.push_back(TxtFigNoStep.Str());
-    lines.push_back(a.figures.why);
-    if (a.model.why != a.figures.why) lines.push_back(a.model.why);
+    lines.push_back(f.why);
+    if (a.model.why != f.why) lines.push_back(a.model.why);
     return lines;
   }
   lines.push_back(Format(TxtFigSamples, a.firstIndex, a.lastIndex, s));
 
-  const StepFigures& f = a.figures;
   lines.emplace_back();
   if (f.found) {
     lines.push_back(Format(TxtFigSetpointStep, at(f.stepIndex), f.stepIndex, f.setpointBefore,
@@ -484,11 +737,26 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
     lines.push_back(Figure(TxtFigIae, Number("%.1f %% s", f.iae), TxtFigIaeDef.Str()));
     if (f.movingBefore) lines.push_back(TxtFigMovingBefore.Str());
     if (f.atTop) lines.push_back(TxtFigFullResponse.Str());
+    if (a.refined.tried > 0) {
+      lines.emplace_back();
+      lines.push_back(TxtFigWouldHave.Str());
+      AddRefined(a.refined, lines);
+    } else if (!a.model.found && !a.plant.found && !a.plant.why.empty()) {
+      lines.emplace_back();
+      lines.push_back(a.plant.why);
+    }
   }
 
-  // Usable means one of the two was found: the other goes without a word.
+  // Usable means one of the two was found: the other goes without a word,
+  // unless it was a step test that gives no model.
   const StepModel& m = a.model;
-  if (!m.found) return lines;
+  if (!m.found) {
+    if (m.unusable) {
+      lines.emplace_back();
+      lines.push_back(m.why);
+    }
+    return lines;
+  }
   if (f.found) lines.emplace_back();
   lines.push_back(Format(TxtFigStepTest, at(m.stepIndex), m.stepIndex, m.outBefore, m.outAfter));
   lines.push_back(TxtFigModelHeading.Str());
@@ -511,8 +779,26 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
   lines.push_back(TxtFigRule.Str());
   lines.push_back(Format(TxtFigRuleLag, m.controllerLagSteps));
   lines.push_back(Settings("PI", m.pi));
-  lines.push_back(Settings("PID", m.pid));
+  if (m.pidLeftOut) {
+    lines.push_back(Format(TxtFigPidLeftOut, m.pidRateWanted));
+    lines.push_back(TxtFigPidLeftOut2.Str());
+  } else {
+    lines.push_back(Settings("PID", m.pid));
+  }
   lines.push_back(Format(TxtFigResetNote, m.referenceError));
   lines.push_back(TxtFigResetNote2.Str());
+  if (!a.piPredicted.found) {
+    if (!a.piPredicted.why.empty()) {
+      lines.emplace_back();
+      lines.push_back(a.piPredicted.why);
+    }
+    return lines;
+  }
+  lines.emplace_back();
+  lines.push_back(Format(TxtFigPredictedHeading, a.piPredicted.step, a.plant.level));
+  lines.push_back(TxtFigPredictedHeading2.Str());
+  lines.push_back("  PI   " + PredictedLine(a.piPredicted));
+  if (a.pidPredicted.found) lines.push_back("  PID  " + PredictedLine(a.pidPredicted));
+  AddRefined(a.refined, lines);
   return lines;
 }

@@ -1,8 +1,10 @@
 // The classroom commands on a full tape (2999 samples): the CSV export with
 // its write, and the analysis of a closed-loop step response and of an
-// open-loop step test (the model fit, the heavier of the two); then the
-// commands whole, from reading the project file to the last line printed.
-// Each should stay well under 20 ms.
+// open-loop step test; then the commands whole, from reading the project
+// file to the last line printed. The export and the analysis without its
+// simulations should stay well under 20 ms; with the search for refined
+// settings, which simulates thousands of closed-loop responses on all cores
+// (the counter "responses"), under 1 s.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -32,7 +34,11 @@ void RecordFullTape(bool stepTest) {
   Controller.AutoMode = !stepTest;
   Controller.ManualOutput = Simulation.ControllerOutput = Simulation.ValvePosition = 25.0;
   Simulation.TankLevel = Simulation.GaugeOutput = std::sqrt(50.0 / 0.01);
-  Controller.Setpoint = 70.0;
+  // At rest (BIAS at OUT, no integral), so the closed-loop step can be
+  // simulated from where it stood.
+  Controller.Setpoint = Simulation.TankLevel;
+  Controller.ControllerBias = 25.0;
+  Controller.IntegralSum = 0.0;
   Controller.ResetTime = 5.0;
   RecordingOn = true;
   for (int pass = 0; !TapeAtEnd; ++pass) {
@@ -57,12 +63,23 @@ BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 
 void BM_Analyse(benchmark::State& state) {
   RecordFullTape(state.range(0) != 0);
+  AnalysisRequest request;
+  request.simulate = state.range(1) != 0;
+  int responses = 0;
   for (auto _ : state) {
-    const StepAnalysis a = AnalyseRecording(LogBuffer, Constants);
+    const StepAnalysis a = AnalyseRecording(LogBuffer, Constants, request);
+    responses = a.refined.tried;
     benchmark::DoNotOptimize(AnalysisLines(a));
   }
+  state.counters["responses"] = responses;
 }
-BENCHMARK(BM_Analyse)->ArgName("stepTest")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analyse)
+    ->ArgNames({"stepTest", "simulate"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // The command as the program runs it, standard output sent to /dev/null.
 void BM_FileCommand(benchmark::State& state) {

@@ -158,6 +158,36 @@ Text<78> TxtFigKeptInRange;
 Text<78> TxtFigResetNote;
 Text<78> TxtFigResetNote2;
 Text<78> TxtFiguresFor;
+Text<78> TxtFigStretchNoSetpointChange;
+Text<78> TxtFigStretchSmallSetpointChange;
+Text<78> TxtFigStretchNoOutChange;
+Text<78> TxtFigOscillation;
+Text<78> TxtFigOscillation2;
+Text<78> TxtFigMovingAway;
+Text<78> TxtFigMovingAway2;
+Text<78> TxtFigOutAtLimit;
+Text<78> TxtFigOutAtLimit2;
+Text<78> TxtFigFlatGauge;
+Text<78> TxtFigNotFinite;
+Text<78> TxtFigPidLeftOut;
+Text<78> TxtFigPidLeftOut2;
+Text<78> TxtFigPredictedHeading;
+Text<78> TxtFigPredictedHeading2;
+Text<78> TxtFigPredicted;
+Text<78> TxtFigPredictedUnsettled;
+Text<78> TxtFigPredOscillates;
+Text<78> TxtFigPredAway;
+Text<78> TxtFigPredAtLimit;
+Text<78> TxtFigPredNone;
+Text<78> TxtFigRefined;
+Text<78> TxtFigRefined2;
+Text<78> TxtFigClicks;
+Text<78> TxtFigClicks2;
+Text<78> TxtFigNoRefined;
+Text<78> TxtFigNoRest;
+Text<78> TxtFigStepOutside;
+Text<78> TxtFigTooSparse;
+Text<78> TxtFigWouldHave;
 
 namespace {
 
@@ -431,6 +461,92 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtFigResetNote2>("TxtFigResetNote2", "  grows with the error squared.",
                           "  växer med felet i kvadrat."),
     Key<TxtFiguresFor>("TxtFiguresFor", "FIGURES  for ", " NYCKELTAL  för "),
+    // Guards, diagnoses and the settings checked on the simulated plant
+    Key<TxtFigStretchNoSetpointChange>("TxtFigStretchNoSetpointChange",
+                                       "The setpoint does not change in the stretch shown.",
+                                       "Börvärdet ändras inte i den visade delen."),
+    Key<TxtFigStretchSmallSetpointChange>(
+        "TxtFigStretchSmallSetpointChange",
+        "The setpoint never changes by 1 % or more in the stretch shown.",
+        "Börvärdet ändras aldrig med 1 % eller mer i den visade delen."),
+    Key<TxtFigStretchNoOutChange>("TxtFigStretchNoOutChange",
+                                  "OUT does not change in the stretch shown.",
+                                  "OUT ändras inte i den visade delen."),
+    Key<TxtFigOscillation>("TxtFigOscillation",
+                           "The level keeps oscillating, %.1f %% peak to peak every %.1f s:",
+                           "Nivån självsvänger, %.1f %% topp till topp var %.1f s:"),
+    Key<TxtFigOscillation2>("TxtFigOscillation2",
+                            "  the loop is unstable with these settings. No figures.",
+                            "  kretsen är instabil med dessa inställningar. Inga nyckeltal."),
+    Key<TxtFigMovingAway>("TxtFigMovingAway",
+                          "The level moves away from the setpoint (%.1f %% off at the end).",
+                          "Nivån går bort från börvärdet (%.1f %% fel vid slutet)."),
+    Key<TxtFigMovingAway2>("TxtFigMovingAway2", "  Is the controller in AUTO? No figures.",
+                           "  Står regulatorn i AUTO? Inga nyckeltal."),
+    Key<TxtFigOutAtLimit>("TxtFigOutAtLimit",
+                          "OUT sits at %.0f %% for %.0f %% of the second half after the step:",
+                          "OUT står på %.0f %% under %.0f %% av andra halvan efter steget:"),
+    Key<TxtFigOutAtLimit2>(
+        "TxtFigOutAtLimit2",
+        "  the valve limits the loop (wind-up, or a setpoint out of reach). No figures.",
+        "  ventilen begränsar kretsen (uppvridning el. ouppnåeligt börvärde). Inga tal."),
+    Key<TxtFigFlatGauge>("TxtFigFlatGauge",
+                         "No usable model: the gauge hardly moved after the step of OUT.",
+                         "Ingen användbar modell: givaren rörde sig knappt efter steget i OUT."),
+    Key<TxtFigNotFinite>(
+        "TxtFigNotFinite", "No usable model: the fit gives numbers too large to be of use.",
+        "Ingen användbar modell: anpassningen ger för stora tal för att användas."),
+    Key<TxtFigPidLeftOut>("TxtFigPidLeftOut",
+                          "  PID left out: it needs RATE %.2f, and this controller's derivative",
+                          "  PID utelämnad: den kräver RATE %.2f, men denna regulators derivata"),
+    Key<TxtFigPidLeftOut2>("TxtFigPidLeftOut2", "  acts from RATE 1 only (below 1 it is off).",
+                           "  verkar först från RATE 1 (under 1 är den av)."),
+    Key<TxtFigPredictedHeading>(
+        "TxtFigPredictedHeading",
+        "Predicted for a setpoint step of %.1f %% from %.1f %%, on this plant",
+        "Förutsagt för ett börvärdessteg på %.1f %% från %.1f %%, på denna process"),
+    Key<TxtFigPredictedHeading2>("TxtFigPredictedHeading2",
+                                 "simulated with the program's own model and controller:",
+                                 "simulerad med programmets egen modell och regulator:"),
+    Key<TxtFigPredicted>("TxtFigPredicted",
+                         "predicted: rise %.2f s, overshoot %.1f %%, settling %.1f s",
+                         "förutsagt: stigtid %.2f s, översläng %.1f %%, insvängning %.1f s"),
+    Key<TxtFigPredictedUnsettled>("TxtFigPredictedUnsettled",
+                                  "predicted: rise %.2f s, overshoot %.1f %%, not settled",
+                                  "förutsagt: stigtid %.2f s, översläng %.1f %%, ej insvängd"),
+    Key<TxtFigPredOscillates>("TxtFigPredOscillates", "predicted: the level keeps oscillating",
+                              "förutsagt: nivån självsvänger"),
+    Key<TxtFigPredAway>("TxtFigPredAway", "predicted: the level moves away from the setpoint",
+                        "förutsagt: nivån går bort från börvärdet"),
+    Key<TxtFigPredAtLimit>("TxtFigPredAtLimit", "predicted: OUT stays at its limit",
+                           "förutsagt: OUT stannar vid sin gräns"),
+    Key<TxtFigPredNone>("TxtFigPredNone", "predicted: the level hardly follows",
+                        "förutsagt: nivån följer knappt"),
+    Key<TxtFigRefined>("TxtFigRefined",
+                       "Refined on the simulated plant, %.0f responses tried: the shortest",
+                       "Förfinat på den simulerade processen, %.0f svar prövade: kortast"),
+    Key<TxtFigRefined2>("TxtFigRefined2", "settling with the overshoot near %.0f %%:",
+                        "insvängning med överslängen nära %.0f %%:"),
+    Key<TxtFigClicks>("TxtFigClicks",
+                      "  Reached from Xp 100, RESET 200, RATE 0 by %.0f, %.0f and %.0f clicks",
+                      "  Nås från Xp 100, RESET 200, RATE 0 med %.0f, %.0f och %.0f klick"),
+    Key<TxtFigClicks2>("TxtFigClicks2",
+                       "  (negative: the right button); the readouts show whole numbers.",
+                       "  (negativt: höger knapp); visarna visar heltal."),
+    Key<TxtFigNoRefined>("TxtFigNoRefined",
+                         "  No settings found that settle with little overshoot on this plant.",
+                         "  Inga inställningar hittades som svänger in med liten översläng."),
+    Key<TxtFigNoRest>("TxtFigNoRest",
+                      "No prediction: the recording does not show the plant at rest with inflow.",
+                      "Ingen förutsägelse: inspelningen visar inte processen i vila med inflöde."),
+    Key<TxtFigStepOutside>("TxtFigStepOutside",
+                           "No prediction: the step would take the setpoint outside 1 to 99 %.",
+                           "Ingen förutsägelse: steget skulle ta börvärdet utanför 1 till 99 %."),
+    Key<TxtFigTooSparse>("TxtFigTooSparse",
+                         "No prediction: the samples lie too far apart to simulate a tape.",
+                         "Ingen förutsägelse: samplen ligger för glest för att simulera ett band."),
+    Key<TxtFigWouldHave>("TxtFigWouldHave", "With refined settings this step would have gone:",
+                         "Med förfinade inställningar skulle steget ha gått:"),
 };
 
 void Fill(bool swedish) {

@@ -107,10 +107,13 @@ int RunCommand(const PlatformOptions& options) {
           stdout);
       return 0;
     case FileCommand::kAnalyse: {
-      const StepAnalysis a = AnalyseRecording(samples, constants);
+      AnalysisRequest request;
+      request.characteristic = RecordCharacteristic(record);
+      request.step = options.analyseStep;
+      const StepAnalysis a = AnalyseRecording(samples, constants, request);
       std::printf("%s\n", EchoText(BaseName(path)).c_str());
       for (const std::string& line : AnalysisLines(a)) std::printf("%s\n", line.c_str());
-      return a.Usable() ? 0 : 1;
+      return a.Trouble() ? 1 : 0;
     }
     case FileCommand::kNone:
       break;

@@ -64,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case OptionsOutcome::kRun:
       if (options.scale < 0 || options.scale > 25) std::abort();
       if (!std::isfinite(options.passRate) || options.passRate < 0.1) std::abort();
+      if (!(std::fabs(options.analyseStep) >= 0.5 && std::fabs(options.analyseStep) <= 50.0))
+        std::abort();
       if (options.headless && (!options.scriptText || *options.scriptText != "wait 1\n"))
         std::abort();
       break;

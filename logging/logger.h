@@ -76,9 +76,6 @@ void LoggingTick(const ChannelValues& values);
 // Stores the eight values × 3 at TapePosition and moves on. A position
 // outside 1..3000 (only `set` can make one) records nothing.
 void RecordSample(const ChannelValues& values);
-// A value × 3 rounded half away from zero; beyond the 16-bit range it is
-// clamped, never wrapped, and NaN is stored as 0.
-std::int16_t SampleFor(double value);
 
 // The transport commands of the tape panel.
 void TapePause();

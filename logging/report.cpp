@@ -121,7 +121,11 @@ std::string ReportFiguresText(std::string_view projectName, int first, int last)
   text += " ***";
   text += kLineEnd;
   text += kLineEnd;
-  for (const std::string& line : AnalysisLines(AnalyseSteps(LogBuffer, Constants, first, last))) {
+  // The plant as it stands: its characteristic is the program's own.
+  AnalysisRequest request;
+  request.characteristic = Characteristic;
+  for (const std::string& line :
+       AnalysisLines(AnalyseSteps(LogBuffer, Constants, first, last, request))) {
     text += line;
     text += kLineEnd;
   }

@@ -49,6 +49,7 @@ struct Reading {
   bool help = false, version = false, scriptGiven = false;
   const char* screenOption = nullptr;  // the last option that needs the screen
   const char* fileCommand = nullptr;
+  bool stepGiven = false;  // --step, which only --analyse takes
 };
 
 // What an option may stand with: the options of a run on the screen, the
@@ -120,6 +121,20 @@ constexpr OptionEntry kOptions[] = {
      [](Reading& r, std::string_view v, std::string&) {
        return ReadFileCommand(r, FileCommand::kAnalyse, v);
      }},
+    // --analyse FILE --step S: the setpoint step its settings are checked on.
+    {"--step", true, OptionKind::kAny,
+     [](Reading& r, std::string_view v, std::string& error) {
+       double step = 0.0;
+       const char* end = v.data() + v.size();
+       auto [ptr, ec] = std::from_chars(v.data(), end, step);
+       if (ec == std::errc() && ptr == end && std::fabs(step) >= 0.5 && std::fabs(step) <= 50.0) {
+         r.options.analyseStep = step;
+         return r.stepGiven = true;
+       }
+       error = "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"" +
+               EchoText(v) + "\"";
+       return false;
+     }},
     {"--help", false, OptionKind::kAny,
      [](Reading& r, std::string_view, std::string&) { return r.help = true; }},
     {"--version", false, OptionKind::kAny,
@@ -180,6 +195,10 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   }
   if (r.help) return OptionsOutcome::kHelp;
   if (r.version) return OptionsOutcome::kVersion;
+  if (r.stepGiven && options.fileCommand != FileCommand::kAnalyse) {
+    error = "--step is for --analyse only";
+    return OptionsOutcome::kBad;
+  }
   if (r.fileCommand != nullptr && r.screenOption != nullptr) {
     error = std::string(r.fileCommand) + " cannot be combined with " + r.screenOption;
     return OptionsOutcome::kBad;

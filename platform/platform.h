@@ -20,6 +20,8 @@ struct PlatformOptions {
   FileCommand fileCommand = FileCommand::kNone;
   std::string commandFile;  // the project file of the command
   std::string commandOut;   // --export-csv's OUT; empty: next to the file
+  // --analyse --step S: the setpoint step, in %, the settings are checked on
+  double analyseStep = 10.0;
   bool headless = false;
   std::string scriptPath;  // headless only
   // The whole file, read with the options; shared, so that a copy of the

@@ -20,6 +20,11 @@ constexpr double kOutletStepUp = 1.5, kOutletStepDown = 0.5;
 
 }  // namespace
 
+double InflowFor(double inletOpening, double valvePosition) {
+  const double inflow = (kInflowCoefficient * inletOpening) * valvePosition;
+  return inflow > kInflowLimit ? kInflowLimit : inflow < 0.0 ? 0.0 : inflow;
+}
+
 double ValveTarget(double u, const ValveCharacteristic& c) {
   double v = u;
   if (c.CharLinear) v = u;
@@ -43,9 +48,7 @@ void PlantStep(SimulationState& s, const SystemConstants& constants,
     s.ValvePosition =
         s.ValvePosition + (v - s.ValvePosition) / AtLeastOne(constants.ValveTimeConstant);
 
-    s.InflowRate = (kInflowCoefficient * s.InletValveOpening) * s.ValvePosition;
-    if (s.InflowRate > kInflowLimit) s.InflowRate = kInflowLimit;
-    if (s.InflowRate < 0.0) s.InflowRate = 0.0;
+    s.InflowRate = InflowFor(s.InletValveOpening, s.ValvePosition);
 
     // The level before this step's update.
     s.OutflowRate = (s.OutletValveOpening * kOutflowCoefficient) * (s.TankLevel * s.TankLevel);
@@ -56,6 +59,14 @@ void PlantStep(SimulationState& s, const SystemConstants& constants,
   }
   s.GaugeOutput =
       s.GaugeOutput + (s.TankLevel - s.GaugeOutput) / AtLeastOne(constants.GaugeTimeConstant);
+}
+
+double InletOpeningFor(double inflow, double valvePosition) {
+  return inflow / (kInflowCoefficient * valvePosition);
+}
+
+double RestingLevel(double inflow, double outletOpening) {
+  return std::sqrt(inflow / (outletOpening * kOutflowCoefficient));
 }
 
 void NudgeUp(double& value) {

@@ -26,6 +26,14 @@ double ValveTarget(double u, const ValveCharacteristic& characteristic);
 // nudges), in percent; the limits themselves are allowed.
 constexpr double kInputLow = 0.0, kInputHigh = 100.0;
 
+// The plant at rest, for starting a copy of it where a recording stood: the
+// inflow an inlet opening and a valve position give (within its limits), the
+// inlet opening that gives an inflow, and the level at which the outflow
+// equals an inflow.
+double InflowFor(double inletOpening, double valvePosition);
+double InletOpeningFor(double inflow, double valvePosition);
+double RestingLevel(double inflow, double outletOpening);
+
 // value + 0.1, at most 100.0: one pass of a held left button on an input.
 void NudgeUp(double& value);
 // value - 0.1, at least 0: one pass of a held right button.

@@ -3,8 +3,8 @@
 # different settings and a step test run headless, each recording exported
 # and analysed, one table line per run.
 set -u
-korvidaz=$1
-source=$2
+korvidaz=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+source=$(cd "$2" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvidaz-run-class.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/scripts"
@@ -12,7 +12,16 @@ cp "$source/examples/step-response.kzs" "$source/examples/step-test.kzs" "$work/
 sed 's/^set XpValue 100$/set XpValue 50/' "$source/examples/step-response.kzs" \
   > "$work/scripts/xp50.kzs"
 echo "quit" > "$work/scripts/nothing.kzs"  # saves nothing: named, and the exit code says so
+cp "$work/scripts/xp50.kzs" "$work/scripts/a,b.kzs"  # a comma in a field: quoted
 fail=0
+# No folder, or one without scripts: one line, exit 2, no table.
+mkdir "$work/empty"
+for folder in "$work/missing" "$work/empty"; do
+  sh "$source/examples/run-class.sh" "$korvidaz" "$folder" "$work/r" > "$work/o.txt" 2> "$work/e.txt"
+  code=$?
+  [ $code -eq 2 ] && [ "$(wc -l < "$work/e.txt")" -eq 1 ] && [ ! -s "$work/o.txt" ] && [ ! -e "$work/r" ] ||
+    { echo "$folder: exit $code"; cat "$work/e.txt"; fail=1; }
+done
 sh "$source/examples/run-class.sh" "$korvidaz" "$work/scripts" "$work/results" \
   > "$work/out.txt" 2> "$work/err.txt"
 [ $? -eq 1 ] || { echo "run-class.sh should end with 1 when a script saved nothing"; fail=1; }
@@ -21,12 +30,14 @@ table="$work/results/figures.csv"
 [ -f "$table" ] || { echo "no table"; exit 1; }
 [ "$(head -1 "$table")" = "run,file,rise_s,overshoot_pct,settling_s,offset_pct,iae_pct_s,gain,tau_s,dead_s" ] ||
   { echo "header: $(head -1 "$table")"; fail=1; }
-[ "$(wc -l < "$table")" -eq 4 ] || { echo "expected 3 runs:"; cat "$table"; fail=1; }
+[ "$(wc -l < "$table")" -eq 5 ] || { echo "expected 4 runs:"; cat "$table"; fail=1; }
 # A closed-loop run has its five figures and no model; the step test the reverse.
 grep -Eq '^step-response,CLASS/STEP.KDZ,[0-9.]+,[0-9.]+,[0-9.]+,-?[0-9.]+,[0-9.]+,,,$' "$table" ||
   { echo "step-response line:"; cat "$table"; fail=1; }
 grep -Eq '^xp50,CLASS/STEP.KDZ,[0-9.]+,[0-9.]+,([0-9.]+)?,-?[0-9.]+,[0-9.]+,,,$' "$table" ||
   { echo "xp50 line:"; cat "$table"; fail=1; }
+grep -Eq '^"a,b",CLASS/STEP.KDZ,[0-9.]+,[0-9.]+,([0-9.]+)?,-?[0-9.]+,[0-9.]+,,,$' "$table" ||
+  { echo "a,b line:"; cat "$table"; fail=1; }
 grep -Eq '^step-test,CLASS/TEST.KDZ,,,,,,[0-9.]+,[0-9.]+,[0-9.]+$' "$table" ||
   { echo "step-test line:"; cat "$table"; fail=1; }
 for run in step-response xp50; do
@@ -34,5 +45,13 @@ for run in step-response xp50; do
   [ "$(wc -l < "$csv")" -eq 3000 ] || { echo "$csv: $(wc -l < "$csv") lines"; fail=1; }
 done
 cmp -s "$table" "$work/out.txt" || { echo "the table is also printed"; fail=1; }
+# The two examples in one directory: the second finds CLASS made by the first.
+mkdir "$work/both"
+for example in step-test step-response; do
+  (cd "$work/both" && "$korvidaz" --headless --script "$source/examples/$example.kzs" > /dev/null 2>&1) ||
+    { echo "$example failed in a shared directory"; fail=1; }
+done
+[ -f "$work/both/CLASS/TEST.KDZ" ] && [ -f "$work/both/CLASS/STEP.KDZ" ] ||
+  { echo "the examples do not both save into CLASS:"; ls -R "$work/both"; fail=1; }
 [ $fail -eq 0 ] && echo "run-class.sh makes its table"
 exit $fail

@@ -318,6 +318,14 @@ TEST_F(StepResponse, NoUsableStepIsSaidPlainly) {
     EXPECT_EQ(lines[0], "No usable step.");
     EXPECT_EQ(lines[1], a.figures.why);
   }
+  // The report's page looks at the stretch it shows, and says so.
+  ClearBlock();
+  FillChannel(kSetpointChannel, 500, [](int k) { return k < 50 ? 50.0 : 55.0; });
+  FillChannel(kLevelChannel, 500, [](int) { return 54.0; });
+  const StepAnalysis stretch = AnalyseSteps(Block, SystemConstants{}, 100, 400);
+  EXPECT_FALSE(stretch.wholeRecording);
+  EXPECT_EQ(stretch.figures.why, "The setpoint does not change in the stretch shown.");
+  EXPECT_EQ(stretch.model.why, "OUT does not change in the stretch shown.");
 }
 
 // An open-loop step test made by the simulator itself: OUT from 25 % to 30 %

@@ -187,6 +187,10 @@ TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
   EXPECT_EQ(r.options.commandFile, "a.kdz");
   EXPECT_TRUE(r.options.commandOut.empty());
   EXPECT_EQ(ReadArgs({"--analyse", "a.kdz", "--help"}).outcome, OptionsOutcome::kHelp);
+  EXPECT_EQ(r.options.analyseStep, 10.0);
+  r = ReadArgs({"--step", "-2.5", "--analyse", "a.kdz"});
+  EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
+  EXPECT_EQ(r.options.analyseStep, -2.5);
 
   struct Case {
     std::vector<const char*> args;
@@ -200,6 +204,15 @@ TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
        "--info cannot be combined with --script"},
       {{"--export-csv", "a.kdz", "--ega"}, "--export-csv cannot be combined with --ega"},
       {{"--analyse", "a.kdz", "--bogus"}, "unknown option --bogus"},
+      {{"--analyse", "a.kdz", "--step"}, "--step needs a value"},
+      {{"--analyse", "a.kdz", "--step", "0.2"},
+       "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"0.2\""},
+      {{"--analyse", "a.kdz", "--step", "nan"},
+       "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"nan\""},
+      {{"--analyse", "a.kdz", "--step", "51"},
+       "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"51\""},
+      {{"--info", "a.kdz", "--step", "5"}, "--step is for --analyse only"},
+      {{"--step", "5"}, "--step is for --analyse only"},
   };
   for (const Case& k : cases) {
     r = ReadArgs(k.args);
