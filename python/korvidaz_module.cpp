@@ -172,6 +172,7 @@ py::dict Record(PySimulation& sim, py::handle nObject) {
   double* v = values.mutable_data();
   double* t = time.mutable_data();
   SystemConstants constants;
+  ValveCharacteristic characteristic;
   {
     const py::gil_scoped_release release;
     const Hold busy(*sim.busy);
@@ -193,11 +194,14 @@ py::dict Record(PySimulation& sim, py::handle nObject) {
       ++passes;
     }
     constants = Constants;
+    characteristic = Characteristic;
   }
   py::dict out;
   out["counts"] = counts;
   out["values"] = values;
   out["time"] = time;
+  out["characteristic"] = py::make_tuple(characteristic.CharLinear, characteristic.CharEqualPercent,
+                                         characteristic.CharQuickOpening);
   out["constants"] = py::make_tuple(
       constants.TankVolume, constants.ControllerTimeConstant, constants.GaugeTimeConstant,
       constants.ValveTimeConstant, constants.SampleTime, constants.SimSpeed, constants.StepDivider);
@@ -225,9 +229,21 @@ int Index(py::handle index, int fallback, const char* what) {
   return static_cast<int>(value);
 }
 
+AnalysisRequest Request(const ValveCharacteristic& characteristic, double step, bool simulate,
+                        bool refine) {
+  if (!std::isfinite(step)) throw py::value_error("step must be a finite number");
+  AnalysisRequest request;
+  request.characteristic = characteristic;
+  request.step = step;
+  request.simulate = simulate;
+  request.refine = refine;
+  return request;
+}
+
 // A tape's worth of counts (8 × up to 3000) as the analysis reads them.
 StepAnalysis AnalyseCounts(py::array_t<std::int16_t, py::array::c_style | py::array::forcecast> a,
-                           py::tuple constants, py::handle first, py::handle last) {
+                           py::tuple constants, py::tuple characteristic, py::handle first,
+                           py::handle last, double step, bool simulate, bool refine) {
   if (a.ndim() != 2 || a.shape(0) != kChannels || a.shape(1) > kTapeLength) {
     throw py::value_error("counts must have the shape (8, n) with n at most 3000");
   }
@@ -242,7 +258,12 @@ StepAnalysis AnalyseCounts(py::array_t<std::int16_t, py::array::c_style | py::ar
   }
   const int from = Index(first, 1, "first"), to = Index(last, kTapeLength, "last");
   if (from > to) throw py::value_error("first must not lie after last");
-  return AnalyseSteps(block, ConstantsFrom(constants), from, to);
+  const ValveCharacteristic c{characteristic[0].cast<bool>(), characteristic[1].cast<bool>(),
+                              characteristic[2].cast<bool>()};
+  const AnalysisRequest request = Request(c, step, simulate, refine);
+  const SystemConstants recorded = ConstantsFrom(constants);
+  const py::gil_scoped_release release;
+  return AnalyseSteps(block, recorded, from, to, request);
 }
 
 // ---- sweeps ----
@@ -482,13 +503,21 @@ recording_on is set. The interpreter lock is released meanwhile.
       py::arg("path"));
   sim.def(
       "_analyse_tape",
-      [](PySimulation& s, py::handle first, py::handle last) {
-        const Hold busy(*s.busy);
+      [](PySimulation& s, py::handle first, py::handle last, double step, bool simulate,
+         bool refine) {
         const int from = Index(first, 1, "first"), to = Index(last, kTapeLength, "last");
         if (from > to) throw py::value_error("first must not lie after last");
-        return AnalyseSteps(s.state->logBuffer, s.state->constants, from, to);
+        auto tape = std::make_unique<CoreState>();
+        {
+          const Hold busy(*s.busy);
+          *tape = *s.state;
+        }
+        const AnalysisRequest request = Request(tape->characteristic, step, simulate, refine);
+        const py::gil_scoped_release release;
+        return AnalyseSteps(tape->logBuffer, tape->constants, from, to, request);
       },
-      py::arg("first") = py::none(), py::arg("last") = py::none());
+      py::arg("first") = py::none(), py::arg("last") = py::none(), py::arg("step") = 10.0,
+      py::arg("simulate") = true, py::arg("refine") = true);
 
   m.def(
       "_load",
@@ -517,7 +546,8 @@ recording_on is set. The interpreter lock is released meanwhile.
       [](py::tuple constants) { return SecondsPerSample(ConstantsFrom(constants)); },
       "Seconds from one sample to the next with these constants at the default pass rate.");
   m.def("_analyse_counts", &AnalyseCounts, py::arg("counts"), py::arg("constants"),
-        py::arg("first") = py::none(), py::arg("last") = py::none());
+        py::arg("characteristic"), py::arg("first") = py::none(), py::arg("last") = py::none(),
+        py::arg("step") = 10.0, py::arg("simulate") = true, py::arg("refine") = true);
   m.def("_sweep", &Sweep, py::arg("base"), py::arg("names"), py::arg("settings"), py::arg("steps"),
         py::arg("every"), py::arg("threads"));
   m.def(
@@ -569,6 +599,14 @@ recording_on is set. The interpreter lock is released meanwhile.
       },
       "The logger's channel captions.");
 
+  py::enum_<Diagnosis>(m, "Diagnosis", "What makes a closed-loop response no step response.")
+      .value("NONE", Diagnosis::kNone, "A step response.")
+      .value("OSCILLATION", Diagnosis::kOscillation,
+             "The level keeps swinging in the second half after the step.")
+      .value("MOVING_AWAY", Diagnosis::kMovingAway,
+             "The level ends farther from the setpoint than it started.")
+      .value("OUTPUT_AT_LIMIT", Diagnosis::kOutputAtLimit,
+             "OUT sits at 0 or 100 % for much of the second half.");
   py::class_<StepFigures>(m, "StepFigures", R"doc(
 Figures of the level's response to the last setpoint step of at least 1 %:
 found (False with the reason in why), the sample indices, the setpoint before
@@ -603,7 +641,16 @@ and settling time (s, 2 % band), offset and IAE (% s).
                     "Integral of |setpoint - level| from the step to the end, % s.")
       .def_readonly("moving_before", &StepFigures::movingBefore,
                     "The level was not at rest before the step.")
-      .def_readonly("at_top", &StepFigures::atTop, "The level reached 100 % after the step.");
+      .def_readonly("at_top", &StepFigures::atTop, "The level reached 100 % after the step.")
+      .def_readonly("diagnosis", &StepFigures::diagnosis,
+                    "What makes the response no step response (Diagnosis); found is False then.")
+      .def_readonly("swing", &StepFigures::swing, "Oscillation: % peak to peak.")
+      .def_readonly("period", &StepFigures::period, "Oscillation: its period, s.")
+      .def_readonly("end_error", &StepFigures::endError,
+                    "Moving away: |setpoint - level| at the end, %.")
+      .def_readonly("limit", &StepFigures::limit, "OUT at a limit: the limit, 0 or 100 %.")
+      .def_readonly("limit_share", &StepFigures::limitShare,
+                    "OUT at a limit: % of the time it sits there.");
   py::class_<FaceplateSettings>(m, "FaceplateSettings", R"doc(
 Controller settings as typed on the faceplate: xp (%), reset (200 = integral
 off), rate (below 1 = derivative off); clamped when a value was brought into
@@ -646,6 +693,12 @@ suggested settings pi and pid (FaceplateSettings).
       .def_readonly("unsettled", &StepModel::unsettled,
                     "The time constant is long against the recording.")
       .def_readonly("at_top", &StepModel::atTop, "The level reached 100 % after the step.")
+      .def_readonly("unusable", &StepModel::unusable,
+                    "A step test, but no model to go by (why says it).")
+      .def_readonly("pid_left_out", &StepModel::pidLeftOut,
+                    "The rule's PID asks for a RATE below 1 (off): pid is left out.")
+      .def_readonly("pid_rate_wanted", &StepModel::pidRateWanted,
+                    "The RATE the rule's PID asked for when it was left out.")
       .def_readonly("tunable", &StepModel::tunable,
                     "The gain is positive: pi and pid hold suggested settings.")
       .def_readonly("controller_lag_steps", &StepModel::controllerLagSteps,
@@ -654,10 +707,65 @@ suggested settings pi and pid (FaceplateSettings).
                     "The error (%) the RESET values are worked out for.")
       .def_readonly("pi", &StepModel::pi, "Suggested PI settings (FaceplateSettings).")
       .def_readonly("pid", &StepModel::pid, "Suggested PID settings (FaceplateSettings).");
+  py::class_<PlantAtRest>(m, "PlantAtRest", R"doc(
+The recording's plant at rest, from which its copies are simulated: found
+(False with the reason in why), its characteristic and system constants, the
+valve openings, OUT and the level at rest.
+)doc")
+      .def_readonly("found", &PlantAtRest::found, "True when the plant at rest was found.")
+      .def_readonly("why", &PlantAtRest::why, "Why it was not found, else empty.")
+      .def_property_readonly(
+          "characteristic", [](const PlantAtRest& p) { return CurveName(p.characteristic); },
+          "The valve characteristic simulated.")
+      .def_property_readonly(
+          "constants",
+          [](const PlantAtRest& p) {
+            const SystemConstants& c = p.constants;
+            py::dict d;
+            d["tank_volume"] = c.TankVolume;
+            d["controller_time_constant"] = c.ControllerTimeConstant;
+            d["gauge_time_constant"] = c.GaugeTimeConstant;
+            d["valve_time_constant"] = c.ValveTimeConstant;
+            d["sample_time"] = c.SampleTime;
+            d["sim_speed"] = c.SimSpeed;
+            d["step_divider"] = c.StepDivider;
+            return d;
+          },
+          "The system constants simulated, by attribute name.")
+      .def_readonly("inlet", &PlantAtRest::inlet, "The inlet valve's opening, %.")
+      .def_readonly("outlet", &PlantAtRest::outlet, "The outlet valve's opening, %.")
+      .def_readonly("out", &PlantAtRest::out, "OUT at rest, %.")
+      .def_readonly("level", &PlantAtRest::level, "The level at rest with that OUT, %.");
+  py::class_<Prediction>(m, "Prediction", R"doc(
+A setpoint step simulated on the plant from rest with some settings, looked at
+as a recording would be: found (simulated), settings, step (%), figures.
+)doc")
+      .def_readonly("found", &Prediction::found, "True when it was simulated.")
+      .def_readonly("why", &Prediction::why, "Why it was not, else empty.")
+      .def_readonly("settings", &Prediction::settings,
+                    "The settings simulated (FaceplateSettings).")
+      .def_readonly("step", &Prediction::step, "The setpoint step, %.")
+      .def_readonly("figures", &Prediction::figures,
+                    "The simulated response's figures (StepFigures).");
+  py::class_<Refinement>(m, "Refinement", R"doc(
+Settings found by simulating the plant, as the faceplate's +/- buttons reach
+them from its start values (the clicks, negative for the right button), and
+their simulated response (prediction).
+)doc")
+      .def_readonly("found", &Refinement::found, "True when settings were found.")
+      .def_readonly("why", &Refinement::why, "Why none were, else empty.")
+      .def_readonly("tried", &Refinement::tried, "Simulated responses tried.")
+      .def_readonly("overshoot_target", &Refinement::overshootTarget, "The overshoot aimed at, %.")
+      .def_readonly("xp_clicks", &Refinement::xpClicks, "Clicks on Xp's +/- (negative: right).")
+      .def_readonly("reset_clicks", &Refinement::resetClicks, "Clicks on RESET's +/-.")
+      .def_readonly("rate_clicks", &Refinement::rateClicks, "Clicks on RATE's +/-.")
+      .def_readonly("prediction", &Refinement::prediction,
+                    "The refined settings' simulated response (Prediction).");
   py::class_<StepAnalysis>(m, "StepAnalysis", R"doc(
 The analysis of a recording as ``korvidaz --analyse`` makes it: figures
 (StepFigures), model (StepModel), the samples looked at and the seconds per
-sample; usable when either was found.
+sample; usable when either was found; and its checks by simulation: the plant
+at rest, the rule's settings simulated, the refined settings.
 )doc")
       .def_readonly("seconds_per_sample", &StepAnalysis::secondsPerSample,
                     "Seconds from one sample to the next at the default pass rate.")
@@ -665,8 +773,20 @@ sample; usable when either was found.
       .def_readonly("last_index", &StepAnalysis::lastIndex, "Last sample analysed.")
       .def_readonly("figures", &StepAnalysis::figures, "The step response's figures (StepFigures).")
       .def_readonly("model", &StepAnalysis::model, "The fitted model and its settings (StepModel).")
+      .def_readonly("whole_recording", &StepAnalysis::wholeRecording,
+                    "False when a stretch of the recording was analysed.")
+      .def_readonly("plant", &StepAnalysis::plant, "The simulated plant at rest (PlantAtRest).")
+      .def_readonly("pi_predicted", &StepAnalysis::piPredicted,
+                    "The rule's PI settings simulated (Prediction).")
+      .def_readonly("pid_predicted", &StepAnalysis::pidPredicted,
+                    "The rule's PID settings simulated (Prediction).")
+      .def_readonly("refined", &StepAnalysis::refined,
+                    "Settings refined by simulation (Refinement).")
       .def_property_readonly("usable", &StepAnalysis::Usable,
                              "True when the figures or the model were found.")
+      .def_property_readonly("trouble", &StepAnalysis::Trouble,
+                             "True when --analyse ends with 1: nothing usable, a diagnosis, or "
+                             "a step test with no model.")
       .def(
           "lines",
           [](const StepAnalysis& a) {

@@ -21,7 +21,11 @@ from ._core import (
     CHANNELS,
     DEFAULT_PASS_RATE,
     TAPE_LENGTH,
+    Diagnosis,
     FaceplateSettings,
+    PlantAtRest,
+    Prediction,
+    Refinement,
     Simulation,
     StepAnalysis,
     StepFigures,
@@ -31,7 +35,7 @@ from . import _core
 
 __all__ = [
     "CHANNELS", "CHANNEL_CAPTIONS", "CHANNEL_COLOURS", "CSV_COLUMNS", "DEFAULT_PASS_RATE",
-    "PLOTTER_COLOURS",
+    "PLOTTER_COLOURS", "Diagnosis", "PlantAtRest", "Prediction", "Refinement",
     "TAPE_LENGTH", "FaceplateSettings", "Recording", "Simulation", "StepAnalysis",
     "StepFigures", "StepModel", "SweepResult", "analyse", "load", "sweep",
 ]
@@ -58,14 +62,18 @@ class Recording:
     time    -- float array of shape (n,): seconds since the first sample at the
                default pass rate (100/3 passes per second).
     constants -- the system constants the samples were taken with, by name.
+    characteristic -- the valve characteristic they were taken with.
     """
 
-    def __init__(self, counts, values, time, constants):
+    def __init__(self, counts, values, time, constants, characteristic):
         self.counts = counts
         self.values = values
         self.time = time
         self.constants = dict(zip(_CONSTANT_NAMES, constants))
         self._constants = constants
+        self._characteristic = tuple(characteristic)
+        self.characteristic = ("equal-percentage" if characteristic[1] else
+                               "quick-opening" if characteristic[2] else "linear")
 
     def __len__(self):
         return self.counts.shape[1]
@@ -88,7 +96,8 @@ class Recording:
             start = times[-1][-1] + step if len(r) else start
         return cls(_np.concatenate([r.counts for r in recordings], axis=1),
                    _np.concatenate([r.values for r in recordings], axis=1),
-                   _np.concatenate(times), recordings[-1]._constants)
+                   _np.concatenate(times), recordings[-1]._constants,
+                   recordings[-1]._characteristic)
 
     def to_dataframe(self):
         """A pandas DataFrame with the CSV export's columns (CSV_COLUMNS): the
@@ -122,11 +131,14 @@ class Recording:
         ax.legend()
         return ax
 
-    def analyse(self, first=None, last=None):
+    def analyse(self, first=None, last=None, step=10.0, simulate=True, refine=True):
         """The analysis of ``korvidaz --analyse`` on these samples (at most
         3000, a tape's worth), first..last as 1-based sample numbers; a
-        StepAnalysis."""
-        return _core._analyse_counts(self.counts, self._constants, first, last)
+        StepAnalysis. step is the setpoint step (%) the settings are checked
+        on (--step); simulate=False leaves out the checks by simulation,
+        refine=False the search for refined settings."""
+        return _core._analyse_counts(self.counts, self._constants, self._characteristic,
+                                     first, last, step, simulate, refine)
 
 
 def _record(self, n):
@@ -138,11 +150,12 @@ def _record(self, n):
     return Recording(**self._record(n))
 
 
-def _analyse(self, first=None, last=None):
+def _analyse(self, first=None, last=None, step=10.0, simulate=True, refine=True):
     """The analysis of ``korvidaz --analyse`` on this simulation's tape (as a
     saved project file would hold it), samples first..last (1-based, default
-    the whole recorded part); a StepAnalysis."""
-    return self._analyse_tape(first, last)
+    the whole recorded part); a StepAnalysis. step, simulate and refine as
+    for Recording.analyse. The interpreter lock is released meanwhile."""
+    return self._analyse_tape(first, last, step, simulate, refine)
 
 
 def _repr(self):
@@ -182,12 +195,12 @@ Simulation.analyse = _analyse
 Simulation.__repr__ = _repr
 
 
-def analyse(source, first=None, last=None):
+def analyse(source, first=None, last=None, step=10.0, simulate=True, refine=True):
     """The analysis of a Simulation's tape, a Recording, or a project file
     named by its path; see Simulation.analyse."""
     if isinstance(source, (str, bytes)) or hasattr(source, "__fspath__"):
         source = load(source)
-    return source.analyse(first, last)
+    return source.analyse(first, last, step, simulate, refine)
 
 
 class SweepResult:

@@ -242,8 +242,32 @@ def test_the_analysis_is_the_one_the_command_line_prints(tmp_path):
     assert not model.at_top and not model.unsettled
     assert isinstance(model.pi, korvidaz.FaceplateSettings) and 1 <= model.pi.xp <= 999
     assert sim.analyse().lines() == analysis.lines()
+    # The checks by simulation, on the recording's own plant.
+    assert not analysis.trouble and analysis.plant.found
+    assert analysis.plant.characteristic == "linear"
+    assert analysis.pi_predicted.found and analysis.pi_predicted.figures.found
+    assert analysis.refined.found and analysis.refined.tried > 0
+    quick = sim.analyse(simulate=False)
+    assert not quick.plant.found and not quick.refined.found
     with pytest.raises(ValueError):
         sim.analyse(first=0)
+
+
+def test_a_troubled_loop_is_diagnosed_as_the_command_line_diagnoses_it(tmp_path):
+    sim = closed_loop(xp_value=10.0, reset_time=10.0, setpoint=50.0)
+    sim.step(20000)
+    sim.recording_on = True
+    rest = sim.record(100)
+    sim.setpoint = 60.0
+    swing = korvidaz.Recording.concatenate([rest, sim.record(1500)])
+    analysis = swing.analyse()
+    path = tmp_path / "SWING.KDZ"
+    sim.save(str(path))
+    done = run_command("--analyse", str(path))
+    assert done.returncode == 1 and analysis.trouble
+    assert analysis.figures.diagnosis == korvidaz.Diagnosis.OUTPUT_AT_LIMIT
+    assert not analysis.figures.found and analysis.figures.limit_share > 0
+    assert korvidaz.analyse(path).lines() == done.stdout.splitlines()[1:]
 
 
 def test_a_sweep_equals_the_same_runs_one_by_one_on_any_number_of_threads():
@@ -293,8 +317,9 @@ def test_every_public_name_has_a_docstring():
                 missing.append(name)
             if inspect.isclass(obj):
                 for member, value in vars(obj).items():
-                    if member.startswith("_"):
-                        continue
+                    if member.startswith("_") or (hasattr(obj, "__members__") and
+                                                  member in ("name", "value")):
+                        continue  # an enumeration's own
                     if not (getattr(value, "__doc__", None) or "").strip():
                         missing.append(f"{name}.{member}")
     assert missing == []
