@@ -37,7 +37,6 @@ SaveUnder BelowWorkArea;
 constexpr int kValveWidth = 3, kValveDecimals = 0;
 constexpr int kStatusWidth = 3, kStatusDecimals = 1;
 
-
 // The lamp box shared by the process screen's status box and the status
 // popup; only their height differs.
 void DrawStatusFrame(int bottom) {
