@@ -1,6 +1,7 @@
 // korvidaz: the simulator's entry point.
 
 #include "archive/file_archive.h"
+#include "archive/incoming_file.h"
 #include "archive/project_file.h"
 #include "config/colours.h"
 #include "config/texts.h"
@@ -40,20 +41,13 @@ void BindStateValues() {
   BindColourTableValue();
 }
 
-// A file brought in from outside (the browser page's upload) must hold a
-// project record.
-bool HoldsProjectRecord(std::string_view bytes, std::string& reason) {
-  ProjectRecord record;
-  return DecodeProjectRecord(bytes, record, reason);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const PlatformOptions options = ParsePlatformOptions(argc, argv);
   if (options.fileCommand != FileCommand::kNone) return RunFileCommand(options);
   BindStateValues();
-  PlatformCheckIncomingFiles(HoldsProjectRecord);
+  PlatformCheckIncomingFiles(CheckIncomingFile);
   StartUp(argc, argv, options);
   InitialState();
   SelectProject();

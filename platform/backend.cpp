@@ -225,6 +225,7 @@ std::uint64_t TickCount() { return ticks; }
 
 void PlatformCheckIncomingFiles(IncomingFileCheck check) { incomingFileCheck = check; }
 
-bool PlatformIncomingFileAccepted(std::string_view bytes, std::string& reason) {
-  return incomingFileCheck == nullptr || incomingFileCheck(bytes, reason);
+IncomingVerdict PlatformIncomingFile(std::string_view name, std::size_t length,
+                                     const std::string_view* bytes) {
+  return incomingFileCheck == nullptr ? IncomingVerdict{} : incomingFileCheck(name, length, bytes);
 }

@@ -3,7 +3,8 @@
 // The default font is an 8 x 8 bitmap font with all 256 code page 437 glyphs.
 // The stroked fonts are Hershey fonts, one per role, with the code page 437
 // letters the texts need composed from a base letter and its accent.
-// The drawing library (graphics.cpp) is the only user.
+// The drawing library (graphics.cpp) is their user, and the browser
+// build's PDF (web_pdf.cpp) embeds the bitmap font.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 // driver (headless.cpp); the program never learns which one runs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -111,11 +112,29 @@ void DrawingBegin();
 void DrawingEnd();
 
 // ---- files that arrive from outside (the browser page's upload) ----
-// The check a file must pass to be taken in as a project file: false with a
-// sentence in reason. Until one is named every file passes.
-using IncomingFileCheck = bool (*)(std::string_view bytes, std::string& reason);
+// Why a file is not taken in as a project file, and the limit it broke.
+enum class IncomingRefusal {
+  kNone,
+  kNotProjectName,  // no .KDZ extension
+  kNoName,          // nothing before the extension
+  kLongName,        // more characters than the limit
+  kNameCharacters,  // a character the program's names cannot hold
+  kShort,           // fewer bytes than the limit
+  kLong,            // more bytes than the limit
+  kNotRecord,       // the bytes are no project record
+};
+struct IncomingVerdict {
+  IncomingRefusal refusal = IncomingRefusal::kNone;
+  std::size_t limit = 0;
+};
+// The check a file must pass: its name (UTF-8, no directory), its length,
+// and its bytes once they are read (null before, so that a file far too
+// long is refused without reading it). Until one is named every file passes.
+using IncomingFileCheck = IncomingVerdict (*)(std::string_view name, std::size_t length,
+                                              const std::string_view* bytes);
 void PlatformCheckIncomingFiles(IncomingFileCheck check);
-bool PlatformIncomingFileAccepted(std::string_view bytes, std::string& reason);
+IncomingVerdict PlatformIncomingFile(std::string_view name, std::size_t length,
+                                     const std::string_view* bytes);
 
 // Binds the platform's own state-file values (MouseVisible, MouseX, MouseY,
 // Ticks), in the program's order of bindings.

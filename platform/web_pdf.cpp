@@ -1,13 +1,17 @@
 // The printer's PDF for the browser build, which has no cairo: written
-// directly. Text is set in the PDF's own Courier (no font to embed) in its
-// Latin-1 encoding, a character it lacks printed as '?'; a screen copy is a
-// 4-bit image in the 16-colour palette, not smoothed when scaled.
+// directly, every stream deflated. Text is set in the program's own 8 x 8
+// font, embedded as a Type 3 font of filled squares (the code page 437
+// glyphs the text uses), so every viewer draws it alike; its ToUnicode map
+// lets a reader copy or search the text. A screen copy is a 4-bit image in
+// the 16-colour palette, not smoothed when scaled.
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/deflate.h"
+#include "platform/fonts.h"
 #include "platform/graphics.h"
 #include "platform/palette.h"
 #include "platform/printer_pdf.h"
@@ -20,19 +24,17 @@ std::string Number(double v) {
   return buffer;
 }
 
-// A PDF string of code page 437 text: ( ) and \ escaped, bytes above 127
-// as octal.
+// A PDF string of code page 437 bytes, the font's own codes: ( ) and \
+// escaped, bytes outside printable ASCII as octal.
 std::string PdfString(const std::string& cp437) {
   std::string out = "(";
-  for (unsigned char b : cp437) {
-    const char32_t u = b == 0 ? U' ' : Cp437ToUnicode(b);
-    const unsigned c = (u >= 32 && u < 127) || (u >= 0xA0 && u <= 0xFF) ? unsigned(u) : '?';
-    if (c == '(' || c == ')' || c == '\\') out += '\\';
-    if (c < 128) {
-      out += static_cast<char>(c);
+  for (const unsigned char b : cp437) {
+    if (b == '(' || b == ')' || b == '\\') out += '\\';
+    if (b >= 32 && b < 127) {
+      out += static_cast<char>(b);
     } else {
       char octal[8];
-      std::snprintf(octal, sizeof octal, "\\%03o", c);
+      std::snprintf(octal, sizeof octal, "\\%03o", b);
       out += octal;
     }
   }
@@ -51,8 +53,52 @@ std::string PdfTitle(const std::string& utf8) {
 }
 
 std::string Stream(const std::string& dictionary, const std::string& data) {
-  return "<< " + dictionary + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
-         "\nendstream";
+  const std::string packed = ZlibCompress(data);
+  return "<< " + dictionary + " /Filter /FlateDecode /Length " + std::to_string(packed.size()) +
+         " >>\nstream\n" + packed + "\nendstream";
+}
+
+// A glyph of the 8 x 8 font as filled squares, one run of set pixels per
+// rectangle, in a glyph space of one unit a pixel with the baseline under
+// the seventh row.
+std::string GlyphProcedure(std::uint8_t code) {
+  std::string ops = "8 0 0 -1 8 7 d1\n";
+  const std::uint8_t* rows = BitmapGlyph(code);
+  for (int r = 0; r < 8; ++r) {
+    for (int x = 0; x < 8;) {
+      if ((rows[r] & (0x80 >> x)) == 0) {
+        ++x;
+        continue;
+      }
+      int end = x;
+      while (end < 8 && (rows[r] & (0x80 >> end)) != 0) ++end;
+      ops += std::to_string(x) + " " + std::to_string(6 - r) + " " + std::to_string(end - x) +
+             " 1 re\n";
+      x = end;
+    }
+  }
+  return ops + "f";
+}
+
+// The font's codes back to Unicode, for copying and searching the text.
+std::string ToUnicodeMap(const bool (&used)[256]) {
+  std::string entries;
+  int count = 0;
+  for (int c = 0; c < 256; ++c) {
+    if (!used[c]) continue;
+    char entry[32];
+    std::snprintf(
+        entry, sizeof entry, "<%02X> <%04X>\n", c,
+        static_cast<unsigned>(c == 0 ? U' ' : Cp437ToUnicode(static_cast<std::uint8_t>(c))));
+    entries += entry;
+    ++count;
+  }
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+         "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+         "/CMapName /KORVIDAZ-UCS def /CMapType 2 def\n"
+         "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+         std::to_string(count) + " beginbfchar\n" + entries +
+         "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end";
 }
 
 struct Document {
@@ -70,6 +116,33 @@ struct Document {
     sheets.push_back(Add("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(kPdfPageWidth) +
                          " " + Number(kPdfPageHeight) + "] /Resources " + resources +
                          " /Contents " + Ref(contents) + " >>"));
+  }
+
+  // The Type 3 font of the glyphs the text pages use; 8 units advance
+  // 0.6 of the size (as wide as Courier's), the glyphs 0.8 of it tall.
+  std::string Font(const std::vector<PrintPage>& pages) {
+    bool used[256] = {};
+    for (const PrintPage& page : pages) {
+      if (page.screen) continue;
+      for (const std::string& line : page.lines) {
+        for (const unsigned char c : line) used[c] = true;
+      }
+    }
+    std::string procedures, differences, widths;
+    for (int c = 0; c < 256; ++c) {
+      widths += c == 0 ? "8" : " 8";
+      if (!used[c]) continue;
+      const std::string name = "/g" + std::to_string(c);
+      procedures +=
+          name + " " + Ref(Add(Stream("", GlyphProcedure(static_cast<std::uint8_t>(c))))) + " ";
+      differences += std::to_string(c) + " " + name + " ";
+    }
+    const int unicode = Add(Stream("", ToUnicodeMap(used)));
+    return "<< /Type /Font /Subtype /Type3 /FontBBox [0 -1 8 7] /FontMatrix [0.075 0 0 0.1 0 0]"
+           " /CharProcs << " +
+           procedures + ">> /Encoding << /Type /Encoding /Differences [" + differences +
+           "] >> /FirstChar 0 /LastChar 255 /Widths [" + widths + "] /Resources << >> /ToUnicode " +
+           Ref(unicode) + " >>";
   }
 
   void TextSheets(const PrintPage& page) {
@@ -119,7 +192,7 @@ bool RenderPdf(const std::vector<PrintPage>& pages, const std::string& title, st
   Document d;
   d.Add("<< /Type /Catalog /Pages 2 0 R >>");
   d.Add("");  // the page tree, once the sheets are known
-  d.Add("<< /Type /Font /Subtype /Type1 /BaseFont /Courier /Encoding /WinAnsiEncoding >>");
+  d.Add("");  // the font, once the text's characters are known
   d.Add("<< /Title " + PdfTitle(title) + " /Creator (KORVIDA-Z) >>");
   for (const PrintPage& page : pages) {
     if (page.screen) {
@@ -128,6 +201,8 @@ bool RenderPdf(const std::vector<PrintPage>& pages, const std::string& title, st
       d.TextSheets(page);
     }
   }
+  const std::string font = d.Font(pages);
+  d.objects[2] = font;
   std::string kids;
   for (int s : d.sheets) kids += d.Ref(s) + " ";
   d.objects[1] =

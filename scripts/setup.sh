@@ -8,7 +8,7 @@
 #   scripts/setup.sh web      that, and what `make web`, `make test-web` and `make bench-web` need
 set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
-          console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev
+          console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev zlib1g-dev
           libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base
           poppler-utils fonts-dejavu-core time
           # the Python module, its tests and its notebooks
@@ -18,9 +18,10 @@ for group in "$@"; do
   case $group in
     deb) packages+=(dpkg-dev lintian debootstrap) ;;   # make deb, make test-deb
     fuzz) packages+=(clang libclang-rt-dev) ;;         # make fuzz
-    # make web, test-web, bench-web; the test drives Chromium from python3
+    # make web, test-web, bench-web (node runs the icon generator at build
+    # time); the test drives Chromium from python3
     # and gives the headless program a full disk with unshare and mount
-    web) packages+=(emscripten node-acorn chromium python3 util-linux mount) ;;
+    web) packages+=(emscripten nodejs node-acorn chromium python3 util-linux mount) ;;
     *) echo "setup.sh: no such group: $group (known: deb, fuzz, web)" >&2; exit 2 ;;
   esac
 done

@@ -7,9 +7,12 @@ is needed) and plays one list of steps twice: in the page, and as a script
 of the headless program. At each check the canvas must equal the headless
 program's shot at the given places. Then the storage: a saved file and a
 report are in IndexedDB when the program goes on and survive a reload, an
-uploaded project file too, a file that is no project file is refused, a
-full storage gets the program's own messages (as the headless program's on
-a full disk) and keeps nothing; and the keys, and EXIT.
+uploaded project file too, every kind of file the archive could not take
+is refused unread, a full storage gets the program's own messages (as the
+headless program's on a full disk) and keeps nothing; the PDF against the
+desktop's; the page's controls, two tabs, a small window, the Swedish page,
+a write as the page closes, cleared storage, the pass rate; the keys, EXIT,
+and the offline copy.
 
 Every wait is bounded (--limit for the whole run); each Chromium has a new
 empty profile and is ended with all its processes on every way out.
@@ -323,7 +326,7 @@ class Browser:
         self.next_id += 1
         message = {"id": self.next_id, "method": method, "params": params}
         if session:
-            message["sessionId"] = self.session
+            message["sessionId"] = self.session if session is True else session
         os.write(self.to_browser, json.dumps(message).encode() + b"\0")
         deadline = time.time() + self.ANSWER_SECONDS
         while True:
@@ -354,6 +357,25 @@ class Browser:
         if "exceptionDetails" in result:
             raise Failure("page: %s: %s" % (expression[:120], json.dumps(result["exceptionDetails"].get("exception", result["exceptionDetails"]))[:400]))
         return result["result"].get("value")
+
+    def event(self, method, seconds=10):
+        """The next event of that name (one that came while waiting for an
+        answer counts too)."""
+        deadline = time.time() + seconds
+        while True:
+            for i, e in enumerate(self.events):
+                if e.get("method") == method:
+                    return self.events.pop(i)
+            self.events.append(self.receive(method, deadline))
+
+    def open_tab(self):
+        """A second page of this browser, with the same storage and locks."""
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        session = self.call("Target.attachToTarget", targetId=target, flatten=True)["sessionId"]
+        tab = Tab(self, session, target)
+        tab.call("Page.enable", session=True)
+        tab.call("Runtime.enable", session=True)
+        return tab
 
     def until(self, expression, seconds=20, what=None):
         deadline = time.time() + seconds
@@ -396,27 +418,60 @@ class Browser:
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def cpu_seconds(self):
-        """User and system time of Chromium and all its processes."""
+        """User and system time of Chromium and every process it started: its
+        session's processes and the children of any of their threads."""
         total = 0.0
         tick = os.sysconf("SC_CLK_TCK")
         pids, frontier = {self.process.pid}, [self.process.pid]
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    if int(open("/proc/%s/stat" % entry).read().rsplit(")", 1)[1].split()[3]) \
+                            == self.process.pid:
+                        pids.add(int(entry))
+                        frontier.append(int(entry))
+                except (OSError, IndexError, ValueError):
+                    pass
         while frontier:
             pid = frontier.pop()
             try:
-                children = open("/proc/%d/task/%d/children" % (pid, pid)).read().split()
+                threads = os.listdir("/proc/%d/task" % pid)
             except OSError:
-                children = []
-            for c in map(int, children):
-                if c not in pids:
-                    pids.add(c)
-                    frontier.append(c)
+                threads = []
+            for thread in threads:
+                try:
+                    children = open("/proc/%d/task/%s/children" % (pid, thread)).read().split()
+                except OSError:
+                    children = []
+                for c in map(int, children):
+                    if c not in pids:
+                        pids.add(c)
+                        frontier.append(c)
         for pid in pids:
             try:
                 fields = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()
                 total += (int(fields[11]) + int(fields[12])) / tick
             except OSError:
                 pass
-        return total
+        return total, len(pids)
+
+
+class Tab:
+    """Another page of a Browser: its calls go to that page's session."""
+
+    def __init__(self, browser, session, target):
+        self.browser, self.session, self.target = browser, session, target
+        self.events = []
+
+    def call(self, method, session=False, **params):
+        return self.browser.call(method, session=self.session if session else False, **params)
+
+    evaluate = Browser.evaluate
+    until = Browser.until
+    load = Browser.load
+
+    def close(self):
+        self.browser.call("Target.closeTarget", targetId=self.target)
 
 
 # ---- the page, driven as a user would ----
@@ -455,6 +510,29 @@ class Page:
         self.mouse("mouseReleased", x, y, 0)
         if not last:
             self.wait(1)
+
+    def click_element(self, selector):
+        """A real click on one of the page's own controls."""
+        x, y = self.b.evaluate("(() => { const r = document.querySelector(%r)"
+                               ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                               " r.top + r.height / 2]; })()" % selector)
+        for kind, buttons in (("mouseMoved", 0), ("mousePressed", 1), ("mouseReleased", 0)):
+            params = {"type": kind, "x": x, "y": y, "buttons": buttons}
+            if kind != "mouseMoved":
+                params.update(button="left", clickCount=1)
+            self.b.call("Input.dispatchMouseEvent", session=True, **params)
+
+    def upload(self, path):
+        """The upload button and the browser's file chooser, answered with path."""
+        self.b.call("Page.setInterceptFileChooserDialog", session=True, enabled=True)
+        try:
+            self.click_element("#uploadButton")
+            chooser = self.b.event("Page.fileChooserOpened")
+            self.b.call("DOM.getDocument", session=True)
+            self.b.call("DOM.setFileInputFiles", session=True, files=[path],
+                        backendNodeId=chooser["params"]["backendNodeId"])
+        finally:
+            self.b.call("Page.setInterceptFileChooserDialog", session=True, enabled=False)
 
     def key(self, name):
         key = DOM_KEYS[name]
@@ -564,6 +642,13 @@ def play_step(page, step, checks, height):
         page.wait(step[1])
     elif step[0] == "check" and checks is not None:
         compare(step[1], page.screen(), next(checks), step[2])
+    elif step[0] == "page-click":
+        page.click_element(step[1])
+    elif step[0] == "page-upload":
+        page.upload(step[1])
+        page.b.until("document.getElementById('messageText').textContent", 10, "the upload's message")
+    elif step[0] == "page-js":
+        page.b.evaluate(step[1])
 
 
 # The headless program's start directory on a file system of its own, 8 KiB
@@ -620,11 +705,309 @@ STORED = """new Promise((resolve, reject) => {
 WRITER_ONLY = "korvidazChanged = function () {}"
 
 
+MESSAGE = "document.getElementById('messageText').textContent"
+CLEAR_MESSAGE = "document.getElementById('messageClose').click()"
+RECORD_SIZE = 48045
+
+
+def upload_file(bytes_expression, name):
+    """A File the page's upload takes, made in the page."""
+    return "new File([%s], %s)" % (bytes_expression, json.dumps(name))
+
+
+# Uploads the program must refuse, before their bytes are read, and what the
+# page says: (name, length, the page's sentence, or a part of it).
+REFUSED_UPLOADS = [
+    ("notes.txt", RECORD_SIZE, "notes.txt is not stored: it is not a project file (.KDZ)."),
+    ("SHORT.KDZ", 3, "SHORT.KDZ is not stored: it holds 3 bytes, less than a project file "
+                     "(48045 bytes)."),
+    (".KDZ", RECORD_SIZE, ".KDZ is not stored: it has no name before .KDZ."),
+    ("NINECHARS.KDZ", RECORD_SIZE, "its name is longer than the archive's names (8 characters)"),
+    ("A\u202eZDK.KDZ", RECORD_SIZE, "a character that the archive cannot show"),
+    ("A\tB.KDZ", RECORD_SIZE, "a character that the archive cannot show"),
+    ("A.B.KDZ", RECORD_SIZE, "a character that the archive cannot show"),
+    ("HUGE.KDZ", 2040109465, "HUGE.KDZ is not stored: it holds 2040109465 bytes, more than a "
+                             "project file can (52141 bytes)."),
+    ("BIG.KDZ", 100 << 20, "more than a project file can"),
+]
+
+
+def test_refused_uploads(browser):
+    """Each refused upload says why in the page's words; none is read (a
+    stand-in file that notes being read) or stored."""
+    said = []
+    for name, length, sentence in REFUSED_UPLOADS:
+        outcome = browser.evaluate(
+            "(() => { window.wasRead = false; const file = { name: %s, size: %d,"
+            " arrayBuffer() { wasRead = true; return Promise.resolve(new ArrayBuffer(%d)); } };"
+            " return korvidaz.upload(file).then(() => 'stored', e => [e.message, wasRead]); })()"
+            % (json.dumps(name), length, min(length, 1 << 16)))
+        if outcome == "stored" or sentence not in outcome[0] or outcome[1]:
+            raise Failure("upload of %r (%d bytes): %r, not refused unread with %r"
+                          % (name, length, outcome, sentence))
+        said.append(outcome[0])
+    left = [f["path"] for f in browser.evaluate("korvidaz.files()")
+            if not f["path"].endswith(("LAB1.KDZ", "LAB2.KDZ"))]
+    if any(p.rsplit("/", 1)[-1] in [r[0] for r in REFUSED_UPLOADS] for p in left):
+        raise Failure("a refused upload was stored: %r" % left)
+    return said
+
+
+def test_page_controls(browser, work, payload):
+    """The keys reach the program after each of the page's own controls, and
+    a click into the canvas takes them back from any control: the name
+    entry shows what was typed between them, as in the headless program."""
+    upload = os.path.join(work, "PAGE1.KDZ")
+    open(upload, "wb").write(payload)
+    steps = [
+        ("wait", 2),
+        ("page-js", "document.getElementById('language').focus()"),
+        ("click", 320, 300), ("wait", 2),  # past the title: the name entry
+        ("type", "A"), ("wait", 4),
+        ("page-click", "#filesButton"), ("type", "B"), ("wait", 4),
+        ("page-click", "#filesButton"), ("type", "C"), ("wait", 4),
+        ("page-click", "#help summary"), ("type", "D"), ("wait", 4),
+        ("page-click", "#help summary"),
+        ("page-js", "korvidazPage.message('A message.')"),
+        ("page-click", "#messageClose"), ("type", "E"), ("wait", 4),
+        ("page-upload", upload), ("type", "F"), ("wait", 4),
+        ("page-click", "#messageClose"), ("key", "backspace"), ("wait", 4),
+        ("check", "entry after the page's controls", ENTRY_BOX),
+    ]
+    home = os.path.join(work, "controls")
+    os.makedirs(home)
+    shots = headless_run(browser.program, [], steps, home, 480, "controls")
+    browser.load(browser.url + "?controls")
+    play(Page(browser), steps, shots)
+    if not browser.evaluate("Module.FS.analyzePath('/korvidaz/PAGE1.KDZ').exists"):
+        raise Failure("the upload during the name entry was not stored")
+
+
+def test_two_tabs(browser, work):
+    """One tab owns the files: a second one says so and waits, starts once
+    the first is closed, finds what the first saved, and its SAVE of the same
+    name is refused as the program refuses it (the headless program saving
+    twice)."""
+    steps_a = FIRST_START + OPEN_ARCHIVE + SAVE_LAB1 + [("click", 467, 319), ("wait", 4)]
+    steps_b = NEXT_START + OPEN_ARCHIVE + SAVE_LAB1 + [("check", "exists", MESSAGE_BOX(38))]
+    home = os.path.join(work, "tabs")
+    os.makedirs(home)
+    headless_run(browser.program, [], steps_a, home, 480, "tabs-a")
+    shots = headless_run(browser.program, [], steps_b, home, 480, "tabs-b")
+    browser.call("Storage.clearDataForOrigin", session=True, origin=browser.origin,
+                 storageTypes="indexeddb")
+    browser.load(browser.url + "?tab-a")
+    second = browser.open_tab()
+    try:
+        second.call("Page.navigate", session=True, url=browser.url + "?tab-b")
+        said = second.until("location.search === '?tab-b' &&"
+                            " document.getElementById('notice')?.textContent", 20,
+                            "the second tab's notice")
+        if "open in another tab" not in said:
+            raise Failure("the second tab says %r" % said)
+        play(Page(browser), steps_a)
+        time.sleep(0.5)
+        if second.evaluate("window.korvidaz ? korvidaz.ticks() : 0"):
+            raise Failure("the second tab ran the program while the first one owned the files")
+        browser.call("Page.navigate", session=True, url="about:blank")  # the first tab closes
+        second.until("window.korvidaz && korvidaz.ticks() > 0", 30, "the second tab to start")
+        files = {f["path"]: f["size"] for f in second.evaluate("korvidaz.files()")}
+        if files.get("NOBODY/LAB1.KDZ") != RECORD_SIZE:
+            raise Failure("the second tab found %r, not the first tab's LAB1" % files)
+        if second.evaluate("document.getElementById('notice').textContent"):
+            raise Failure("the second tab still shows its notice after it started")
+        play(Page(second), steps_b, shots)
+    finally:
+        second.close()
+    return said
+
+
+def test_viewport(browser, work):
+    """A 500 x 400 viewport shows the whole screen, scaled down with its
+    aspect kept, and a click at its left edge (ABOUT) reaches the program."""
+    steps = NEXT_START + [("click", 30, 5), ("wait", 4), ("check", "about, small", ABOUT_BOX)]
+    home = os.path.join(work, "viewport")
+    os.makedirs(os.path.join(home, "NOBODY"))
+    shots = headless_run(browser.program, [], steps, home, 480, "viewport")
+    browser.call("Emulation.setDeviceMetricsOverride", session=True, width=500, height=400,
+                 deviceScaleFactor=1, mobile=False)
+    try:
+        browser.load(browser.url + "?small")
+        left, top, width, height, _ = Page(browser).box()
+        if left < 0 or top < 0 or left + width > 500.5 or top + height > 400.5 or \
+                abs(width / height - 640 / 480) > 0.01:
+            raise Failure("in a 500 x 400 viewport the screen lies at %r" % ((left, top, width, height),))
+        play(Page(browser), steps, shots)
+    finally:
+        browser.call("Emulation.clearDeviceMetricsOverride", session=True)
+    return width, height
+
+
+def test_swedish_page(browser):
+    """With the program in Swedish the page's texts are Swedish, and the
+    page's language choice starts it in English."""
+    browser.load(browser.url + "?lang=sv")
+    texts = browser.evaluate("[document.documentElement.lang,"
+                             " document.getElementById('filesButton').textContent,"
+                             " document.getElementById('uploadButton').textContent,"
+                             " document.querySelector('#help summary').textContent,"
+                             " document.getElementById('language').value]")
+    if texts != ["sv", "Filer", "Ladda upp projektfil", "Så här gör du", "sv"]:
+        raise Failure("the Swedish page shows %r" % texts)
+    refused = browser.evaluate("korvidaz.upload('notes.txt', new Uint8Array(3)).catch(e => e.message)")
+    if refused != "notes.txt sparades inte: den är ingen projektfil (.KDZ).":
+        raise Failure("the Swedish page refuses an upload with %r" % refused)
+    before = browser.evaluate("performance.timeOrigin")
+    browser.evaluate("(() => { const c = document.getElementById('language'); c.value = 'en';"
+                     " c.dispatchEvent(new Event('change')); })()")
+    browser.until("performance.timeOrigin !== %r && window.korvidaz && korvidaz.ticks() > 0"
+                  % before, 30, "the page to start again in English")
+    english = browser.evaluate("[location.search, document.getElementById('filesButton').textContent]")
+    if english != ["", "Files"]:
+        raise Failure("after choosing English the page shows %r" % english)
+    return texts
+
+
+def test_page_furniture(browser):
+    """The favicon and the manifest's icons are the program's icon; a
+    message can be closed; storage cleared while the page is open is said,
+    with a reload offered; a write as the page closes is kept."""
+    icons = browser.evaluate(
+        "Promise.all(['icon-48.png', 'icon-192.png', 'icon-256.png'].map(f => fetch(f)"
+        ".then(r => r.blob()).then(createImageBitmap).then(b => b.width)))")
+    favicon = browser.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')")
+    manifest = browser.evaluate("fetch(document.querySelector('link[rel=manifest]').href)"
+                                ".then(r => r.json())")
+    if icons != [48, 192, 256] or favicon != "icon-48.png" or manifest.get("name") != "KORVIDA-Z" \
+            or len(manifest.get("icons", [])) != 3 or not manifest.get("theme_color"):
+        raise Failure("icons %r, favicon %r, manifest %r" % (icons, favicon, manifest))
+    # Written as the page closes, by the page's hook and by a listener of
+    # its own: there after the next load.
+    browser.evaluate("korvidaz.atClose.push(() => Module.FS.writeFile('/korvidaz/CLOSED.KDZ',"
+                     " new Uint8Array(%d).fill(7)));"
+                     " addEventListener('pagehide', () => Module.FS.writeFile("
+                     "'/korvidaz/LATE.KDZ', new Uint8Array(%d).fill(8)))" % (RECORD_SIZE, RECORD_SIZE))
+    browser.load(browser.url + "?after-close")
+    for name in ("CLOSED.KDZ", "LATE.KDZ"):
+        kept = browser.evaluate("Module.FS.analyzePath('/korvidaz/%s').exists &&"
+                                " korvidaz.read('%s').length" % (name, name))
+        stored = browser.evaluate("korvidaz.flush().then(() => (%s))" % STORED)
+        if kept != RECORD_SIZE or stored.get(name) != RECORD_SIZE:
+            raise Failure("%s written as the page closed: %r in the page, IndexedDB %r"
+                          % (name, kept, stored))
+        browser.evaluate("Module.FS.unlink('/korvidaz/%s'); korvidaz.flush()" % name)
+    browser.evaluate(CLEAR_MESSAGE)
+    browser.call("Storage.clearDataForOrigin", session=True, origin=browser.origin,
+                 storageTypes="indexeddb")
+    said = browser.until(MESSAGE, 10, "the page to say its storage was cleared")
+    action = browser.evaluate("document.querySelector('#messageAction button')?.textContent")
+    if "storage was cleared" not in said or action != "Reload":
+        raise Failure("storage cleared: the page says %r, offers %r" % (said, action))
+    before = browser.evaluate("performance.timeOrigin")
+    Page(browser).click_element("#messageAction button")
+    browser.until("performance.timeOrigin !== %r && window.korvidaz && korvidaz.ticks() > 0"
+                  % before, 30, "the reload the message offers")
+    browser.evaluate("korvidazPage.message('A message.')")
+    Page(browser).click_element("#messageClose")
+    if browser.evaluate("[document.getElementById('message').className, %s]" % MESSAGE) != ["", ""]:
+        raise Failure("the close button left the message")
+    browser.evaluate("Module.FS.mkdir('/korvidaz/NOBODY'); korvidaz.flush()")  # as it was
+    return said
+
+
+def test_report_pdf(program, work, pdf_path):
+    """The page's PDF against the desktop's for the same clicks: at most
+    twice its size, the same text as pdftotext reads it, and its font
+    embedded."""
+    home = os.path.join(work, "print")
+    os.makedirs(home)
+    headless_run(program, [], FIRST_START + PRINT, home, 480, "print")
+    folder = os.path.join(home, "NOBODY")
+    desktop = os.path.join(folder, next(f for f in os.listdir(folder) if f.endswith(".pdf")))
+
+    def text(path):
+        run = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True)
+        if run.returncode != 0:
+            raise Failure("pdftotext %s: %s" % (path, run.stderr))
+        # The report's time of day is the page's and the program's own; the
+        # two fonts' layouts differ in blanks only.
+        return [" ".join(re.sub(r"\d\d:\d\d(:\d\d)?", "hh:mm", line).split())
+                for line in run.stdout.splitlines() if line.strip()]
+
+    page_size, desktop_size = os.path.getsize(pdf_path), os.path.getsize(desktop)
+    if page_size > 2 * desktop_size:
+        raise Failure("the page's PDF is %d bytes, more than twice the desktop's %d"
+                      % (page_size, desktop_size))
+    page_text, desktop_text = text(pdf_path), text(desktop)
+    if page_text != desktop_text:
+        differ = next(i for i, (a, b) in enumerate(zip(page_text + [""], desktop_text + [""]))
+                      if a != b)
+        raise Failure("the page's PDF reads %r where the desktop's reads %r (line %d)"
+                      % (page_text[differ:differ + 1], desktop_text[differ:differ + 1], differ))
+    fonts = subprocess.run(["pdffonts", pdf_path], capture_output=True, text=True).stdout
+    if not re.search(r"Type 3 +Custom +yes", fonts):
+        raise Failure("the page's PDF has fonts\n%s" % fonts)
+    return page_size, desktop_size, len(page_text)
+
+
+def pass_rate(browser, rate, seconds=3):
+    """Passes a second at the title with ?pass-rate=rate (or the page's message
+    when the program refuses it)."""
+    browser.load(browser.url + "?pass-rate=%g" % rate)
+    ticks0, t0 = browser.evaluate("korvidaz.ticks()"), time.time()
+    time.sleep(seconds)
+    ticks1, t1 = browser.evaluate("korvidaz.ticks()"), time.time()
+    return (ticks1 - ticks0) / (t1 - t0)
+
+
+def test_offline(args, work):
+    """After one visit the page runs with its server stopped; a new build on
+    the server replaces the kept one at the next visit."""
+    copy = os.path.join(work, "site")
+    os.makedirs(copy)
+    for name in os.listdir(args.page):
+        if name.startswith("korvidaz.") or name == "sw.js" or re.match(r"icon-\d+\.png$", name):
+            shutil.copy(os.path.join(args.page, name), copy)
+    browser = Browser(args.chromium)
+    server, url = serve(copy)
+    port = server.server_address[1]
+    try:
+        browser.load(url)
+        browser.until("navigator.serviceWorker.ready.then(() => caches.open('korvidaz'))"
+                      ".then(c => c.keys()).then(k => k.length >= 7)", 30, "the offline copy")
+        server.shutdown()
+        server.server_close()
+        browser.load(url + "?offline")
+        if not browser.evaluate("!!navigator.serviceWorker.controller"):
+            raise Failure("offline: the page was not served by its service worker")
+        # A new build: the page with a mark of its own.
+        page = os.path.join(copy, "korvidaz.html")
+        open(page, "a").write("<!-- build 2 -->\n")
+        server = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", port), functools.partial(QuietHandler, directory=copy))
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+        browser.load(url + "?online")
+        fresh = browser.evaluate("new XMLSerializer().serializeToString(document).includes('build 2')")
+        server.shutdown()
+        server.server_close()
+        server = None
+        browser.load(url + "?offline-again")
+        kept = browser.evaluate("new XMLSerializer().serializeToString(document).includes('build 2')")
+        if not fresh or not kept:
+            raise Failure("a new build: served fresh %r, kept for offline %r" % (fresh, kept))
+    finally:
+        if server is not None:
+            server.shutdown()
+            server.server_close()
+        browser.close()
+
+
 def run_test(args):
     started = time.time()
     server, url = serve(args.page)
     origin = url.rsplit("/", 1)[0]
     browser = Browser(args.chromium)
+    browser.url, browser.origin, browser.program = url, origin, args.program
     work = tempfile.mkdtemp(prefix="korvidaz-web-test-")
     try:
         # Each screen variant from empty storage: the same session in the page
@@ -660,22 +1043,20 @@ def run_test(args):
         # project, one that is no project file is refused, a taken name is
         # held back, and what is stored survives a reload.
         payload = open(os.path.join(work, "default", "NOBODY", "LAB1.KDZ"), "rb").read()
+        browser.load(url + "?uploads")
+        play(Page(browser), NEXT_START)
         stored = browser.evaluate(
             "korvidaz.upload('LAB2.KDZ', new Uint8Array(atob('%s').split('').map(c => c.charCodeAt(0))))"
             % base64.b64encode(payload).decode())
         if stored != "/korvidaz/NOBODY/LAB2.KDZ":
             raise Failure("an upload went to %r, not into the current project" % stored)
-        refused = [browser.evaluate(
-            "korvidaz.upload(%r, new Uint8Array([1, 2, 3])).then(() => 'stored', e => e.message)"
-            % name) for name in ("notes.txt", "SHORT.KDZ")]
-        if "stored" in refused or "less than one record" not in refused[1]:
-            raise Failure("a file that is no project file was stored: %r" % refused)
+        refused = test_refused_uploads(browser)
         taken = browser.evaluate(
             "korvidaz.upload('LAB2.KDZ', new Uint8Array(%d)).then(() => 'replaced', e => e.exists)"
             % len(payload))
         if taken is not True:
             raise Failure("a second LAB2.KDZ was not held back: %r" % taken)
-        trouble = browser.evaluate("document.getElementById('message').textContent")
+        trouble = browser.evaluate("document.getElementById('messageText').textContent")
         if trouble:
             raise Failure("the page says: " + trouble)
         # A report that appears is offered for download.
@@ -692,7 +1073,22 @@ def run_test(args):
         if back != payload:
             raise Failure("LAB2.KDZ came back changed after a reload")
         print("upload: a project file lands in the current project and survives a reload; "
-              "refused: %s" % "; ".join(refused))
+              "refused unread:\n  %s" % "\n  ".join(refused))
+
+        # A name with a directory part: the file is stored under its own name,
+        # and the page names what it stored.
+        odd = os.path.join(work, "a\\b.KDZ")
+        open(odd, "wb").write(payload)
+        browser.load(url + "?odd-name")
+        play(Page(browser), NEXT_START)
+        Page(browser).upload(odd)
+        said = browser.until(MESSAGE, 10, "the upload's message")
+        if said != "a\\b.KDZ is stored as b.KDZ in NOBODY." or \
+                not browser.evaluate("Module.FS.analyzePath('/korvidaz/NOBODY/b.KDZ').exists"):
+            raise Failure("an upload named a\\b.KDZ: the page says %r" % said)
+        browser.evaluate("Module.FS.unlink('/korvidaz/NOBODY/b.KDZ'); korvidaz.flush()")
+        print("upload through the page's button: %s" % said)
+
 
         # PRINT writes the report into the project, and the page offers it
         # for download (a fast pass rate spares the test the recording's 40 s).
@@ -725,6 +1121,36 @@ def run_test(args):
             raise Failure("PRINT: the report came back changed after a reload")
         print("PRINT: the report %s (%d bytes, %s pages) is offered for download, is in "
               "IndexedDB and survives a reload" % (reports[0].rsplit("/", 1)[1], len(pdf), pages))
+        sizes = test_report_pdf(args.program, work, pdf_path)
+        print("PRINT: the page's PDF is %d bytes, the desktop's %d; pdftotext reads the same %d "
+              "lines from both; its font is embedded" % sizes)
+
+        test_page_controls(browser, work, payload)
+        print("page controls: typing reaches the program after Files, How to use, a message's "
+              "close button and Upload, and a click into the canvas takes the keys from the "
+              "language choice")
+        said = test_two_tabs(browser, work)
+        print("two tabs: the second says %r, starts once the first is closed, finds its LAB1 and "
+              "its own SAVE of LAB1 is refused as already there" % said)
+        width, height = test_viewport(browser, work)
+        print("500 x 400 viewport: the whole screen in %.0f x %.0f, ABOUT at its left edge "
+              "answers" % (width, height))
+        test_swedish_page(browser)
+        print("Swedish: the page's texts and messages follow the program's language; the "
+              "language choice starts it in English")
+        said = test_page_furniture(browser)
+        print("favicon and manifest icons drawn; a write as the page closes is kept; storage "
+              "cleared while open: %r, with Reload; messages close" % said)
+        rate = pass_rate(browser, 1000)
+        if rate < 900:  # the browser's timers alone give about 240
+            raise Failure("?pass-rate=1000 runs %.0f passes a second" % rate)
+        browser.call("Page.navigate", session=True, url=url + "?pass-rate=fast")
+        said = browser.until("location.search === '?pass-rate=fast' &&"
+                             " document.getElementById('ended')?.className === 'shown' && "
+                             + MESSAGE, 20, "the page to say the program refused its pass rate")
+        if "--pass-rate" not in said:
+            raise Failure("?pass-rate=fast: the page says %r" % said)
+        print("?pass-rate=1000: %.0f passes a second; ?pass-rate=fast: %s" % (rate, said))
 
         # Storage full: the program says that neither PRINT's report nor
         # SAVE's file was written, in the same message boxes as the headless
@@ -736,17 +1162,25 @@ def run_test(args):
         full = Browser(args.chromium)
         try:
             full.load(url)
+            # The offline copy counts against the same quota: gone too.
             full.call("Storage.clearDataForOrigin", session=True, origin=origin,
-                      storageTypes="indexeddb")
+                      storageTypes="indexeddb,cache_storage,service_workers")
             # Room for the project's directory, not for a project file.
             full.call("Storage.overrideQuotaForOrigin", session=True, origin=origin,
                       quotaSize=10000)
             full.load(url + "?full&pass-rate=250")
             play(Page(full), FULL_STORAGE, shots)
             said = full.evaluate("korvidaz.flush().then(() =>"
-                                 " document.getElementById('message').textContent)")
+                                 " document.getElementById('messageText').textContent)")
             if said:
                 raise Failure("storage full: the program said so, and the page adds %r" % said)
+            # An upload into the full storage says only that it was not stored.
+            upload = os.path.join(work, "LAB9.KDZ")
+            open(upload, "wb").write(payload)
+            Page(full).upload(upload)
+            said = full.until(MESSAGE, 10, "the upload's message")
+            if said != "LAB9.KDZ could not be stored: the storage is full.":
+                raise Failure("an upload into a full storage: the page says %r" % said)
             stored = full.evaluate(STORED)
             full.load(url + "?after-full")
             left = [f["path"] for f in full.evaluate("korvidaz.files()")]
@@ -772,7 +1206,7 @@ def run_test(args):
             # Asked too early, the old page answers, or the new one has no
             # message element yet.
             said = browser.until("location.search === %r && (%s) &&"
-                                 " document.getElementById('message')?.textContent"
+                                 " document.getElementById('messageText')?.textContent"
                                  % (query, ready), 20, "the page's message without " + label[3:])
             browser.call("Page.removeScriptToEvaluateOnNewDocument", session=True,
                          identifier=added["identifier"])
@@ -806,6 +1240,9 @@ def run_test(args):
               "Backspace takes back one character, Enter accepts; Alt+Enter does not reach "
               "the program (the canvas %s)"
               % ("went full screen" if went else "did not go full screen in headless Chromium"))
+        test_offline(args, work)
+        print("offline: after one visit the page runs with its server stopped; a new build "
+              "replaces the kept one at the next visit with a server")
     finally:
         browser.close()
         server.shutdown()
@@ -816,22 +1253,26 @@ def run_test(args):
 def run_bench(args):
     server, url = serve(args.page)
     browser = Browser(args.chromium)
+    browser.url = url
     try:
         sizes = {}
-        for name in ("korvidaz.wasm", "korvidaz.js"):
+        names = sorted(n for n in os.listdir(args.page) if n.startswith("korvidaz.")
+                       or n == "sw.js" or re.match(r"icon-\d+\.png$", n))
+        for name in names:
             data = open(os.path.join(args.page, name), "rb").read()
             sizes[name] = (len(data), len(gzip.compress(data, 9)))
         raw = sum(s[0] for s in sizes.values())
         packed = sum(s[1] for s in sizes.values())
         for name, (n, z) in sizes.items():
-            print("size %-14s %9d bytes, gzip %8d" % (name, n, z))
-        print("size together     %9d bytes (%.2f MB; goal under 2 MB), gzip %d (%.2f MB)"
+            print("size %-22s %9d bytes, gzip %8d" % (name, n, z))
+        print("size of the whole download %9d bytes (%.2f MB; goal under 2 MB), gzip %d (%.2f MB)"
               % (raw, raw / 1e6, packed, packed / 1e6))
 
         firsts, ups = [], []
         for _ in range(5):
             browser.load(url + "?bench=%d" % len(firsts))
             firsts.append(browser.evaluate("korvidaz.presents[0]"))
+            browser.until("korvidaz.titleUp() !== null", 20, "the title")
             ups.append(browser.evaluate("korvidaz.titleUp()"))
         cold = firsts[0]
         firsts.sort()
@@ -841,14 +1282,27 @@ def run_bench(args):
         print("page load to the title complete (its animation and 1.5 s pause included): "
               "median %.0f ms" % ups[len(ups) // 2])
 
+        def cpu(what, seconds=10):
+            (before, _), ticks0, t0 = (browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"),
+                                       time.time())
+            time.sleep(seconds)
+            (after, processes), ticks1, t1 = (browser.cpu_seconds(),
+                                              browser.evaluate("korvidaz.ticks()"), time.time())
+            print("%s: %.1f %% of one core over all %d of Chromium's processes, %.1f passes a "
+                  "second" % (what, 100 * (after - before) / (t1 - t0), processes,
+                              (ticks1 - ticks0) / (t1 - t0)))
+
         play(Page(browser), FIRST_START + [("wait", 10)])  # to the process screen
-        seconds = 10
-        before, ticks0, t0 = browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"), time.time()
-        time.sleep(seconds)
-        after, ticks1, t1 = browser.cpu_seconds(), browser.evaluate("korvidaz.ticks()"), time.time()
-        print("idle on the process screen: %.1f %% of one core for all of Chromium's processes "
-              "(goal under 5 %%), %.1f passes a second"
-              % (100 * (after - before) / (t1 - t0), (ticks1 - ticks0) / (t1 - t0)))
+        cpu("idle on the process screen (goal under 2 %)")
+        play(Page(browser), OPEN_ARCHIVE[:2] + [("click", 61, 411), ("wait", 10)])
+        cpu("running: the tape recording, its plot drawn on the graph screen")
+        for rate in (1000, 5000):
+            print("?pass-rate=%d: %.0f passes a second at the title" % (rate, pass_rate(browser, rate)))
+
+        browser.load(url + "?pass-rate=250")
+        play(Page(browser), NEXT_START + PRINT)
+        report = next(p for p in browser.evaluate("korvidaz.offered") if p.endswith(".pdf"))
+        print("PRINT's PDF: %d bytes" % len(browser.evaluate("korvidaz.read(%r)" % report)))
     finally:
         browser.close()
         server.shutdown()

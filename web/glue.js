@@ -1,18 +1,25 @@
 // The page's side of the browser backend (platform/web.cpp), linked in front
 // of emscripten's runtime: the command line from the address, the canvas and
-// its whole-number scaling, pointer and keys, the speaker, and the start
-// directory in the browser's persistent storage with its download and upload
-// hooks. The page (web/shell.html) gives the canvas (id "screen") and
-// window.korvidazPage for its messages; everything else lives here.
+// its scaling, pointer and keys, the speaker, and the start directory in the
+// browser's persistent storage (owned by one tab at a time) with its
+// download and upload hooks. The page (web/shell.html) gives the canvas (id
+// "screen") and window.korvidazPage for its texts and messages; everything
+// else lives here.
 
 // The page has said already that this browser cannot run the program.
 if (typeof WebAssembly !== 'object') throw new Error('no WebAssembly');
 
 var korvidazPage = window.korvidazPage || {
+  text: function (key) { return key + ' ' + Array.prototype.slice.call(arguments, 1).join(' '); },
   message: function (text) { console.log(text); },
+  notice: function (text) { if (text) console.log(text); },
   ended: function () {},
   filesChanged: function () {},
 };
+// A page text in the program's language, {0} {1} … filled in.
+function korvidazText() {
+  return String(korvidazPage.text.apply(korvidazPage, arguments));
+}
 
 // Query parameters stand for the command line: ?lang=sv is /S, ?ega --ega,
 // ?pass-rate=HZ --pass-rate HZ.
@@ -33,7 +40,14 @@ function korvidazKeep(text) {
   if (korvidazOutput.length > 5) korvidazOutput.shift();
 }
 Module['print'] = function (text) { korvidazKeep(text); console.log(text); };
-Module['printErr'] = function (text) { korvidazKeep(text); console.warn(text); };
+// The first line on standard error names why the program stopped (the
+// usage that may follow it says nothing new).
+var korvidazFirstError = null;
+Module['printErr'] = function (text) {
+  if (korvidazFirstError === null) korvidazFirstError = text;
+  korvidazKeep(text);
+  console.warn(text);
+};
 
 // ---- the canvas ----
 
@@ -42,13 +56,15 @@ var korvidazContext = null;
 var korvidazHeight = 480;
 var korvidazPresents = [];  // times (ms since the page's start) of the first presents
 
+// Larger room: whole multiples of device pixels, so every screen pixel is a
+// square. Less room than the screen: scaled down to fit, aspect kept.
 function korvidazFit() {
   if (!korvidazCanvas) return;
-  // Whole multiples of device pixels, so every screen pixel is a square.
   var ratio = window.devicePixelRatio || 1;
   var box = korvidazCanvas.parentElement.getBoundingClientRect();
   var free = Math.max(0, window.innerHeight - box.top - 8);
-  var scale = Math.max(1, Math.floor(Math.min(box.width * ratio / 640, free * ratio / korvidazHeight)));
+  var fit = Math.min(box.width * ratio / 640, free * ratio / korvidazHeight);
+  var scale = fit >= 1 ? Math.floor(fit) : Math.max(fit, 0.1);
   korvidazCanvas.style.width = (640 * scale / ratio) + 'px';
   korvidazCanvas.style.height = (korvidazHeight * scale / ratio) + 'px';
 }
@@ -64,12 +80,14 @@ Module.korvidazOpen = function (height) {
   korvidazFit();
   window.addEventListener('resize', korvidazFit);
   korvidazListen();
+  korvidazFocus();
   return 1;
 };
 
-Module.korvidazPresent = function (pixels, height) {
+// The rectangle (x, y, w, h) of the picture that changed.
+Module.korvidazPresent = function (pixels, height, x, y, w, h) {
   var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * height * 4);
-  korvidazContext.putImageData(new ImageData(bytes, 640, height), 0, 0);
+  korvidazContext.putImageData(new ImageData(bytes, 640, height), 0, 0, x, y, w, h);
   if (korvidazPresents.length < 64) korvidazPresents.push(performance.now());
 };
 
@@ -108,8 +126,21 @@ var korvidazExtendedKeys = {
 };
 var korvidazPlainKeys = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
 
+// The keys go to the program unless one of the page's controls has them.
+function korvidazFocus() {
+  if (korvidazCanvas && document.activeElement !== korvidazCanvas)
+    korvidazCanvas.focus({ preventScroll: true });
+}
+
+// Set by the program's wait (web/library.js): ends it early.
+var korvidazWake = null;
+function korvidazInput() {
+  korvidazAudio();
+  if (korvidazWake) korvidazWake();
+}
+
 function korvidazKey(event) {
-  if (event.target && /^(INPUT|BUTTON|TEXTAREA|SELECT)$/.test(event.target.tagName)) return;
+  if (event.target && /^(INPUT|BUTTON|TEXTAREA|SELECT|SUMMARY|A)$/.test(event.target.tagName)) return;
   if (event.key === 'Enter' && event.altKey) {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (korvidazCanvas.requestFullscreen) korvidazCanvas.requestFullscreen();
@@ -138,38 +169,44 @@ function korvidazListen() {
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
   // A press counts on the canvas only; a release or a move anywhere, so a
   // drag that leaves the canvas still ends.
+  // The press's default would focus the canvas; it is prevented (no text
+  // selection, no touch scrolling), so the canvas takes the keys itself.
   canvas.addEventListener('pointerdown', function (e) {
-    korvidazAudio();
+    korvidazFocus();
     korvidazButtons |= korvidazButtonBit(e);
     if (canvas.setPointerCapture) canvas.setPointerCapture(e.pointerId);
     korvidazPointer(e);
+    korvidazInput();
     e.preventDefault();
   });
   window.addEventListener('pointerup', function (e) {
     korvidazButtons &= ~korvidazButtonBit(e);
     korvidazPointer(e);
+    korvidazInput();
   });
   window.addEventListener('pointermove', korvidazPointer);
   window.addEventListener('keydown', function (e) {
-    korvidazAudio();
     korvidazKey(e);
+    if (e.defaultPrevented) korvidazInput();
   });
 }
 
 // ---- the speaker ----
 
 var korvidazAudioContext = null;
+var korvidazSounding = 0;  // beeps still to finish
 
-// Made, or woken, during a user's gesture, which browsers require before
-// they let a page make a sound.
+// Made during a user's gesture, which browsers require before they let a
+// page make a sound, and kept suspended between beeps: a running context
+// costs the browser's audio service a steady share of a core.
 function korvidazAudio() {
   var Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) return null;
+  if (!Context || korvidazAudioContext) return korvidazAudioContext;
   try {
-    if (!korvidazAudioContext) korvidazAudioContext = new Context();
-    if (korvidazAudioContext.state === 'suspended') korvidazAudioContext.resume();
+    korvidazAudioContext = new Context();
+    if (korvidazAudioContext.state === 'running' && !korvidazSounding) korvidazAudioContext.suspend();
   } catch (e) {
-    return null;
+    korvidazAudioContext = null;
   }
   return korvidazAudioContext;
 }
@@ -177,42 +214,70 @@ function korvidazAudio() {
 Module.korvidazBeep = function () {
   var context = korvidazAudio();
   if (!context) return;  // no audio: silence, no error
-  var at = context.currentTime;
-  [220, 110].forEach(function (hz) {
-    var tone = context.createOscillator();
-    var gain = context.createGain();
-    tone.type = 'square';
-    tone.frequency.value = hz;
-    gain.gain.value = 0.12;
-    tone.connect(gain).connect(context.destination);
-    tone.start(at);
-    tone.stop(at + 0.1);
-    at += 0.1;
+  ++korvidazSounding;
+  context.resume().then(function () {
+    var at = context.currentTime;
+    [220, 110].forEach(function (hz) {
+      var tone = context.createOscillator();
+      var gain = context.createGain();
+      tone.type = 'square';
+      tone.frequency.value = hz;
+      gain.gain.value = 0.12;
+      tone.connect(gain).connect(context.destination);
+      tone.start(at);
+      tone.stop(at + 0.1);
+      at += 0.1;
+    });
+  }).catch(function () {}).then(function () {
+    setTimeout(function () {
+      if (--korvidazSounding === 0) context.suspend();
+    }, 300);
   });
 };
 
 // ---- storage: the start directory lives in IndexedDB ----
+//
+// One tab at a time owns it (a Web Lock held for the page's life): each tab
+// copies its whole tree, so two at once would overwrite each other's files.
+// A second tab says so on the page and starts once the first one closes.
+// Writes made while the page closes (no time is left for IndexedDB) go into
+// a journal in localStorage, which is synchronous, and are replayed into
+// the tree when the next page owns the storage.
 
 var korvidazRoot = '/korvidaz';
 var korvidazPersistent = false;
+var korvidazLock = 'korvidaz-start-directory';
+var korvidazJournalKey = 'korvidaz-close-journal';
+var korvidazJournalPending = false;  // replayed, not yet in IndexedDB
+var korvidazClosing = false;
+var korvidazStorageGone = false;     // cleared by the user while open
 
 var korvidazSync = { running: false, again: false, waiting: [] };
 
 // Said once until a copy succeeds again.
 var korvidazProblemSaid = false;
 function korvidazStorageProblem(error) {
-  if (korvidazProblemSaid) return;
+  if (korvidazProblemSaid || korvidazStorageGone) return;
   korvidazProblemSaid = true;
-  korvidazPage.message('Files could not be kept in this browser\'s storage (' +
-      (error && (error.name === 'QuotaExceededError' ? 'it is full' : error.message || error.name || error)) +
-      '): what was written since will be lost when the page closes.');
+  korvidazPage.message(korvidazText('storageProblem', korvidazReason(error)));
 }
 
-// Changes since the last copy began that the program's writer does not
-// answer for itself: its temporary files come and go, and a failure to
-// store one is the program's to report (its fsync fails).
+function korvidazReason(error) {
+  if (error && error.name === 'QuotaExceededError') return korvidazText('storageFull');
+  return String(error && (error.message || error.name) || error);
+}
+
+// Changes since the last copy began that no one else answers for: the
+// program's writer reports its own (its fsync fails, and its temporary
+// files come and go), and so does an upload.
 var korvidazUnstored = 0;
+var korvidazQuiet = 0;
 var korvidazWriterTemporary = /\/\.korvidaz-[^\/]*\.tmp$/;
+
+// Paths changed since the copy under way began, and those that copy holds:
+// what the close journal must keep.
+var korvidazDirty = {};
+var korvidazInFlight = {};
 
 // Copies the tree to IndexedDB, one copy at a time. done(error), if given,
 // is called after a copy that began after this call; quiet, the waiter
@@ -222,6 +287,10 @@ var korvidazWriterTemporary = /\/\.korvidaz-[^\/]*\.tmp$/;
 // copy only when it held changes no one else reports, or a waiter that is
 // not quiet.
 function korvidazStore(done, quiet) {
+  if (korvidazStorageGone) {
+    if (done) done(new Error(korvidazText('storageCleared')));
+    return;
+  }
   if (!korvidazPersistent) {
     if (done) done(null);
     return;
@@ -235,6 +304,8 @@ function korvidazStore(done, quiet) {
   var unstored = korvidazUnstored;
   korvidazSync.waiting = [];
   korvidazUnstored = 0;
+  Object.assign(korvidazInFlight, korvidazDirty);
+  korvidazDirty = {};
   korvidazSync.running = true;
   korvidazSync.again = false;
   var finished = false;
@@ -243,7 +314,14 @@ function korvidazStore(done, quiet) {
     finished = true;
     korvidazAborted = null;
     korvidazSync.running = false;
-    if (!error) korvidazProblemSaid = false;
+    if (!error) {
+      korvidazProblemSaid = false;
+      korvidazInFlight = {};
+      if (korvidazJournalPending && !korvidazClosing) {
+        korvidazJournalPending = false;
+        try { localStorage.removeItem(korvidazJournalKey); } catch (e) {}
+      }
+    }
     if (error) korvidazUnstored += unstored;  // still to be stored
     if (error && korvidazSync.again) {
       korvidazSync.waiting = waiting.concat(korvidazSync.waiting);
@@ -260,9 +338,10 @@ function korvidazStore(done, quiet) {
 
 // A store refused as a whole (a full quota) aborts IndexedDB's transaction
 // without the error emscripten's copy waits for; without this the copy, and
-// a save waiting in fsync, would never finish.
+// a save waiting in fsync, would never finish. A database the browser
+// closes under the page (its site data cleared) is gone for this page.
 var korvidazAborted = null;
-function korvidazWatchAborts() {
+function korvidazWatchDatabase() {
   var getDB = IDBFS.getDB;
   IDBFS.getDB = function (name, callback) {
     getDB(name, function (error, db) {
@@ -272,14 +351,28 @@ function korvidazWatchAborts() {
         db.transaction = function () {
           var t = transaction.apply(db, arguments);
           t.addEventListener('abort', function () {
-            if (korvidazAborted) korvidazAborted(t.error || new Error('the browser refused to store the files'));
+            if (korvidazAborted) korvidazAborted(t.error || new Error(korvidazText('storageRefused')));
           });
           return t;
         };
+        var gone = function () {
+          delete IDBFS.dbs[name];
+          korvidazCleared();
+        };
+        db.addEventListener('close', gone);
+        db.addEventListener('versionchange', function () { db.close(); gone(); });
       }
       callback(error, db);
     });
   };
+}
+
+function korvidazCleared() {
+  if (korvidazStorageGone || korvidazClosing) return;
+  korvidazStorageGone = true;
+  if (korvidazAborted) korvidazAborted(new Error(korvidazText('storageCleared')));
+  korvidazPage.message(korvidazText('storageClearedReload'),
+                       { label: korvidazText('reload'), run: function () { location.reload(); } });
 }
 
 // The program changes files in bursts within one pass: one copy after it.
@@ -294,15 +387,6 @@ function korvidazChanged() {
   }, 0);
 }
 
-// Leaving the page while a copy is still to be made would lose it: the
-// browser asks first.
-window.addEventListener('beforeunload', function (event) {
-  if (korvidazPersistent && (korvidazSync.running || korvidazChangePending)) {
-    event.preventDefault();
-    event.returnValue = '';
-  }
-});
-
 // Resolves once everything written so far is in storage.
 function korvidazFlush() {
   return new Promise(function (resolve) {
@@ -311,34 +395,171 @@ function korvidazFlush() {
   });
 }
 
+function korvidazAbsolute(path) {
+  return PATH_FS.resolve(String(path));
+}
+
 // Wraps the file system's changing operations so that each one schedules
-// a copy; reports (.pdf) that appear are offered for download.
+// a copy and marks its paths for the close journal; reports (.pdf) that
+// appear are offered for download.
 function korvidazTrack() {
-  function wrap(name, changed) {
+  function wrap(name, paths) {
     var original = FS[name];
     FS[name] = function () {
       var result = original.apply(FS, arguments);
-      var path = changed(arguments);
-      if (path) {
-        var made = name === 'close' || name === 'rename';
-        if (made && typeof path === 'string' && /\.pdf$/i.test(path)) korvidazOffer(path);
-        if (typeof path !== 'string' || !korvidazWriterTemporary.test(path)) ++korvidazUnstored;
+      var changed = paths(arguments).filter(function (p) {
+        return typeof p === 'string' && p.indexOf(korvidazRoot + '/') === 0;
+      });
+      if (changed.length) {
+        changed.forEach(function (p) { korvidazDirty[p] = true; });
+        var last = changed[changed.length - 1];
+        if ((name === 'close' || name === 'rename') && /\.pdf$/i.test(last)) korvidazOffer(last);
+        if (!korvidazQuiet && !korvidazWriterTemporary.test(last)) ++korvidazUnstored;
+        if (korvidazJournaled) korvidazJournalNow();  // written as the page closes
         korvidazChanged();
       }
       return result;
     };
   }
-  var inRoot = function (p) { return typeof p === 'string' && p.indexOf(korvidazRoot) === 0; };
-  wrap('close', function (a) { return (a[0].flags & 3) !== 0 && inRoot(a[0].path) && a[0].path; });
-  wrap('rename', function (a) {
-    try {
-      return FS.lookupPath(String(a[1])).path;
-    } catch (e) {
-      return true;
+  wrap('close', function (a) { return (a[0].flags & 3) !== 0 && a[0].path ? [korvidazAbsolute(a[0].path)] : []; });
+  wrap('rename', function (a) { return [korvidazAbsolute(a[0]), korvidazAbsolute(a[1])]; });
+  ['unlink', 'rmdir', 'mkdir', 'truncate'].forEach(function (name) {
+    wrap(name, function (a) { return typeof a[0] === 'string' ? [korvidazAbsolute(a[0])] : []; });
+  });
+}
+
+// ---- the close journal ----
+
+// Hooks that write into the start directory as the page closes (before the
+// journal is made): what they write is kept.
+var korvidazAtClose = [];
+
+function korvidazJournal() {
+  var paths = Object.keys(Object.assign({}, korvidazInFlight, korvidazDirty)).sort();
+  var entries = [];
+  paths.forEach(function (path) {
+    if (korvidazWriterTemporary.test(path)) return;
+    var found = FS.analyzePath(path);
+    if (!found.exists) {
+      entries.push({ path: path, gone: true });
+    } else if (FS.isDir(found.object.mode)) {
+      entries.push({ path: path, dir: true });
+    } else {
+      var bytes = FS.readFile(path), text = '';
+      for (var i = 0; i < bytes.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+      entries.push({ path: path, data: btoa(text) });
     }
   });
-  ['unlink', 'rmdir', 'mkdir', 'truncate'].forEach(function (name) {
-    wrap(name, function (a) { return String(a[0]); });
+  if (entries.length) localStorage.setItem(korvidazJournalKey, JSON.stringify(entries));
+}
+
+// Puts a journal's entries into the tree; they reach IndexedDB with the
+// next copy, which removes the journal.
+function korvidazReplay() {
+  var text = null;
+  try { text = localStorage.getItem(korvidazJournalKey); } catch (e) { return; }
+  if (!text) return;
+  var entries = [];
+  try { entries = JSON.parse(text); } catch (e) {}
+  entries.forEach(function (entry) {
+    try {
+      if (entry.path.indexOf(korvidazRoot + '/') !== 0) return;
+      var found = FS.analyzePath(entry.path);
+      if (entry.gone) {
+        if (found.exists) {
+          if (FS.isDir(found.object.mode)) FS.rmdir(entry.path);
+          else FS.unlink(entry.path);
+        }
+        return;
+      }
+      var parent = entry.path.substring(0, entry.path.lastIndexOf('/'));
+      if (!FS.analyzePath(parent).exists) FS.mkdirTree(parent);
+      if (entry.dir) {
+        if (!found.exists) FS.mkdir(entry.path);
+        return;
+      }
+      var raw = atob(entry.data), bytes = new Uint8Array(raw.length);
+      for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
+      FS.writeFile(entry.path, bytes);
+    } catch (e) {
+      console.warn('close journal: ' + entry.path + ': ' + e);
+    }
+  });
+  korvidazJournalPending = true;
+}
+
+// A page the browser keeps for its back button hides too: it gives the
+// storage up like a closed one, and when it is shown again it loads afresh,
+// since another tab may have changed the files meanwhile.
+// Capturing, so that it runs before any other pagehide listener: from here
+// on the program's fsync does not wait, and a change that any later
+// listener makes is journaled at once.
+var korvidazRelease = null;
+var korvidazJournaled = false;
+function korvidazJournalNow() {
+  try {
+    korvidazJournal();
+    korvidazJournaled = true;
+  } catch (e) {
+    console.warn('close journal: ' + e);
+  }
+}
+window.addEventListener('pagehide', function () {
+  if (korvidazPersistent && !korvidazStorageGone) {
+    korvidazClosing = true;
+    korvidazAtClose.forEach(function (hook) {
+      try { hook(); } catch (e) { console.warn(e); }
+    });
+    korvidazJournalNow();
+  }
+  if (korvidazRelease) {
+    korvidazRelease();
+    korvidazRelease = null;
+    korvidazClosing = true;
+  }
+}, true);
+window.addEventListener('pageshow', function (event) {
+  if (event.persisted && korvidazClosing) location.reload();
+});
+
+// Without a journal (no localStorage) leaving while a copy is still to be
+// made would lose it: the browser asks first.
+var korvidazJournalUsable = (function () {
+  try {
+    localStorage.setItem(korvidazJournalKey + '-probe', '1');
+    localStorage.removeItem(korvidazJournalKey + '-probe');
+    return true;
+  } catch (e) {
+    return false;
+  }
+})();
+window.addEventListener('beforeunload', function (event) {
+  if (!korvidazJournalUsable && korvidazPersistent && (korvidazSync.running || korvidazChangePending)) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
+});
+
+// Waits for the storage: at once when no other tab holds it; else the page
+// says so and the program starts here when the other tab closes.
+function korvidazOwnStorage(start) {
+  if (!navigator.locks) {
+    korvidazPage.message(korvidazText('noLocks'));
+    start();
+    return;
+  }
+  var hold = function () {
+    start();
+    return new Promise(function (resolve) { korvidazRelease = resolve; });  // until pagehide
+  };
+  navigator.locks.request(korvidazLock, { ifAvailable: true }, function (lock) {
+    if (lock) return hold();
+    korvidazPage.notice(korvidazText('otherTab'));
+    navigator.locks.request(korvidazLock, function () {
+      korvidazPage.notice('');
+      return hold();
+    });
   });
 }
 
@@ -351,33 +572,34 @@ Module['preRun'] = [function () {
     storage = null;
   }
   if (storage) {
-    korvidazWatchAborts();
+    korvidazWatchDatabase();
     FS.mount(IDBFS, {}, korvidazRoot);
     addRunDependency('korvidaz-storage');
-    FS.syncfs(true, function (error) {
-      if (error) {
-        korvidazPage.message('This browser keeps no files for this page (' +
-            (error.message || error.name || error) +
-            '): projects last only until the page is closed.');
-      } else {
-        korvidazPersistent = true;
-      }
-      removeRunDependency('korvidaz-storage');
+    korvidazOwnStorage(function () {
+      FS.syncfs(true, function (error) {
+        if (error) {
+          korvidazPage.message(korvidazText('noStorage', korvidazReason(error)));
+        } else {
+          korvidazPersistent = true;
+          korvidazReplay();
+        }
+        removeRunDependency('korvidaz-storage');
+      });
     });
   } else {
-    korvidazPage.message('This browser keeps no files for this page (storage is disabled): ' +
-        'projects last only until the page is closed.');
+    korvidazPage.message(korvidazText('noStorage', korvidazText('storageDisabled')));
   }
   FS.chdir(korvidazRoot);
   korvidazTrack();
 }];
 
 Module['onExit'] = function (code) {
-  korvidazFlush().then(function () { korvidazPage.ended(code, korvidazOutput.slice()); });
+  var said = code !== 0 && korvidazFirstError !== null ? [korvidazFirstError] : korvidazOutput.slice();
+  korvidazFlush().then(function () { korvidazPage.ended(code, said); });
 };
 
 Module['onAbort'] = function (what) {
-  korvidazPage.message('The program stopped with an error: ' + what);
+  korvidazPage.message(korvidazText('aborted', what));
 };
 
 // ---- moving files between the page and the user's own disk ----
@@ -417,58 +639,93 @@ function korvidazOffer(path) {
   if (korvidazPage.offer) korvidazPage.offer(path);
 }
 
-// Why the program refuses bytes as a project file, or null when it takes them.
-function korvidazRefusal(bytes) {
-  var data = Module['_malloc'](bytes.length + 1);
-  var reason = Module['_malloc'](256);
-  HEAPU8.set(bytes, data);
-  var taken = Module['_WebCheckIncomingFile'](data, bytes.length, reason);
-  var text = taken ? null : UTF8ToString(reason);
-  Module['_free'](data);
-  Module['_free'](reason);
-  return text;
+// The program's verdict on a file it is offered (WebIncomingFile): null
+// when it takes it, else the page's sentence of why not.
+var korvidazRefusalTexts = [null, 'notKdz', 'noName', 'longName', 'nameCharacters', 'short',
+                            'long', 'notRecord'];
+function korvidazRefusal(name, length, bytes) {
+  var nameSize = lengthBytesUTF8(name) + 1;
+  var namePtr = Module['_malloc'](nameSize);
+  var limitPtr = Module['_malloc'](8);
+  var data = 0;
+  stringToUTF8(name, namePtr, nameSize);
+  if (bytes) {
+    data = Module['_malloc'](bytes.length + 1);
+    HEAPU8.set(bytes, data);
+  }
+  var code = Module['_WebIncomingFile'](namePtr, length, data, limitPtr);
+  var limit = HEAPF64[limitPtr >> 3];
+  [namePtr, limitPtr, data].forEach(function (p) { if (p) Module['_free'](p); });
+  if (code === 0) return null;
+  return korvidazText(korvidazRefusalTexts[code] || 'notRecord', limit, length);
 }
 
-// A project file from the user's disk lands in the current directory (the
-// project open in the program), written whole or not at all; a file of that
-// name is replaced only when replace is true. Resolves with the path
-// written; rejects with the reason (error.exists when the name is taken),
-// nothing stored.
-function korvidazUpload(name, bytes, replace) {
-  return new Promise(function (resolve, reject) {
-    var base = String(name).replace(/^.*[\\/]/, '');
-    if (!/\.kdz$/i.test(base) || /[\x00-\x1f]/.test(base)) {
-      reject(new Error(base + ' is not a project file (.KDZ)'));
-      return;
-    }
-    var refusal = korvidazRefusal(bytes);
-    if (refusal !== null) {
-      reject(new Error(base + ' is not a project file: ' + refusal));
-      return;
-    }
+function korvidazRefused(message, fields) {
+  var error = new Error(message);
+  Object.assign(error, fields || {});
+  return error;
+}
+
+// A project file from the user's disk (a File, or a name and its bytes)
+// lands in the current directory (the project open in the program), written
+// whole, in IndexedDB too, or not at all; a file of that name is replaced
+// only when replace is true. The name is the file's own without any
+// directory part. A file the program would not take (its name, its length)
+// is refused before it is read. Resolves with the path written; rejects
+// with the page's sentence (error.exists when the name is taken), nothing
+// stored.
+function korvidazUpload(file, bytes, replace) {
+  var given = typeof file === 'string' ? file : file.name;
+  var base = String(given).replace(/^.*[\\/]/, '');
+  var length = bytes instanceof Uint8Array ? bytes.length : file.size;
+  var refusal = korvidazRefusal(base, length, null);
+  if (refusal !== null) return Promise.reject(korvidazRefused(korvidazText('refused', given, refusal)));
+  var read = bytes instanceof Uint8Array ? Promise.resolve(bytes)
+                                         : file.arrayBuffer().then(function (b) { return new Uint8Array(b); });
+  return read.then(function (data) {
+    var refusal = korvidazRefusal(base, data.length, data);
+    if (refusal !== null) throw korvidazRefused(korvidazText('refused', given, refusal));
+    if (korvidazStorageGone) throw korvidazRefused(korvidazText('notStored', given, korvidazText('storageCleared')));
     var dir = FS.cwd();
     var target = dir + '/' + base;
+    var before = FS.analyzePath(target);
+    if (before.exists && !replace)
+      throw korvidazRefused(korvidazText('exists', base), { exists: true });
+    var old = before.exists && !FS.isDir(before.object.mode) ? FS.readFile(target) : null;
     var temporary = dir + '/.upload-' + Date.now() + '.tmp';
-    if (!replace && FS.analyzePath(target).exists) {
-      var taken = new Error(base + ' exists already');
-      taken.exists = true;
-      reject(taken);
-      return;
-    }
+    ++korvidazQuiet;
     try {
-      FS.writeFile(temporary, bytes);
+      FS.writeFile(temporary, data);
       FS.rename(temporary, target);
     } catch (e) {
       try { FS.unlink(temporary); } catch (ignored) {}
-      reject(new Error('cannot store ' + base + ': ' + (e.message || e)));
-      return;
+      throw korvidazRefused(korvidazText('notStored', given, e.message || e));
+    } finally {
+      --korvidazQuiet;
     }
-    korvidazFlush().then(function () { resolve(target); });
+    return new Promise(function (resolve, reject) {
+      korvidazStore(function (error) {
+        if (!error) {
+          resolve(target);
+          return;
+        }
+        // Back to what IndexedDB still holds.
+        ++korvidazQuiet;
+        try {
+          if (old) FS.writeFile(target, old);
+          else FS.unlink(target);
+        } catch (ignored) {}
+        --korvidazQuiet;
+        reject(korvidazRefused(korvidazText('notStored', given, korvidazReason(error))));
+      }, true);
+    });
   });
 }
 
 // For the page and for tests.
 window.korvidaz = {
+  focus: korvidazFocus,
+  atClose: korvidazAtClose,
   files: korvidazFiles,
   download: korvidazDownload,
   upload: korvidazUpload,

@@ -30,13 +30,46 @@ set(KORVIDAZ_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/web/library.js)
 # ASYNCIFY lets NextTick sleep in the middle of any loop of the program;
 # its stack must hold the deepest chain of frames a tick is called from.
 target_link_options(korvidaz PRIVATE
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['korvidaz_sleep']"
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
-  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks','_WebCheckIncomingFile','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks','_WebIncomingFile','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
   --shell-file ${KORVIDAZ_WEB_SHELL} --pre-js ${KORVIDAZ_WEB_GLUE}
   --js-library ${KORVIDAZ_WEB_LIBRARY})
 set_target_properties(korvidaz PROPERTIES SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
   LINK_DEPENDS "${KORVIDAZ_WEB_SHELL};${KORVIDAZ_WEB_GLUE};${KORVIDAZ_WEB_LIBRARY}")
+
+# The page's icons, drawn by the desktop's icon generator compiled for node
+# (the program's own drawing code and palette, PNGs by web_png.cpp).
+add_executable(korvidaz_icongen tools/icongen.cpp)
+target_compile_options(korvidaz_icongen PRIVATE ${KORVIDAZ_WARNINGS})
+target_link_libraries(korvidaz_icongen PRIVATE korvidaz_core)
+# One file, the WebAssembly inside: a node with fetch of its own would
+# otherwise try to fetch the .wasm by its path.
+target_link_options(korvidaz_icongen PRIVATE -sENVIRONMENT=node -sNODERAWFS=1
+  -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
+set_target_properties(korvidaz_icongen PROPERTIES SUFFIX ".js")
+find_program(KORVIDAZ_NODE NAMES node nodejs REQUIRED)
+set(KORVIDAZ_WEB_ICON_SIZES 48 192 256)
+set(KORVIDAZ_WEB_ICONS)
+set(KORVIDAZ_WEB_ICON_COPIES)
+foreach(size ${KORVIDAZ_WEB_ICON_SIZES})
+  list(APPEND KORVIDAZ_WEB_ICONS ${CMAKE_BINARY_DIR}/icon-${size}.png)
+  list(APPEND KORVIDAZ_WEB_ICON_COPIES COMMAND ${CMAKE_COMMAND} -E copy
+       ${CMAKE_BINARY_DIR}/generated/icons/${size}/korvidaz.png ${CMAKE_BINARY_DIR}/icon-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${KORVIDAZ_WEB_ICONS}
+  COMMAND ${KORVIDAZ_NODE} $<TARGET_FILE:korvidaz_icongen> ${CMAKE_BINARY_DIR}/generated/icons
+          ${KORVIDAZ_WEB_ICON_SIZES}
+  ${KORVIDAZ_WEB_ICON_COPIES}
+  DEPENDS korvidaz_icongen
+  COMMENT "Drawing the page's icons"
+  VERBATIM)
+# The service worker and the manifest sit beside the page.
+foreach(file sw.js korvidaz.webmanifest)
+  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+endforeach()
+add_custom_target(korvidaz_web_icons ALL DEPENDS ${KORVIDAZ_WEB_ICONS})
