@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/recovery.h"
 #include "config/texts.h"
 #include "logging/logger.h"
 #include "simulation/model.h"
@@ -223,6 +224,7 @@ bool LoadProject(ProjectFile& file) {
   file.bytes.clear();
   const bool mended = RecordToState(record);
   ShowTapePositionIfOpen();
+  RecoveryLoaded();
   if (mended) ReportFileFailure(TxtValuesMended, file.name);
   return true;
 }
@@ -231,9 +233,11 @@ bool SaveProject(std::string_view name) {
   ProjectRecord record;
   RecordFromState(record);
   std::string error;
-  if (!WriteBytesToFile(Cp437ToUtf8(name), EncodeProjectRecord(record), error)) {
+  const std::string path = Cp437ToUtf8(name);
+  if (!WriteBytesToFile(path, EncodeProjectRecord(record), error)) {
     ReportFileFailure(TxtCannotSaveFile, name);
     return false;
   }
+  RecoverySaved(path);
   return true;
 }

@@ -3,6 +3,7 @@
 #include "archive/file_archive.h"
 #include "archive/incoming_file.h"
 #include "archive/project_file.h"
+#include "archive/recovery.h"
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/file_commands.h"
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
   if (options.fileCommand != FileCommand::kNone) return RunFileCommand(options);
   BindStateValues();
   PlatformCheckIncomingFiles(CheckIncomingFile);
+  // However the program ends, an unsaved recording is kept.
+  PlatformAtEnd(RecoveryAtEnd);
   StartUp(argc, argv, options);
   InitialState();
   SelectProject();

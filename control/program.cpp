@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "archive/file_archive.h"
+#include "archive/recovery.h"
 #include "config/texts.h"
 #include "control/readout_refresh.h"
 #include "control/screens.h"
@@ -121,6 +122,7 @@ bool MainLoopPass() {
 void MainLoop() {
   do {
     NextTick();
+    RecoveryCheckpoint(WallClockSeconds());
   } while (MainLoopPass());
 }
 

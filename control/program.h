@@ -56,7 +56,8 @@ struct PassOutcome {
   ChannelValues logged = {};
 };
 PassOutcome CountModelPass();
-// Runs passes, each after one NextTick, until QuitRequested.
+// Runs passes, each after one NextTick and the recovery file's checkpoint
+// (archive/recovery.h) on the wall clock, until QuitRequested.
 void MainLoop();
 
 // ---- state file and `set` ----

@@ -129,10 +129,25 @@ bool SameNameAnyCase(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+NewFile CreateNewFile(const std::string& path, std::string& error) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return errno == EEXIST ? NewFile::kExists : NewFile::kFailed;
+  }
+  close(fd);
+  return NewFile::kCreated;
+}
+
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entries,
                      std::string& error) {
+  return SearchDirectoryIn(".", pattern, entries, error);
+}
+
+bool SearchDirectoryIn(const std::string& directory, std::string_view pattern,
+                       std::vector<DirectoryEntry>& entries, std::string& error) {
   entries.clear();
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir("."), closedir);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(directory.c_str()), closedir);
   if (!dir) return Fail(error);
   for (;;) {
     errno = 0;
@@ -141,8 +156,9 @@ bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entr
     const std::string_view name = entry->d_name;
     if (name == "." || name == ".." || !NameMatches(pattern, name)) continue;
     DirectoryEntry found{std::string(name), kAttributeArchive};
+    const std::string path = directory + "/" + entry->d_name;
     struct stat info {};
-    if (stat(entry->d_name, &info) == 0 || lstat(entry->d_name, &info) == 0) {
+    if (stat(path.c_str(), &info) == 0 || lstat(path.c_str(), &info) == 0) {
       if (S_ISDIR(info.st_mode)) found.attributes = kAttributeDirectory;
       if ((info.st_mode & S_IWUSR) == 0) found.attributes |= kAttributeReadOnly;
     }

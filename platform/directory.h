@@ -36,6 +36,10 @@ bool MakeDirectory(const std::string& path, std::string& error);
 bool DeleteFile(const std::string& path, std::string& error);
 // An empty directory only.
 bool RemoveDirectory(const std::string& path, std::string& error);
+// Makes path a new empty file, never taking over an entry that is there
+// already (a file, a directory, a link, a dangling one too): kExists then.
+enum class NewFile { kCreated, kExists, kFailed };
+NewFile CreateNewFile(const std::string& path, std::string& error);
 
 // name without its extension: up to the last full stop of its last path
 // component, or whole when that component has none. A component that begins
@@ -56,6 +60,9 @@ bool SameNameAnyCase(std::string_view a, std::string_view b);
 // cannot be read.
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entries,
                      std::string& error);
+// The same in directory instead of the current one.
+bool SearchDirectoryIn(const std::string& directory, std::string_view pattern,
+                       std::vector<DirectoryEntry>& entries, std::string& error);
 
 // What makes a file itself whatever names and links lead to it: its device
 // and inode, links followed. False when path names no file.

@@ -39,10 +39,16 @@ constexpr int kZoomX = 292, kStartX = 115, kPanelButtonY = 258;
 int OkY(int maxY) { return maxY / 2 + 20; }
 constexpr int kOkX = 324;
 
-std::string LastLine(const std::string& out) {
+// The report's line of standard output: the last one but the recovery
+// file's, which follows it when the run recorded something.
+std::string ReportLine(const std::string& out) {
   std::string s = out;
   while (!s.empty() && s.back() == '\n') s.pop_back();
-  const std::size_t nl = s.rfind('\n');
+  std::size_t nl = s.rfind('\n');
+  if (nl != std::string::npos && s.compare(s.size() - 4, 4, ".KDZ") == 0) {
+    s.resize(nl);
+    nl = s.rfind('\n');
+  }
   return nl == std::string::npos ? s : s.substr(nl + 1);
 }
 
@@ -131,7 +137,7 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   EXPECT_EQ(Differences(ShotOf("logger.png"), ShotOf("after.png"), 2, 0, 638, MaxY() - 2), 0);
 
   // The path on standard output, the name from the project and the time.
-  const std::string path = LastLine(r.out);
+  const std::string path = ReportLine(r.out);
   EXPECT_TRUE(std::regex_match(path, std::regex(".*/NOBODY-report-[0-9]{8}-090500\\.pdf"))) << path;
   EXPECT_EQ(fs::path(path).parent_path(), fs::path(dir_) / "NOBODY");  // the project's directory
   ASSERT_TRUE(fs::exists(path));
@@ -207,7 +213,7 @@ TEST_P(PrintScenario, TheThirdPageHoldsTheFiguresOfTheStretchDrawn) {
   // Every line of it on the PDF's third page (whose layout may space words
   // differently); the raw stream has none of it.
   const std::string text =
-      Blanks(Poppler("pdftotext -layout -f 3 -l 3 '" + LastLine(r.out) + "' -", dir_));
+      Blanks(Poppler("pdftotext -layout -f 3 -l 3 '" + ReportLine(r.out) + "' -", dir_));
   for (std::size_t at = 0, end = 0; at < page.size(); at = end + 2) {
     end = page.find("\r\n", at);
     const std::string line = Blanks(Cp437ToUtf8(page.substr(at, end - at)));

@@ -1185,14 +1185,18 @@ def run_test(args):
                 raise Failure("an upload into a full storage: the page says %r" % said)
             stored = full.evaluate(STORED)
             full.load(url + "?after-full")
+            # The recording that could not be saved is kept all the same: the
+            # program's recovery file, which the close journal held.
             left = [f["path"] for f in full.evaluate("korvidaz.files()")]
-            if stored or left or not full.evaluate("Module.FS.analyzePath('/korvidaz/NOBODY').exists"):
+            if stored or left != ["NOBODY/AUTO1.KDZ"] or \
+                    not full.evaluate("Module.FS.analyzePath('/korvidaz/NOBODY').exists"):
                 raise Failure("storage full: IndexedDB holds %r, and after a reload the project "
                               "holds %r" % (stored, left))
         finally:
             full.close()
         print("storage full: the program's messages for PRINT and SAVE equal the headless "
-              "program's on a full disk; the project is kept, nothing of the report or the save")
+              "program's on a full disk; the project is kept, nothing of the report or the save, "
+              "and the unsaved recording in its recovery file")
 
         # A browser without WebAssembly, or with its storage refused, is told
         # so on the page; without storage the program runs all the same.
