@@ -40,6 +40,7 @@ test: build
 bench: build
 	scripts/with-display.sh $(BUILD)/korvidaz_bench
 	scripts/bench-idle.sh $(BUILD)/korvidaz
+	@if [ -d $(BUILD)/python/korvidaz ]; then bench/bench_python.py $(BUILD); fi
 	scripts/bench-memory.sh $(BUILD)/korvidaz
 	scripts/with-display.sh /usr/bin/python3 tests/modbus_live.py bench $(BUILD)/korvidaz
 
@@ -68,7 +69,8 @@ deb: setup
 	@scripts/setup.sh deb
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) CPPFLAGS) $$($(DEB_BUILDFLAGS) CXXFLAGS)" \
-	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) LDFLAGS)" $(CMAKE_FLAGS)
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) LDFLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) LDFLAGS)" $(CMAKE_FLAGS)
 	cmake --build $(DEB_BUILD) -j $(JOBS)
 	cd $(DEB_BUILD) && cpack -G DEB
 

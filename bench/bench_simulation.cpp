@@ -1,6 +1,6 @@
-// Simulation steps per second on one core: plant, controller and a logging
-// tick with recording on (the tape is reset when it reaches its end), and
-// whole main-loop passes without the platform's tick.
+// Simulation steps per second on one core: plant and controller alone, the
+// same with a logging tick with recording on (the tape is reset when it
+// reaches its end), and whole main-loop passes without the platform's tick.
 #include <benchmark/benchmark.h>
 
 #include "config/texts.h"
@@ -53,6 +53,19 @@ void BM_SimulationStep(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_SimulationStep)->ArgName("fullPid")->Arg(0)->Arg(1);
+
+// The plant and the controller alone: what the Python module's step() runs.
+void BM_ModelStep(benchmark::State& state) {
+  StartRecordingRun(false);
+  for (auto _ : state) {
+    PlantStep();
+    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
+  }
+  benchmark::DoNotOptimize(Simulation);
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ModelStep);
 
 void BM_MainLoopPass(benchmark::State& state) {
   StartRecordingRun(false);

@@ -10,13 +10,6 @@
 #include "archive/project_file.h"
 #include "config/texts.h"
 
-namespace {
-
-int Fail(const std::string& line) {
-  std::fprintf(stderr, "korvidaz: %s\n", line.c_str());
-  return 2;
-}
-
 // The whole file must be one record: a longer one is no project file either.
 bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error) {
   std::string bytes, reason;
@@ -34,6 +27,13 @@ bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& 
     return false;
   }
   return DecodeProjectRecord(bytes, record, error);
+}
+
+namespace {
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "korvidaz: %s\n", line.c_str());
+  return 2;
 }
 
 bool IsProjectFileName(const std::string& path) {

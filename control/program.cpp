@@ -69,31 +69,42 @@ void InitialState() {
   ShowMouse();
 }
 
-void CurrentChannelValues(ChannelValues& values) {
-  const SimulationState& s = Simulation;
-  const ChannelValues now = {Controller.Setpoint,  s.TankLevel,        s.GaugeOutput,
+void ChannelValuesOf(const SimulationState& s, const ControllerSettings& controller,
+                     ChannelValues& values) {
+  const ChannelValues now = {controller.Setpoint,  s.TankLevel,        s.GaugeOutput,
                              s.ControlError,       s.ControllerOutput, s.InflowRate,
                              s.OutletValveOpening, s.OutflowRate};
   std::copy(std::begin(now), std::end(now), values);
 }
 
-void CountPass() {
+void CurrentChannelValues(ChannelValues& values) {
+  ChannelValuesOf(Simulation, Controller, values);
+}
+
+PassOutcome CountModelPass() {
+  PassOutcome outcome;
   ++LogPassCounter;
   if (static_cast<double>(LogPassCounter) > Constants.SampleTime * Constants.StepDivider) {
-    ChannelValues values;
-    CurrentChannelValues(values);
-    LoggingTick(values);  // before the step: a sample holds the values from before this pass's step
+    // Before the step: a sample holds the values from before this pass's step.
+    CurrentChannelValues(outcome.logged);
+    LoggingTick(outcome.logged);
     ++LoggingTicks;
     LogPassCounter = 0;
+    outcome.logTick = true;
   }
   ++StepPassCounter;
   if (static_cast<double>(StepPassCounter) > Constants.StepDivider) {
     PlantStep();
     ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
-    ReadoutRefresh();
     ++Steps;
     StepPassCounter = 0;
+    outcome.step = true;
   }
+  return outcome;
+}
+
+void CountPass() {
+  if (CountModelPass().step) ReadoutRefresh();
 }
 
 bool MainLoopPass() {

@@ -41,9 +41,21 @@ void InitialState();
 bool MainLoopPass();
 // The eight values a logging tick records, as they stand now.
 void CurrentChannelValues(ChannelValues& values);
+// The same of a simulation kept apart from the program's (the Python module's sweeps).
+void ChannelValuesOf(const SimulationState& s, const ControllerSettings& controller,
+                     ChannelValues& values);
 // The end of a pass: the logging tick, then the simulation step, each when its
-// pass counter has run past its limit (strictly greater).
+// pass counter has run past its limit (strictly greater); the readouts
+// follow a step.
 void CountPass();
+// CountPass without the readouts, for passes run off screen (the Python
+// module's recordings): what the pass did, and the values a tick logged.
+struct PassOutcome {
+  bool logTick = false;
+  bool step = false;
+  ChannelValues logged = {};
+};
+PassOutcome CountModelPass();
 // Runs passes, each after one NextTick and the recovery file's checkpoint
 // (archive/recovery.h) on the wall clock, until QuitRequested.
 void MainLoop();

@@ -196,7 +196,7 @@ void RestoreSystemDefaults(SystemConstantsPanel& p) {
 }
 
 void ShowSystemConstants(const SystemConstantsPanel& p) {
-  if (!SystemPanel.panel.open) return;
+  if (!p.panel.open) return;
   ShowCharacteristic(p);
   ShowAllConstants(p);
 }

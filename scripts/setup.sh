@@ -10,8 +10,12 @@ set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev zlib1g-dev
           libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base
-          poppler-utils fonts-dejavu-core time libmodbus-dev python3-pymodbus
-          python3-serial-asyncio mbpoll)
+          poppler-utils fonts-dejavu-core time
+          # the Modbus link and its clients in the tests
+          libmodbus-dev python3-pymodbus python3-serial-asyncio mbpoll
+          # the Python module, its tests and its notebooks
+          pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib
+          python3-pytest jupyter-nbconvert python3-ipykernel)
 for group in "$@"; do
   case $group in
     deb) packages+=(dpkg-dev lintian debootstrap) ;;   # make deb, make test-deb

@@ -22,6 +22,10 @@ void PlantStep(SimulationState& state, const SystemConstants& constants,
 double ValveTarget(double u);
 double ValveTarget(double u, const ValveCharacteristic& characteristic);
 
+// The limits of the operator's inputs (the valve openings and the level
+// nudges), in percent; the limits themselves are allowed.
+constexpr double kInputLow = 0.0, kInputHigh = 100.0;
+
 // The plant at rest, for starting a copy of it where a recording stood: the
 // inflow an inlet opening and a valve position give (within its limits), the
 // inlet opening that gives an inflow, and the level at which the outflow
@@ -29,10 +33,6 @@ double ValveTarget(double u, const ValveCharacteristic& characteristic);
 double InflowFor(double inletOpening, double valvePosition);
 double InletOpeningFor(double inflow, double valvePosition);
 double RestingLevel(double inflow, double outletOpening);
-
-// The limits of the operator's inputs (the valve openings and the level
-// nudges), in percent; the limits themselves are allowed.
-constexpr double kInputLow = 0.0, kInputHigh = 100.0;
 
 // value + 0.1, at most 100.0: one pass of a held left button on an input.
 void NudgeUp(double& value);

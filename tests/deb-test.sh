@@ -53,6 +53,15 @@ if command -v readelf >/dev/null; then
   grep -q '__stack_chk_fail' <<<"$symbols" || fail "the packaged program has no stack protector"
   grep -qE '__[a-z]+_chk(@| )' <<<"$symbols" ||
     fail "the packaged program calls no fortified C library function"
+  # The Python module is the same core library, built the same way.
+  for module in "$unpacked"/usr/lib/python3/dist-packages/korvidaz/*.so; do
+    [ -e "$module" ] || continue
+    readelf -lW "$module" | grep -q GNU_RELRO || fail "the Python module has no relro"
+    readelf -dW "$module" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' ||
+      fail "the Python module is not linked with BIND_NOW"
+    readelf --dyn-syms -W "$module" | grep -q '__stack_chk_fail' ||
+      fail "the Python module has no stack protector"
+  done
   rm -rf "$unpacked"
 else
   skip "readelf is not installed (binutils)"
@@ -128,6 +137,9 @@ if in_root sh -c 'cd /tmp/run && korvidaz --headless --script /tmp/title.kzs' >"
 else
   cat "$work/run.log"; fail "the packaged program did not run headless"
 fi
+# As a user would, bytecode and all: the purge must take that away too.
+in_root python3 -c 'import korvidaz; korvidaz.Simulation().step(10)' >"$work/python.log" 2>&1 ||
+  { cat "$work/python.log"; fail "python3 -c 'import korvidaz' after the install"; }
 [ -x "$root/usr/bin/korvidaz" ] && man_page=$(in_root sh -c 'ls /usr/share/man/man1/korvidaz.1.gz' 2>&1)
 [ -n "${man_page:-}" ] || fail "the package did not install its man page"
 

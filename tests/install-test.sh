@@ -33,10 +33,25 @@ fi
   for f in "$source"/examples/*; do
     [ -f "$f" ] && echo "usr/share/doc/korvidaz/examples/${f##*/}"
   done
+  if [ -d "$build/python/korvidaz" ]; then
+    for f in "$build"/python/korvidaz/*.py "$build"/python/korvidaz/*.so; do
+      echo "usr/lib/python3/dist-packages/korvidaz/${f##*/}"
+    done
+    for f in "$source"/examples/notebooks/*.ipynb; do
+      echo "usr/share/doc/korvidaz/examples/notebooks/${f##*/}"
+    done
+  fi
 } | sort >"$work/expected"
 (cd "$root" && find . ! -type d | sed 's|^\./||' | sort) >"$work/installed"
 if ! diff -u "$work/expected" "$work/installed"; then fail "the installed files differ (- expected, + installed)"; fi
 [ -x "$root/usr/bin/korvidaz" ] || fail "usr/bin/korvidaz is not executable"
+
+# The installed Python module imports, from its own directory alone.
+if [ -d "$build/python/korvidaz" ]; then
+  (cd "$work" && PYTHONPATH=$root/usr/lib/python3/dist-packages PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 -c 'import korvidaz, sys; assert korvidaz.__file__.startswith(sys.argv[1]); korvidaz.Simulation().step(10)' \
+    "$root/") || fail "the installed Python module does not import"
+fi
 
 # 2. The installed program runs like the build folder's, from anywhere.
 program=$root/usr/bin/korvidaz
