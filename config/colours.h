@@ -1,9 +1,8 @@
 // Colour configuration: the colour table, the colour file and the graphics
 // start-up.
 //
-// Owned here: ColourTable (config/colour_table.h), ColourFileName, and GraphMode, MaxX and MaxY (the
-// screen's mode and size as the graphics start-up found them, kept for the
-// state file).
+// Owned here: ColourTable (config/colour_table.h), ColourFileName, and GraphMode, MaxX and MaxY
+// (the screen's mode and size as the graphics start-up found them, kept for the state file).
 //
 // The colour file "korvidaz.cfg" holds 40 whole numbers on 11 lines (5 3 3 4
 // 4 4 3 2 8 1 3 values). A value is an optional sign and decimal digits, or

@@ -348,10 +348,10 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtRecoveryNotWritten>("TxtRecoveryNotWritten",
                                "Recovery file NOT written : ", "Reservfilen skrevs INTE : "),
     // Printer failures, each followed by the name of what was not written
-    Key<TxtReportNotWritten>("TxtReportNotWritten", "Report NOT written: ",
-                             "Rapporten skrevs INTE: "),
-    Key<TxtPrinterNotWritten>("TxtPrinterNotWritten", "Printer file NOT written: ",
-                              "Skrivarfilen skrevs INTE: "),
+    Key<TxtReportNotWritten>("TxtReportNotWritten",
+                             "Report NOT written: ", "Rapporten skrevs INTE: "),
+    Key<TxtPrinterNotWritten>("TxtPrinterNotWritten",
+                              "Printer file NOT written: ", "Skrivarfilen skrevs INTE: "),
     // Figures of a recording
     Key<TxtFigNoStep>("TxtFigNoStep", "No usable step.", "Inget användbart steg."),
     Key<TxtFigNothingRecorded>("TxtFigNothingRecorded",

@@ -28,8 +28,8 @@ struct PlatformOptions {
   // The whole file, read with the options; shared, so that a copy of the
   // options never copies a script of many megabytes.
   std::shared_ptr<const std::string> scriptText;
-  bool ega = false;        // 640 x 350 instead of 640 x 480
-  int scale = 0;           // window scale, 0 = the largest that fits
+  bool ega = false;  // 640 x 350 instead of 640 x 480
+  int scale = 0;     // window scale, 0 = the largest that fits
   double passRate = kDefaultPassRate;
   std::string printerPath;  // raw printer stream, appended; empty = none
   std::string modbusHost = "127.0.0.1";

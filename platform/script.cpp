@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/echo_text.h"
+#include "platform/platform.h"
 #include "platform/read_file.h"
 #include "platform/state_table.h"
 
@@ -216,10 +217,16 @@ struct KeyName {
   std::uint8_t scan;  // extended keys: the scan code after the 0
 };
 constexpr KeyName kKeys[] = {
-    {"enter", 13, 0}, {"backspace", 8, 0}, {"escape", 27, 0}, {"tab", 9, 0},   {"up", 0, 72},
-    {"down", 0, 80},  {"left", 0, 75},     {"right", 0, 77},  {"home", 0, 71}, {"end", 0, 79},
-    {"f1", 0, 59},    {"f2", 0, 60},       {"f3", 0, 61},     {"f4", 0, 62},   {"f5", 0, 63},
-    {"f6", 0, 64},    {"f7", 0, 65},       {"f8", 0, 66},     {"f9", 0, 67},   {"f10", 0, 68},
+    {"enter", kEnterKey, 0}, {"backspace", kBackspaceKey, 0},
+    {"escape", 27, 0},       {"tab", 9, 0},
+    {"up", 0, 72},           {"down", 0, 80},
+    {"left", 0, 75},         {"right", 0, 77},
+    {"home", 0, 71},         {"end", 0, 79},
+    {"f1", 0, 59},           {"f2", 0, 60},
+    {"f3", 0, 61},           {"f4", 0, 62},
+    {"f5", 0, 63},           {"f6", 0, 64},
+    {"f7", 0, 65},           {"f8", 0, 66},
+    {"f9", 0, 67},           {"f10", 0, 68},
 };
 
 bool ParseKey(const Line& line, Script& out, std::string& error) {

@@ -20,10 +20,9 @@ using StateTextGetter = std::string (*)();
 void BindFlag(const char* name, bool* value, bool settable = false, StateSetHook onSet = nullptr);
 void BindInt16(const char* name, std::int16_t* value, bool settable = false,
                StateSetHook onSet = nullptr);
-void BindInt64(const char* name, const std::int64_t* value);  // counts, read only
+void BindInt64(const char* name, const std::int64_t* value);    // counts, read only
 void BindUInt64(const char* name, const std::uint64_t* value);  // counts, read only
-void BindReal(const char* name, double* value, bool settable = false,
-              StateSetHook onSet = nullptr);
+void BindReal(const char* name, double* value, bool settable = false, StateSetHook onSet = nullptr);
 void BindText(const char* name, StateTextGetter get);
 // A path: UTF-8 bytes as the file system holds them, written as they are.
 void BindPathText(const char* name, StateTextGetter get);

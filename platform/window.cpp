@@ -86,6 +86,8 @@ struct ExtendedKey {
   SDL_Keycode key;
   std::uint8_t scan;
 };
+// Four to a row, as the keys stand together on the keyboard.
+// clang-format off
 constexpr ExtendedKey kExtendedKeys[] = {
     {SDLK_UP, 72},     {SDLK_DOWN, 80},     {SDLK_LEFT, 75},   {SDLK_RIGHT, 77},
     {SDLK_HOME, 71},   {SDLK_END, 79},      {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81},
@@ -93,6 +95,7 @@ constexpr ExtendedKey kExtendedKeys[] = {
     {SDLK_F3, 61},     {SDLK_F4, 62},       {SDLK_F5, 63},     {SDLK_F6, 64},
     {SDLK_F7, 65},     {SDLK_F8, 66},       {SDLK_F9, 67},     {SDLK_F10, 68},
 };
+// clang-format on
 
 void KeyDown(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
@@ -106,11 +109,20 @@ void KeyDown(const SDL_KeyboardEvent& event) {
   }
   switch (key) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: FeedKey(kEnterKey); return;
-    case SDLK_BACKSPACE: FeedKey(kBackspaceKey); return;
-    case SDLK_ESCAPE: FeedKey(27); return;
-    case SDLK_TAB: FeedKey(9); return;
-    default: break;
+    case SDLK_KP_ENTER:
+      FeedKey(kEnterKey);
+      return;
+    case SDLK_BACKSPACE:
+      FeedKey(kBackspaceKey);
+      return;
+    case SDLK_ESCAPE:
+      FeedKey(27);
+      return;
+    case SDLK_TAB:
+      FeedKey(9);
+      return;
+    default:
+      break;
   }
   for (const ExtendedKey& k : kExtendedKeys) {
     if (k.key == key) {
@@ -131,8 +143,11 @@ void PumpEvents() {
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
-      case SDL_QUIT: PlatformQuit(0);
-      case SDL_MOUSEMOTION: FeedMouse(event.motion.x, event.motion.y); break;
+      case SDL_QUIT:
+        PlatformQuit(0);
+      case SDL_MOUSEMOTION:
+        FeedMouse(event.motion.x, event.motion.y);
+        break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
         FeedMouse(event.button.x, event.button.y);
@@ -141,15 +156,20 @@ void PumpEvents() {
         FeedPointerButtons(buttons);
         break;
       }
-      case SDL_KEYDOWN: KeyDown(event.key); break;
-      case SDL_TEXTINPUT: TextInput(event.text.text); break;
+      case SDL_KEYDOWN:
+        KeyDown(event.key);
+        break;
+      case SDL_TEXTINPUT:
+        TextInput(event.text.text);
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           exposed = true;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -197,8 +217,8 @@ bool VideoStart(std::string& reason) {
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
-  const bool invisible =
-      driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  const bool invisible = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 ||
+                                               std::strcmp(driver, "dummy") == 0);
   if (invisible && (asked == nullptr || std::strcmp(asked, driver) != 0)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     reason = "no display available";
@@ -288,7 +308,8 @@ void WindowWarpPointer(int x, int y) {
   int wx = 0, wy = 0;
   SDL_RenderLogicalToWindow(renderer, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
                             &wx, &wy);
-  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_FOCUS) != 0) SDL_WarpMouseInWindow(window, wx, wy);
+  if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_FOCUS) != 0)
+    SDL_WarpMouseInWindow(window, wx, wy);
 }
 
 void WindowBeep() {
@@ -322,7 +343,8 @@ void WindowBeep() {
   for (int hz : {220, 110}) {
     const int samples = 22050 / 10;
     const int half = 22050 / (2 * hz);
-    for (int i = 0; i < samples; ++i) wave.push_back(static_cast<std::int16_t>((i / half) % 2 ? -6000 : 6000));
+    for (int i = 0; i < samples; ++i)
+      wave.push_back(static_cast<std::int16_t>((i / half) % 2 ? -6000 : 6000));
   }
   SDL_QueueAudio(audio, wave.data(), static_cast<Uint32>(wave.size() * sizeof(std::int16_t)));
 }

@@ -10,7 +10,7 @@ set -eu
 packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev zlib1g-dev
           libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base
-          poppler-utils fonts-dejavu-core time
+          poppler-utils fonts-dejavu-core time clang-format
           # the Modbus link and its clients in the tests
           libmodbus-dev python3-pymodbus python3-serial-asyncio mbpoll
           # the Python module, its tests and its notebooks

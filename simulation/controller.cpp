@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 namespace {
 
 constexpr double kGainNumerator = 100.0;

@@ -93,4 +93,3 @@ constexpr double kMaxStepDivider = 100.0;
 bool MendSystemConstants(SystemConstants& constants, ValveCharacteristic& characteristic);
 // The same on Constants and Characteristic.
 bool SanitiseSystemConstants();
-

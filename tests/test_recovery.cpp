@@ -113,9 +113,9 @@ TEST(Recovery, EveryWayOutKeepsTheRecordingForGet) {
 TEST(Recovery, AFailureAtTheEndIsOneLineAndLeavesNothing) {
   const std::string dir = MakeTempDir("full");
   // A file size limit below one record: every write fails.
-  const RunResult r = RunKorvidaz(dir, {}, std::string(kToProcessScreen) +
-                                               "set RecordingOn true\nwait 40\nquit\n",
-                                  true, RunLimits{.fileSizeLimit = 4096});
+  const RunResult r =
+      RunKorvidaz(dir, {}, std::string(kToProcessScreen) + "set RecordingOn true\nwait 40\nquit\n",
+                  true, RunLimits{.fileSizeLimit = 4096});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.err, "korvidaz: recovery file AUTO1.KDZ not written: File too large\n");
   EXPECT_EQ(r.out.find(".KDZ"), std::string::npos) << r.out;

@@ -38,7 +38,8 @@ TEST_F(Services, PositionIsClampedToTheRanges) {
   struct Case {
     int x, y, seenX, seenY;
   };
-  const Case cases[] = {{0, 0, 1, 1}, {639, 479, 634, 474}, {-5000, 320, 1, 320}, {300, 200, 300, 200}};
+  const Case cases[] = {
+      {0, 0, 1, 1}, {639, 479, 634, 474}, {-5000, 320, 1, 320}, {300, 200, 300, 200}};
   for (const Case& c : cases) {
     FeedPointerPosition(c.x, c.y);
     Tick();

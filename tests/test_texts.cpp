@@ -101,11 +101,11 @@ TEST(TextCatalogue, ConvertsTheLettersToCodePage437) {
             "\x86\x84\x94\x8F\x8E\x99");  // å ä ö Å Ä Ö
   EXPECT_EQ(Utf8ToCp437Lossy("caf\xC3\xA9 \xC3\xBC"), "caf\x82 \x81");
   EXPECT_EQ(Utf8ToCp437Lossy("a\xE2\x82\xAC"
-                           "b"),
+                             "b"),
             "a?b");  // the euro sign has none
   EXPECT_EQ(Utf8ToCp437Lossy("a\xFF"
-                           "b"),
-            "a?b");                          // not UTF-8
+                             "b"),
+            "a?b");                            // not UTF-8
   EXPECT_EQ(Utf8ToCp437Lossy("a\xC3"), "a?");  // cut short
   EXPECT_EQ(Utf8ToCp437Lossy("\xC3(x"), "?(x");
 }

@@ -19,8 +19,8 @@ struct Text {
   std::array<char, N> chars{};
 
   Text() = default;
-  Text(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose
-  Text(const char* s) { Assign(s); }       // NOLINT
+  Text(std::string_view s) { Assign(s); }    // NOLINT: implicit on purpose
+  Text(const char* s) { Assign(s); }         // NOLINT
   Text(const std::string& s) { Assign(s); }  // NOLINT
 
   void Assign(std::string_view s) {
