@@ -106,6 +106,8 @@ Text<35> TxtCannotReadFile;
 Text<35> TxtFileTooShort;
 Text<35> TxtCannotSaveFile;
 Text<35> TxtCannotEraseFile;
+Text<35> TxtValuesMended;
+Text<35> TxtRecoveryNotWritten;
 Text<30> TxtReportNotWritten;
 Text<30> TxtPrinterNotWritten;
 Text<78> TxtFigNoStep;
@@ -341,6 +343,10 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtCannotSaveFile>("TxtCannotSaveFile", "Cannot save file : ", "Kan inte spara filen : "),
     Key<TxtCannotEraseFile>("TxtCannotEraseFile",
                             "Cannot erase file : ", "Kan inte radera filen : "),
+    Key<TxtValuesMended>("TxtValuesMended",
+                         "Values out of range corrected : ", "Värden utanför gränserna rättade : "),
+    Key<TxtRecoveryNotWritten>("TxtRecoveryNotWritten",
+                               "Recovery file NOT written : ", "Reservfilen skrevs INTE : "),
     // Printer failures, each followed by the name of what was not written
     Key<TxtReportNotWritten>("TxtReportNotWritten", "Report NOT written: ",
                              "Rapporten skrevs INTE: "),

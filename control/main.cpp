@@ -3,6 +3,7 @@
 #include "archive/file_archive.h"
 #include "archive/incoming_file.h"
 #include "archive/project_file.h"
+#include "archive/recovery.h"
 #include "config/colours.h"
 #include "config/texts.h"
 #include "control/file_commands.h"
@@ -50,6 +51,8 @@ int main(int argc, char** argv) {
   BindStateValues();
   PlatformCheckIncomingFiles(CheckIncomingFile);
   InstallModbusMap();
+  // However the program ends, an unsaved recording is kept.
+  PlatformAtEnd(RecoveryAtEnd);
   StartUp(argc, argv, options);
   InitialState();
   SelectProject();

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "archive/file_archive.h"
+#include "archive/recovery.h"
 #include "config/texts.h"
 #include "control/modbus_map.h"
 #include "control/readout_refresh.h"
@@ -114,6 +115,7 @@ void MainLoop() {
     OpenModbusWrites(true);
     NextTick();
     OpenModbusWrites(false);
+    RecoveryCheckpoint(WallClockSeconds());
   } while (MainLoopPass());
 }
 

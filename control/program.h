@@ -44,7 +44,8 @@ void CurrentChannelValues(ChannelValues& values);
 // The end of a pass: the logging tick, then the simulation step, each when its
 // pass counter has run past its limit (strictly greater).
 void CountPass();
-// Runs passes, each after one NextTick, until QuitRequested.
+// Runs passes, each after one NextTick and the recovery file's checkpoint
+// (archive/recovery.h) on the wall clock, until QuitRequested.
 void MainLoop();
 
 // ---- state file and `set` ----

@@ -8,6 +8,7 @@ std::int16_t LogBuffer[kChannels][kTapeLength];
 std::int16_t TapePosition = 1;
 bool RecordingOn = false;
 bool TapeAtEnd = false;
+std::uint64_t SamplesRecorded = 0;
 std::int16_t ZoomFactor = 1;
 std::int16_t StartPosition = 2;
 ChannelSetupTable ChannelSetup;
@@ -66,6 +67,7 @@ void RecordSample(const ChannelValues& values) {
   const int k = TapePosition - 1;
   for (int c = 0; c < kChannels; ++c) LogBuffer[c][k] = SampleFor(values[c]);
   ++TapePosition;
+  ++SamplesRecorded;
   if (PanelOpen()) ShowPosition(TapePosition);
 }
 

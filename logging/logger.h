@@ -30,6 +30,9 @@ inline std::int16_t& LogSample(int channel, int index) { return LogBuffer[channe
 extern std::int16_t TapePosition;
 extern bool RecordingOn;
 extern bool TapeAtEnd;
+// Samples recorded since the program started, whatever became of them since:
+// the recovery file (archive/recovery.h) tells unsaved ones by it.
+extern std::uint64_t SamplesRecorded;
 
 // The plotter's settings: sample step per pixel column (1..5) and the first
 // sample drawn (1..2999).

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 
 #include "platform/graphics.h"
 #include "platform/headless.h"
@@ -27,6 +29,49 @@ std::uint64_t ticks = 0;
 int drawingDepth = 0;
 IncomingFileCheck incomingFileCheck = nullptr;
 int outputError = 0;  // the first failure of PlatformPrint
+EndHook endHook = nullptr;
+bool endHookRunning = false;
+
+// The signal handler only notes the signal; the program acts on it at its
+// next tick, where ending is safe. SA_RESETHAND: a second one of the same
+// kind finds the default action and ends the process at once.
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+volatile std::sig_atomic_t pendingSignal = 0;
+
+extern "C" void NoteEndSignal(int number) { pendingSignal = number; }
+
+// Catches the three, or puts back the default action of those it caught.
+void CatchEndSignals(bool on) {
+  static bool caught[std::size(kEndSignals)] = {};
+  struct sigaction action {};
+  action.sa_handler = on ? NoteEndSignal : SIG_DFL;
+  action.sa_flags = on ? SA_RESETHAND | SA_RESTART : 0;
+  sigemptyset(&action.sa_mask);
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    struct sigaction now {};
+    // A signal ignored from the start (nohup) stays ignored.
+    const bool ignored = sigaction(kEndSignals[i], nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+    if (on ? ignored : !caught[i]) continue;
+    sigaction(kEndSignals[i], &action, nullptr);
+    caught[i] = on;
+  }
+  pendingSignal = 0;
+}
+
+// Never again from inside itself (a quit within the hook).
+void RunEndHook() {
+  if (endHook == nullptr || endHookRunning) return;
+  endHookRunning = true;
+  endHook();
+  endHookRunning = false;
+}
+
+void ReturnToStartDirectory() {
+  if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0) {
+    std::perror("korvidaz: cannot return to the start directory");
+    std::_Exit(1);
+  }
+}
 
 // The driver's view of the pointer.
 struct Pointer {
@@ -53,6 +98,7 @@ void ClampPointer() {
 }  // namespace
 
 void PlatformStart(const PlatformOptions& options) {
+  CatchEndSignals(true);
   started = options;
   // Parsed below; the steps are all the run needs of it.
   started.scriptText.reset();
@@ -82,6 +128,8 @@ void PlatformReset() {
   pointer = Pointer{};
   keyHead = keyCount = 0;
   drawingDepth = 0;
+  endHook = nullptr;
+  CatchEndSignals(false);
   PrinterReset();
 }
 const std::string& PlatformStartDirectory() { return startDirectory; }
@@ -117,13 +165,42 @@ int PlatformFinishOutput(int code) {
 }
 
 void PlatformQuit(int code) {
+  RunEndHook();
+  endHook = nullptr;
   code = PlatformFinishOutput(code);
   PlatformCloseGraphics();
-  if (!startDirectory.empty() && chdir(startDirectory.c_str()) != 0) {
-    std::perror("korvidaz: cannot return to the start directory");
-    std::_Exit(1);
-  }
+  ReturnToStartDirectory();
   std::exit(code);
+}
+
+void PlatformAtEnd(EndHook hook) { endHook = hook; }
+
+void PlatformRunEndHook() { RunEndHook(); }
+
+void PlatformCheckSignals() {
+  const int number = pendingSignal;
+  if (number == 0 || endHookRunning) return;
+  RunEndHook();
+  endHook = nullptr;
+  PlatformFinishOutput(0);  // a standard output that failed is named all the same
+  std::fflush(nullptr);
+  PlatformCloseGraphics();
+  ReturnToStartDirectory();
+  // The default action now (SA_RESETHAND): the parent sees the signal.
+  std::signal(number, SIG_DFL);
+  std::raise(number);
+  std::_Exit(128 + number);
+}
+
+void PrintPathLine(std::string_view path) {
+  // The start-up messages leave their last line open (the mouse line has no
+  // line end), so the first path of a run starts a line of its own.
+  static bool pathShown = false;
+  std::string line(pathShown ? "" : "\n");
+  line.append(path);
+  line += '\n';
+  PlatformPrint(line);
+  pathShown = true;
 }
 
 bool PointerPresent() { return true; }
@@ -190,6 +267,12 @@ std::uint8_t KeyRead() {
   return code;
 }
 
+double WallClockSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 TimeOfDay ClockRead() {
   TimeOfDay t;
   if (headless && HeadlessClock(t)) return t;
@@ -209,6 +292,7 @@ void SpeakerBeep() {
 }
 
 void NextTick() {
+  PlatformCheckSignals();
   ++ticks;
   ModbusNewTick();
   // The window serves while it sleeps; everywhere else a tick answers what
@@ -226,6 +310,7 @@ void NextTick() {
 }
 
 void PlatformDelay(int milliseconds) {
+  PlatformCheckSignals();
   if (graphicsOpen && !headless) WindowDelay(milliseconds);
 }
 

@@ -28,10 +28,18 @@ struct DirectoryEntry {
 
 bool ReadCurrentDirectory(std::string& path, std::string& error);
 bool ChangeDirectory(const std::string& path, std::string& error);
+// Changes into name, a directory of the current directory, only when it is a
+// real directory: a symbolic link, even to a directory, is refused (the
+// system's reason for it), so nothing entered this way leads elsewhere.
+bool EnterRealDirectory(const std::string& name, std::string& error);
 bool MakeDirectory(const std::string& path, std::string& error);
 bool DeleteFile(const std::string& path, std::string& error);
 // An empty directory only.
 bool RemoveDirectory(const std::string& path, std::string& error);
+// Makes path a new empty file, never taking over an entry that is there
+// already (a file, a directory, a link, a dangling one too): kExists then.
+enum class NewFile { kCreated, kExists, kFailed };
+NewFile CreateNewFile(const std::string& path, std::string& error);
 
 // name without its extension: up to the last full stop of its last path
 // component, or whole when that component has none. A component that begins
@@ -43,11 +51,18 @@ std::string_view WithoutExtension(std::string_view name);
 // exactly; in each part '*' stands for any run of bytes and '?' for one
 // byte. A name without a full stop matches only a pattern without one.
 bool NameMatches(std::string_view pattern, std::string_view name);
+// True when a and b (UTF-8) are the same name to a file system that ignores
+// case: ASCII and the Latin-1 letters (the accented letters code page 437
+// holds) are compared without regard to case, every other byte exactly.
+bool SameNameAnyCase(std::string_view a, std::string_view b);
 // Every entry of the current directory that matches pattern, in the order
 // the system returns them ("." and ".." never). False when the directory
 // cannot be read.
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entries,
                      std::string& error);
+// The same in directory instead of the current one.
+bool SearchDirectoryIn(const std::string& directory, std::string_view pattern,
+                       std::vector<DirectoryEntry>& entries, std::string& error);
 
 // What makes a file itself whatever names and links lead to it: its device
 // and inode, links followed. False when path names no file.

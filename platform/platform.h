@@ -61,8 +61,9 @@ const std::string& PlatformStartDirectory();
 bool PlatformOpenGraphics(std::string& reason);
 void PlatformCloseGraphics();
 
-// Ends the program now: the start directory current again, the given exit
-// code. Used by `quit`, the end of a script and the window's close button.
+// Ends the program now: the end hook, the start directory current again, the
+// given exit code. Used by `quit`, the end of a script and the window's close
+// button.
 [[noreturn]] void PlatformQuit(int code);
 // Flushes standard output. When what the program wrote there did not all
 // arrive (a full disk, /dev/full, a closed stream): one line on standard
@@ -71,6 +72,16 @@ int PlatformFinishOutput(int code);
 // Writes text to standard output at once (a line the user should see before
 // the program waits). A failure is kept for PlatformFinishOutput to name.
 void PlatformPrint(std::string_view text);
+
+// The program's last act, run once when it ends by any route but a crash:
+// PlatformQuit; SIGTERM, SIGHUP or SIGINT, acted on at the next tick or
+// delay (from whatever loop is running), after which the process dies of
+// that signal as it would have; the browser page closed (which may come back
+// from the browser's cache and go on, so the hook may run again later). It
+// runs outside every loop and must not tick or wait for input. A second
+// signal of the same kind while it runs ends the process at once.
+using EndHook = void (*)();
+void PlatformAtEnd(EndHook hook);
 
 // ---- pointer: the mouse driver's semantics ----
 // Hide counter as in the driver: visible when 0; each hide undone by one
@@ -98,6 +109,13 @@ struct TimeOfDay {
   int hour = 0, minute = 0, second = 0, hundredth = 0;
 };
 TimeOfDay ClockRead();
+// Seconds of real time from an arbitrary start, never going back: the same
+// in every backend, headless too (a script's `clock` leaves it alone).
+double WallClockSeconds();
+
+// A file the program wrote (the report, the recovery file): its path on a
+// line of its own on standard output.
+void PrintPathLine(std::string_view path);
 
 // ---- speaker: the about box's two tones; silent where there is no audio ----
 void SpeakerBeep();
@@ -151,3 +169,8 @@ void FeedKey(std::uint8_t code);
 std::uint64_t TickCount();
 // True between DrawingBegin and DrawingEnd.
 bool PlatformDrawing();
+// Ends the process as PlatformAtEnd says when a termination signal has come:
+// NextTick and PlatformDelay call it, and so does a backend's long sleep.
+void PlatformCheckSignals();
+// The end hook now, without ending (the browser page going away).
+void PlatformRunEndHook();

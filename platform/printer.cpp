@@ -33,9 +33,6 @@ struct Job {
 
 Job job;
 std::string streamPath;
-// The start-up messages leave their last line open (the mouse line has no
-// line end), so the first path of a run starts a line of its own.
-bool pathShown = false;
 
 bool Visible(const PrintPage& page) {
   if (page.screen) return true;
@@ -173,6 +170,10 @@ void PrinterBegin() { job = Job{}; }
 
 void PrinterText(std::string_view bytes) {
   job.raw.append(bytes);
+  PrinterDocumentText(bytes);
+}
+
+void PrinterDocumentText(std::string_view bytes) {
   for (char c : bytes) {
     switch (c) {
       case '\r':
@@ -216,8 +217,7 @@ PrinterResult PrinterFinish(std::string_view documentName) {
     std::string here, unknown;
     const std::string shown =
         ReadCurrentDirectory(here, unknown) ? (std::filesystem::path(here) / name).string() : name;
-    PlatformPrint((pathShown ? "" : "\n") + shown + "\n");
-    pathShown = true;
+    PrintPathLine(shown);
   }
   if (!streamPath.empty()) {
     result.streamUsed = true;

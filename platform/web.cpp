@@ -188,6 +188,10 @@ EMSCRIPTEN_KEEPALIVE void WebFeedKey(int code) {
   }
 }
 
+// The page is going away (or into the browser's cache): the program's end
+// hook runs now, as at any other end; a page that comes back goes on.
+EMSCRIPTEN_KEEPALIVE void WebPageClosing() { PlatformRunEndHook(); }
+
 // Passes so far, for the page's tests.
 EMSCRIPTEN_KEEPALIVE double WebTicks() { return static_cast<double>(TickCount()); }
 

@@ -172,6 +172,7 @@ void SleepUntil(Clock::time_point t) {
       SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(left - 1, 50)));
     }
     PumpEvents();
+    PlatformCheckSignals();  // a slow pass rate must not hold back SIGTERM
   }
 }
 
@@ -189,6 +190,8 @@ bool VideoStart(std::string& reason) {
     reason = "no display available";
     return false;
   }
+  // The platform handles SIGINT and SIGTERM itself (backend.cpp).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     reason = SDL_GetError();
     return false;

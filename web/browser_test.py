@@ -144,7 +144,9 @@ MESSAGE_OK = ("click", 324, on_height(259, 194))
 # nor the saved file was written. The report's name holds the time of day,
 # which the page and the headless program do not share.
 FULL_STORAGE = FIRST_START + RECORD + [
-    ("check", "report not written", MESSAGE_BOX(53, (34, 49))),  # "Report NOT written: NOBODY-report-YYYYMMDD-HHMMSS.pdf"
+    # "Report NOT written: NOBODY-repor...D-HHMMSS.pdf (No space left on device)",
+    # the name shortened in its middle to keep the reason within the screen
+    ("check", "report not written", MESSAGE_BOX(73, (35, 43))),
     MESSAGE_OK, ("wait", 4), ("key", "enter"), ("wait", 4),
     ("click", 278, 18), ("wait", 4),  # ARCHIVE
 ] + SAVE_LAB1 + [
@@ -1183,14 +1185,18 @@ def run_test(args):
                 raise Failure("an upload into a full storage: the page says %r" % said)
             stored = full.evaluate(STORED)
             full.load(url + "?after-full")
+            # The recording that could not be saved is kept all the same: the
+            # program's recovery file, which the close journal held.
             left = [f["path"] for f in full.evaluate("korvidaz.files()")]
-            if stored or left or not full.evaluate("Module.FS.analyzePath('/korvidaz/NOBODY').exists"):
+            if stored or left != ["NOBODY/AUTO1.KDZ"] or \
+                    not full.evaluate("Module.FS.analyzePath('/korvidaz/NOBODY').exists"):
                 raise Failure("storage full: IndexedDB holds %r, and after a reload the project "
                               "holds %r" % (stored, left))
         finally:
             full.close()
         print("storage full: the program's messages for PRINT and SAVE equal the headless "
-              "program's on a full disk; the project is kept, nothing of the report or the save")
+              "program's on a full disk; the project is kept, nothing of the report or the save, "
+              "and the unsaved recording in its recovery file")
 
         # A browser without WebAssembly, or with its storage refused, is told
         # so on the page; without storage the program runs all the same.

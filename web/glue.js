@@ -737,3 +737,15 @@ window.korvidaz = {
   read: function (path) { return FS.readFile(path.charAt(0) === '/' ? path : korvidazRoot + '/' + path); },
   persistent: function () { return korvidazPersistent; },
 };
+
+// ---- the page closing: an unsaved recording is kept ----
+
+// Closing the page ends the program like any other way out: its end hook
+// writes the recovery file into the start directory, and the close journal
+// keeps it. A program that has not begun or has ended already is left alone.
+korvidazAtClose.push(function () {
+  if (typeof runtimeInitialized === 'undefined' || !runtimeInitialized ||
+      (typeof runtimeExited !== 'undefined' && runtimeExited) || ABORT)
+    return;
+  Module['_WebPageClosing']();
+});

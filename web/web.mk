@@ -25,6 +25,7 @@ test-web: web build
 	rm -rf $(WEB_BUILD)/test-failures
 	python3 web/browser_test.py --page $(WEB_BUILD) --program $(BUILD)/korvidaz \
 	  --artifacts $(WEB_BUILD)/test-failures
+	python3 web/page_close_test.py --page $(WEB_BUILD)
 
 bench-web: web
 	python3 web/browser_test.py --page $(WEB_BUILD) --bench
