@@ -73,8 +73,9 @@ void DrawFileList() {
   SetColor(Slot(1));
   SetTextJustify(kLeftText, kBottomText);
   for (int column = 0; column * kFileListRows < kFileListPlaces; ++column) {
-    // A column is drawn only when the one before it is full.
-    if (column > 0 && FileList[column * kFileListRows - 1].Empty()) break;
+    // Column k + 1 is drawn when place 14 (k + 1), the last of the column
+    // before it, holds a name; an empty place elsewhere hides nothing.
+    if (column > 0 && FileList[column * kFileListRows - 1].Empty()) continue;
     for (int row = 1; row <= kFileListRows; ++row) {
       OutTextXY(b.x1 + 10 + kColumnWidth * column, b.y1 + 20 + kRowHeight * row,
                 FileList[column * kFileListRows + row - 1]);
@@ -87,7 +88,7 @@ void SaveCommand() {
   if (!ProjectFileName.Empty()) {
     const std::string name = FileNameOf(ProjectFileName);
     DirectoryEntry entry;
-    switch (FindEntry(Cp437ToUtf8(name), false, entry)) {
+    switch (FindEntryAnyCase(Cp437ToUtf8(name), entry)) {
       case EntrySearch::kFound:
         MessageBox(TxtFileExists);
         break;
@@ -148,7 +149,7 @@ bool CreateProjectDirectory() {
     ReportFileFailure(TxtCannotCreateDirectory, ProjectName);
     return false;
   }
-  if (!ChangeDirectory(name, error)) {
+  if (!EnterRealDirectory(name, error)) {
     // Nothing half-done: the new directory goes again.
     RemoveDirectory(name, error);
     ReturnTo(mark);
@@ -186,7 +187,8 @@ void SelectProject() {
     if (ConfirmBox(question) && !CreateProjectDirectory()) undo();
     return;
   }
-  if (!ChangeDirectory(name, error)) {
+  // A link is no project: it would lead out of the start directory.
+  if (!EnterRealDirectory(name, error)) {
     const Text<255> failed = ProjectName;
     undo();
     ReportFileFailure(TxtCannotEnterDirectory, failed);

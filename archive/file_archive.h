@@ -72,7 +72,8 @@ void AskFileName();
 void AskProjectName();
 
 // Asks for a project name and makes that project's directory, in the start
-// directory, current: an existing one with a message naming it, a new one
+// directory, current: an existing one with a message naming it (a real
+// directory only: a link, like a plain file, cannot be entered), a new one
 // after the question "New Project : Create Directory ?" (declined, the start
 // directory stays current and the new name stays). Once at start-up, and
 // behind PROJECT.
@@ -86,7 +87,8 @@ bool CreateProjectDirectory();
 void LayoutArchiveDialog();
 // FileList from the entries of a "*.KDZ" search, in their order: at most 70.
 void FillFileList(const std::vector<DirectoryEntry>& entries);
-// Modal: GET, SAVE (never over an existing name), ERASE, PROJECT, until OK.
+// Modal: GET, SAVE (never over an existing name, nor beside one that differs
+// only in case), ERASE, PROJECT, until OK.
 // The caller clears MenuSelection and waits for the release afterwards.
 void ArchiveDialog();
 // Redraws the open dialog's title (with the current directory) and its list.

@@ -112,10 +112,15 @@ bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::str
 }
 
 void RecordFromState(ProjectRecord& record) {
-  record.CharLinear = Characteristic.CharLinear ? 1 : 0;
-  record.CharEqualPercent = Characteristic.CharEqualPercent ? 1 : 0;
-  record.CharQuickOpening = Characteristic.CharQuickOpening ? 1 : 0;
-  for (const RealField& field : kRealFields) record.*field.member = Constants.*field.constant;
+  // Mended as a load would mend it (`set` can clear every characteristic
+  // flag), so that every file written holds exactly one 1.
+  SystemConstants constants = Constants;
+  ValveCharacteristic characteristic = Characteristic;
+  MendSystemConstants(constants, characteristic);
+  record.CharLinear = characteristic.CharLinear ? 1 : 0;
+  record.CharEqualPercent = characteristic.CharEqualPercent ? 1 : 0;
+  record.CharQuickOpening = characteristic.CharQuickOpening ? 1 : 0;
+  for (const RealField& field : kRealFields) record.*field.member = constants.*field.constant;
   std::memcpy(record.LogBuffer, LogBuffer, sizeof LogBuffer);
 }
 
@@ -129,18 +134,16 @@ ValveCharacteristic RecordCharacteristic(const ProjectRecord& record) {
   return {record.CharLinear != 0, record.CharEqualPercent != 0, record.CharQuickOpening != 0};
 }
 
-void RecordToState(const ProjectRecord& record) {
+bool RecordToState(const ProjectRecord& record) {
   std::memcpy(LogBuffer, record.LogBuffer, sizeof LogBuffer);
   Characteristic = RecordCharacteristic(record);
   Constants = RecordConstants(record);
-  SanitiseSystemConstants();
   TapePosition = kTapeLength;
+  return SanitiseSystemConstants();
 }
 
 void ReportFileFailure(std::string_view what, std::string_view name) {
-  std::string text(what);
-  text.append(name);
-  MessageBox(text);
+  MessageBox(NamingText(what, name));
 }
 
 EntrySearch FindEntry(const std::string& name, bool filesOnly, DirectoryEntry& found) {
@@ -159,6 +162,20 @@ EntrySearch FindEntry(const std::string& name, bool filesOnly, DirectoryEntry& f
   if (chosen == nullptr) return EntrySearch::kNone;
   found = *chosen;
   return EntrySearch::kFound;
+}
+
+EntrySearch FindEntryAnyCase(const std::string& name, DirectoryEntry& found) {
+  std::vector<DirectoryEntry> entries;
+  std::string error;
+  // Every name with a full stop: a name without one cannot be this one.
+  if (!SearchDirectory("*.*", entries, error)) return EntrySearch::kFailed;
+  for (const DirectoryEntry& entry : entries) {
+    if (SameNameAnyCase(entry.name, name)) {
+      found = entry;
+      return EntrySearch::kFound;
+    }
+  }
+  return EntrySearch::kNone;
 }
 
 bool OpenProjectFile(ProjectFile& file, std::string_view name) {
@@ -205,9 +222,10 @@ bool LoadProject(ProjectFile& file) {
     return false;
   }
   file.bytes.clear();
-  RecordToState(record);
+  const bool mended = RecordToState(record);
   ShowTapePositionIfOpen();
   RecoveryLoaded();
+  if (mended) ReportFileFailure(TxtValuesMended, file.name);
   return true;
 }
 

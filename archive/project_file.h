@@ -83,11 +83,14 @@ std::string EncodeProjectRecord(const ProjectRecord& record);
 bool DecodeProjectRecord(std::string_view bytes, ProjectRecord& record, std::string& error);
 
 // The record from the program state (the logger's buffer, the system
-// constants and the characteristic), and back. RecordToState also sets
-// TapePosition to 3000 and mends what the panels would never allow (a
-// divisor below 1.0, no characteristic or several).
+// constants and the characteristic), and back. Both mend what the panels
+// would never allow (MendSystemConstants: a divisor below 1.0, a SampleTime
+// or StepDivider beyond the panel's limits, no characteristic or several),
+// so that a file written holds exactly one characteristic flag and a loaded
+// one cannot stall the loop. RecordToState also sets TapePosition to 3000
+// and is true when it mended a value.
 void RecordFromState(ProjectRecord& record);
-void RecordToState(const ProjectRecord& record);
+bool RecordToState(const ProjectRecord& record);
 // The system constants and characteristic flags of a record as stored, not
 // mended (the command-line tools show a file as it is).
 SystemConstants RecordConstants(const ProjectRecord& record);
@@ -100,8 +103,13 @@ enum class EntrySearch { kFound, kNone, kFailed };
 // returns; directories are skipped when filesOnly. kFailed when the directory
 // cannot be read.
 EntrySearch FindEntry(const std::string& name, bool filesOnly, DirectoryEntry& found);
+// Looks for an entry of any kind whose whole name is name (UTF-8, with its
+// extension) when case is ignored, as a file system that ignores case would
+// take it: SAVE never writes beside such an entry.
+EntrySearch FindEntryAnyCase(const std::string& name, DirectoryEntry& found);
 // The MessageBox of a failing file or directory operation: what failed (a
-// catalogue text ending in " : ") followed by the name (code page 437).
+// catalogue text ending in " : ") followed by the name (code page 437),
+// a long name (a path) shortened in its middle to fit the screen.
 void ReportFileFailure(std::string_view what, std::string_view name);
 
 // A project file from its open to its load. Only the open fills it.
@@ -123,6 +131,7 @@ bool OpenProjectFile(ProjectFile& file, std::string_view name);
 // Puts the opened record into the program state: the logger's buffer, the
 // characteristic and the system constants, TapePosition 3000 and the tape
 // panel's POS readout when that panel is open. Nothing else is redrawn. A
+// value the load had to mend is said in a MessageBox naming the file. A
 // file that could not be read, or is shorter than one record, changes
 // nothing and is reported in a MessageBox naming it; false then.
 bool LoadProject(ProjectFile& file);

@@ -107,6 +107,7 @@ Text<35> TxtFileTooShort;
 Text<35> TxtCannotSaveFile;
 Text<35> TxtCannotEraseFile;
 Text<35> TxtRecoveryNotWritten;
+Text<35> TxtValuesMended;
 Text<30> TxtReportNotWritten;
 Text<30> TxtPrinterNotWritten;
 Text<78> TxtFigNoStep;
@@ -344,6 +345,8 @@ constexpr CatalogueKey kCatalogue[] = {
                             "Cannot erase file : ", "Kan inte radera filen : "),
     Key<TxtRecoveryNotWritten>("TxtRecoveryNotWritten",
                                "Recovery file NOT written : ", "Reservfilen skrevs INTE : "),
+    Key<TxtValuesMended>("TxtValuesMended",
+                         "Values out of range corrected : ", "Värden utanför gränserna rättade : "),
     // Printer failures, each followed by the name of what was not written
     Key<TxtReportNotWritten>("TxtReportNotWritten", "Report NOT written: ",
                              "Rapporten skrevs INTE: "),

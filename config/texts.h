@@ -166,6 +166,8 @@ extern Text<35> TxtFileTooShort;
 extern Text<35> TxtCannotSaveFile;
 extern Text<35> TxtCannotEraseFile;
 extern Text<35> TxtRecoveryNotWritten;
+// A load that brought values back within the panel's limits, followed by the name
+extern Text<35> TxtValuesMended;
 
 // Printer failures, each followed by the name of what was not written
 extern Text<30> TxtReportNotWritten;

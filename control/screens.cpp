@@ -352,7 +352,17 @@ void ProcessCommand() {
   WaitForRelease();
 }
 
+// CLEAN and DRAW paint the grid with its labels, and the curves, over
+// (5, 37)-(638, 350): on the 350-line screen the tape panel, shadow and
+// all, lies in it.
+bool PlotAreaMeetsTapePanel() {
+  const Panel& t = TapePanel.panel;
+  return t.x <= 638 && 5 <= t.x + t.width + kShadowWidth && t.y <= 350 &&
+         37 <= t.y + t.height + kShadowWidth;
+}
+
 void CleanCommand() {
+  if (PlotAreaMeetsTapePanel()) CloseTapePanel();
   CloseStatusPanel();
   ClosePlotterPanel();
   HideMouse();
@@ -363,6 +373,7 @@ void CleanCommand() {
 }
 
 void DrawCommand() {
+  if (PlotAreaMeetsTapePanel()) CloseTapePanel();
   CloseStatusPanel();
   ClosePlotterPanel();
   DrawCurves();
@@ -399,6 +410,8 @@ void PrintCommand() {
   ClosePlotterPanel();
   DrawReportGrid();
   PrintReport(ProjectName);
+  // The click that chose PRINT may still be held: it must not answer too.
+  WaitForRelease();
   WaitForAcknowledgement();
   WaitForRelease();
   HideMouse();

@@ -8,6 +8,10 @@
 
 namespace {
 
+// StartDirectory as the file system holds it, for the state file: empty,
+// like StartDirectory, until the initial state reads it.
+std::string startDirectoryPath;
+
 // The title and farewell screens go on at a left click alone; the button may
 // already be down, no release is waited for.
 void WaitForLeftClick() {
@@ -45,7 +49,10 @@ void StartUp(int argc, char** argv, const PlatformOptions& options) {
   ShowTitleScreen();
 }
 
-void ReadStartDirectory() { StartDirectory = Utf8ToCp437Lossy(PlatformStartDirectory()); }
+void ReadStartDirectory() {
+  startDirectoryPath = PlatformStartDirectory();
+  StartDirectory = Utf8ToCp437Lossy(startDirectoryPath);
+}
 
 void Shutdown() {
   HideMouse();
@@ -57,7 +64,7 @@ void Shutdown() {
 }
 
 void BindStartupValues() {
-  BindPathText("StartDirectory", [] { return PlatformStartDirectory(); });
+  BindPathText("StartDirectory", [] { return startDirectoryPath; });
   BindPathText("CurrentDirectory", [] {
     std::string path, error;
     return ReadCurrentDirectory(path, error) ? path : std::string();

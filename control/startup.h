@@ -18,7 +18,8 @@
 // here with exit code 1.
 void StartUp(int argc, char** argv, const PlatformOptions& options);
 
-// The first step of the initial state.
+// The first step of the initial state, after the title screen: until then
+// StartDirectory, in the state file too, is empty.
 void ReadStartDirectory();
 
 // The farewell screen and a left click, graphics closed, the start directory

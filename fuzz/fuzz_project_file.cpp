@@ -1,7 +1,8 @@
 // The project-file loader on any bytes: a record decoded, encoded and decoded
 // again gives the same bytes, the encoding keeps every byte of the input but
 // a real whose exponent is 0, and what the load and --info make of the
-// values stays defined (huge values included).
+// values stays defined (huge values included) and within the panel's limits
+// where they pace the loop.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                          Constants.ValveTimeConstant, Constants.TankVolume}) {
     if (!std::isfinite(c) || c < 1.0) std::abort();
   }
+  // Nor can a loaded file pace the loop beyond the panel's limits.
+  if (Constants.SampleTime > kMaxSampleTime || Constants.StepDivider > kMaxStepDivider)
+    std::abort();
   if (int{Characteristic.CharLinear} + int{Characteristic.CharEqualPercent} +
           int{Characteristic.CharQuickOpening} !=
       1) {

@@ -19,8 +19,6 @@ constexpr const char* kTapeTooShort = "tape to short";  // the same in both lang
 constexpr int kValueWidth = 5, kValueDecimals = 2;
 // The time constants are held in simulation steps and shown in seconds.
 constexpr double kStepsPerSecond = 10.0;
-// The most characters a message box shows with its frame on the screen.
-constexpr std::size_t kMessageRoom = 74;
 
 const std::string kRule(52, '-');
 
@@ -28,12 +26,10 @@ std::string Value(double v) {
   return std::string(FormatFixed(v, kValueWidth, kValueDecimals).View());
 }
 
-// A failed write, named, with the system's reason where it fits.
+// A failed write, named, with the system's reason; a long name gives way
+// in its middle, never the reason.
 void ShowNotWritten(std::string_view what, const std::string& name, const std::string& reason) {
-  std::string text(what);
-  text += name;
-  const std::string withReason = text + " (" + reason + ")";
-  MessageBox(withReason.size() <= kMessageRoom ? withReason : text);
+  MessageBox(NamingText(what, name, " (" + reason + ")"));
   // The click on OK must not also answer the report's own prompt.
   WaitForRelease();
 }
@@ -181,8 +177,9 @@ void PrintReport(std::string_view projectName) {
   PrinterText(kFormFeed);
   PrinterScreenCopy();
   PrinterText(kFormFeed);
-  PrinterText(ReportFiguresText(projectName, s, ReportLastSample(s, TapePosition, zoom)));
-  PrinterText(kFormFeed);
+  // The figures are the PDF's alone: the raw stream ends with the second feed.
+  PrinterDocumentText(ReportFiguresText(projectName, s, ReportLastSample(s, TapePosition, zoom)));
+  PrinterDocumentText(kFormFeed);
   const PrinterResult result = PrinterFinish(ReportDocumentName(projectName, CalendarRead()));
   if (!result.documentWritten)
     ShowNotWritten(TxtReportNotWritten, result.documentName, result.documentError);

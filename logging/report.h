@@ -24,7 +24,8 @@ void DrawReportGrid();
 // channels in white, sends the text lines, writes the picture's title and
 // the prompt on the screen and sends the screen copy and the figures of the
 // stretch drawn, each part followed by a form feed and CR LF; the printer
-// writes the PDF (its path on standard output) and the --printer stream. A
+// writes the PDF (its path on standard output) and the --printer stream,
+// which ends with the second form feed (the figures are the PDF's alone). A
 // part that cannot be written is named in a message box; the program goes on
 // either way. Draws without hiding the cursor. projectName is code page 437.
 void PrintReport(std::string_view projectName);

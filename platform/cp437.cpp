@@ -63,8 +63,9 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   out.reserve(bytes.size());
   for (char c : bytes) {
     const auto b = static_cast<std::uint8_t>(c);
-    // Control bytes stay themselves so that line ends and tabs survive.
-    AppendUtf8(out, b < 32 || b == 127 ? b : kUnicode[b]);
+    // Control bytes stay themselves so that line ends and tabs survive; 127
+    // is the house sign the screen shows for it, as in every file name.
+    AppendUtf8(out, b < 32 ? b : kUnicode[b]);
   }
   return out;
 }

@@ -13,6 +13,8 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // The byte for a code point; false when code page 437 has none.
 bool UnicodeToCp437(char32_t code, std::uint8_t& byte);
 
+// Bytes below 32 stay themselves (line ends, tabs); every other byte,
+// 127 (⌂) included, becomes its character.
 std::string Cp437ToUtf8(std::string_view bytes);
 // False (out unchanged past the point reached) on bad UTF-8 or a character
 // code page 437 lacks. Control characters below 32 map to themselves.

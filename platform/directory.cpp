@@ -55,6 +55,23 @@ bool ChangeDirectory(const std::string& path, std::string& error) {
   return chdir(path.c_str()) == 0 || Fail(error);
 }
 
+bool EnterRealDirectory(const std::string& name, std::string& error) {
+  // Opened without following a link and entered through that very handle:
+  // a link swapped in between a test and the change could not be followed.
+  // A path handle needs no right to read the directory, so a write-only one
+  // (a hand-in folder) is entered as chdir would enter it.
+#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
+  constexpr int kHandle = O_PATH;
+#else
+  constexpr int kHandle = O_RDONLY;  // the browser's storage has no such rights
+#endif
+  const int fd = open(name.c_str(), kHandle | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return Fail(error);
+  const bool entered = fchdir(fd) == 0 || Fail(error);
+  close(fd);
+  return entered;
+}
+
 bool MakeDirectory(const std::string& path, std::string& error) {
   return mkdir(path.c_str(), 0777) == 0 || Fail(error);
 }
@@ -94,6 +111,32 @@ NewFile CreateNewFile(const std::string& path, std::string& error) {
   }
   close(fd);
   return NewFile::kCreated;
+}
+
+bool SameNameAnyCase(std::string_view a, std::string_view b) {
+  // The small letter of the character at s[i], and its length in bytes.
+  const auto folded = [](std::string_view s, std::size_t i, std::size_t& length) -> unsigned {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    length = 1;
+    if (lead < 0x80) return lead >= 'A' && lead <= 'Z' ? lead + ('a' - 'A') : lead;
+    // U+00C0..U+00FF are C3 80..C3 BF; the capitals up to U+00DE (not the
+    // sign U+00D7) have their small letters 32 higher.
+    const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0u;
+    if (lead == 0xC3 && next >= 0x80 && next <= 0xBF) {
+      length = 2;
+      const unsigned code = 0xC0 + (next & 0x3F);
+      return code <= 0xDE && code != 0xD7 ? code + 0x20 : code;
+    }
+    return 0x100 + lead;  // any other byte stands for itself
+  };
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    std::size_t la = 0, lb = 0;
+    if (folded(a, i, la) != folded(b, j, lb)) return false;
+    i += la;
+    j += lb;
+  }
+  return i == a.size() && j == b.size();
 }
 
 bool SearchDirectory(std::string_view pattern, std::vector<DirectoryEntry>& entries,

@@ -28,6 +28,10 @@ struct DirectoryEntry {
 
 bool ReadCurrentDirectory(std::string& path, std::string& error);
 bool ChangeDirectory(const std::string& path, std::string& error);
+// Changes into name, a directory of the current directory, only when it is a
+// real directory: a symbolic link, even to a directory, is refused (the
+// system's reason for it), so nothing entered this way leads elsewhere.
+bool EnterRealDirectory(const std::string& name, std::string& error);
 bool MakeDirectory(const std::string& path, std::string& error);
 bool DeleteFile(const std::string& path, std::string& error);
 // An empty directory only.
@@ -47,6 +51,10 @@ std::string_view WithoutExtension(std::string_view name);
 // exactly; in each part '*' stands for any run of bytes and '?' for one
 // byte. A name without a full stop matches only a pattern without one.
 bool NameMatches(std::string_view pattern, std::string_view name);
+// True when a and b (UTF-8) are the same name to a file system that ignores
+// case: ASCII and the Latin-1 letters (the accented letters code page 437
+// holds) are compared without regard to case, every other byte exactly.
+bool SameNameAnyCase(std::string_view a, std::string_view b);
 // Every entry of the current directory that matches pattern, in the order
 // the system returns them ("." and ".." never). False when the directory
 // cannot be read.

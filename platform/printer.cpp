@@ -170,6 +170,10 @@ void PrinterBegin() { job = Job{}; }
 
 void PrinterText(std::string_view bytes) {
   job.raw.append(bytes);
+  PrinterDocumentText(bytes);
+}
+
+void PrinterDocumentText(std::string_view bytes) {
   for (char c : bytes) {
     switch (c) {
       case '\r':

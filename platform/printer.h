@@ -8,8 +8,8 @@
 // memory as it stands when it is taken, and gets a page of its own. In the
 // PDF each text page is set in a monospace font, each screen copy is a
 // picture; pages that hold no visible character are left out. The raw stream
-// holds the text bytes exactly as sent; screen copies, which no line printer
-// takes as text, are not in it.
+// holds the text bytes exactly as sent through PrinterText; screen copies,
+// which no line printer takes as text, are not in it.
 //
 // Nothing is written until PrinterFinish. The PDF goes through the one
 // atomic writer (whole or not at all); the stream is appended, and a failed
@@ -28,6 +28,9 @@ void PrinterReset();
 // Starts a new job, dropping one that was not finished.
 void PrinterBegin();
 void PrinterText(std::string_view bytes);
+// Text for the PDF alone, taken as PrinterText takes it but left out of the
+// raw stream: a page that belongs to the document and not to a line printer.
+void PrinterDocumentText(std::string_view bytes);
 void PrinterScreenCopy();
 
 struct PrinterResult {

@@ -1,6 +1,8 @@
 #include "simulation/model.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 SimulationState Simulation;
@@ -18,13 +20,23 @@ double StepDividerFor(double simSpeed) { return std::round(100.0 / AtLeastOne(si
 
 void RecomputeStepDivider() { Constants.StepDivider = StepDividerFor(Constants.SimSpeed); }
 
-void SanitiseSystemConstants() {
-  for (double* constant : {&Constants.TankVolume, &Constants.ControllerTimeConstant,
-                           &Constants.GaugeTimeConstant, &Constants.ValveTimeConstant,
-                           &Constants.SampleTime, &Constants.SimSpeed, &Constants.StepDivider}) {
+bool MendSystemConstants(SystemConstants& constants, ValveCharacteristic& characteristic) {
+  const SystemConstants before = constants;
+  SystemConstants& c = constants;
+  for (double* constant : {&c.TankVolume, &c.ControllerTimeConstant, &c.GaugeTimeConstant,
+                           &c.ValveTimeConstant, &c.SampleTime, &c.SimSpeed, &c.StepDivider}) {
     *constant = AtLeastOne(*constant);
   }
-  const int flags = int{Characteristic.CharLinear} + int{Characteristic.CharEqualPercent} +
-                    int{Characteristic.CharQuickOpening};
-  if (flags != 1) SelectValveCharacteristic(ValveCurve::kLinear);
+  c.SampleTime = std::min(c.SampleTime, kMaxSampleTime);
+  c.StepDivider = std::min(c.StepDivider, kMaxStepDivider);
+  bool changed = std::memcmp(&before, &c, sizeof c) != 0;
+  const int flags = int{characteristic.CharLinear} + int{characteristic.CharEqualPercent} +
+                    int{characteristic.CharQuickOpening};
+  if (flags != 1) {
+    characteristic = ValveCharacteristic{};  // linear
+    changed = true;
+  }
+  return changed;
 }
+
+bool SanitiseSystemConstants() { return MendSystemConstants(Constants, Characteristic); }

@@ -79,7 +79,18 @@ double StepDividerFor(double simSpeed);
 // Called whenever SimSpeed changes (the system-constants panel, `set`).
 void RecomputeStepDivider();
 
-// For values that enter from a project file: raises every system constant
-// below 1.0 (the panels' lower limit) to 1.0, and selects the linear valve when
-// no characteristic flag or more than one is set. The panels never need it.
-void SanitiseSystemConstants();
+// The system panel's upper limits of the two constants that pace the main
+// loop: SampleTime, and the StepDivider of SimSpeed 1. Beyond them a pass
+// counter (16 bits) could wrap before a sample or a step is due.
+constexpr double kMaxSampleTime = 100.0;
+constexpr double kMaxStepDivider = 100.0;
+
+// For values that enter from outside (a project file): raises every system
+// constant below 1.0 (the panels' lower limit) to 1.0, brings SampleTime and
+// StepDivider above their limits down to them, and selects the linear valve
+// when no characteristic flag or more than one is set. True when it changed
+// anything. The panels never need it.
+bool MendSystemConstants(SystemConstants& constants, ValveCharacteristic& characteristic);
+// The same on Constants and Characteristic.
+bool SanitiseSystemConstants();
+

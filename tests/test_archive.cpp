@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -31,6 +32,28 @@ std::string StartUpRecord() {
     r.append(real, 6);
   }
   return r + std::string(48000, '\0');
+}
+
+// Pixels of colour slot 1 in the open file list's place at row (1..14) of
+// column (0..4), its first four characters.
+int ListInk(const Shot& list, int maxY, int column, int row) {
+  const int x1 = 109, y1 = maxY / 2 - 100;
+  int ink = 0;
+  for (int y = y1 + 20 + 10 * row - 7; y <= y1 + 20 + 10 * row; ++y) {
+    for (int x = x1 + 10 + 80 * column; x < x1 + 10 + 80 * column + 32; ++x) {
+      ink += list.At(x, y) == Colour(1);
+    }
+  }
+  return ink;
+}
+
+// The names of dir in the order the system lists them.
+std::vector<std::string> ListedOrder(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
 }
 
 class Archive : public ::testing::TestWithParam<Height>, public DialogScript {
@@ -96,9 +119,13 @@ TEST_P(Archive, NamesAreUtf8OnTheFileSystemAndCodePage437OnTheScreen) {
   fs::create_directories(dir_);
   const StateFile s =
       Go("clock 09:05\nwait 2\nclick 320 200\nwait 2\n" + Name("\xC3\x85sa") + ConfirmOk() +
-         OpenArchive() + Save("\xC3\xA5") + "shot list.png\n" + Press(kOk));
+         OpenArchive() + Save("A\xE2\x8C\x82") + Save("\xC3\xA5") + "shot list.png\n" + Press(kOk));
   EXPECT_EQ(s.Text("ProjectName"), "\xC3\x85sa");
   EXPECT_EQ(s.Text("ProjectFileName"), "\xC3\xA5");
+  // The house sign, code page 437's 127, is a character like any other
+  // there: U+2302 on the file system, never a DEL byte.
+  EXPECT_EQ(DirectoryNames(dir_ + "/\xC3\x85sa"),
+            (std::vector<std::string>{"A\xE2\x8C\x82.KDZ", "\xC3\xA5.KDZ"}));
   EXPECT_EQ(s.Text("StartDirectory"), dir_);
   EXPECT_EQ(s.Text("CurrentDirectory"), dir_ + "/\xC3\x85sa");
   EXPECT_TRUE(fs::exists(dir_ + "/\xC3\x85sa/\xC3\xA5.KDZ"));
@@ -160,7 +187,10 @@ TEST_P(Archive, LoadThenSaveUnderAnotherNameGivesTheSameFile) {
   EXPECT_EQ(s.Text("ProjectFileName"), "OUT");
 }
 
-TEST_P(Archive, DamagedValuesAreMendedOnLoad) {
+// What the panels could never set is mended on load, and the load says so:
+// a divisor below 1.0, no characteristic, and the pacing constants beyond the
+// panel's limits, which would let a 16-bit pass counter wrap before a step.
+TEST_P(Archive, DamagedValuesAreMendedOnLoadAndTheLoadSaysSo) {
   ProjectRecord bad;
   bad.CharLinear = 0;  // no characteristic at all
   bad.TankVolume = 0.5;
@@ -170,19 +200,49 @@ TEST_P(Archive, DamagedValuesAreMendedOnLoad) {
   std::string bytes = EncodeProjectRecord(bad);
   bytes[3] = 0;  // SampleTime: exponent 0 with garbage behind it
   bytes[4] = '\x55';
+  ProjectRecord huge;
+  huge.StepDivider = 40000.0;
+  huge.SampleTime = 1.0e30;
   fs::create_directories(Nobody());
   WriteFile(Nobody() + "/BAD.KDZ", bytes);
-  const StateFile s = Go(StartIn() + OpenArchive() + Get("BAD") + Press(kOk) +
-                         Click(MenuX(8), kMenuY) + "wait 100\n");
-  EXPECT_TRUE(s.Flag("CharLinear"));
-  EXPECT_EQ(s.Number("TankVolume"), 1.0);
-  EXPECT_EQ(s.Number("ValveTimeConstant"), 1.0);
-  EXPECT_EQ(s.Number("GaugeTimeConstant"), 1.0);
-  EXPECT_EQ(s.Number("SampleTime"), 1.0);
-  EXPECT_NEAR(s.Number("ControllerTimeConstant"), 1.5e38, 1e28);
-  EXPECT_GT(s.Number("Steps"), 40);
-  EXPECT_TRUE(std::isfinite(s.Number("TankLevel")));
-  EXPECT_TRUE(std::isfinite(s.Number("ControllerOutput")));
+  WriteFile(Nobody() + "/HUGE.KDZ", EncodeProjectRecord(huge));
+  WriteFile(Nobody() + "/GOOD.KDZ", StartUpRecord());
+  const std::string process = Press(kOk) + Click(MenuX(8), kMenuY);
+  const StateFile s =
+      Go(StartIn() + OpenArchive() + Get("GOOD") + "shot good.png\n" + Get("BAD") +
+         "shot bad.png\n" + MessageOk() + process + "wait 100\nstate bad.json\n" + OpenArchive() +
+         Get("HUGE") + "shot huge.png\n" + MessageOk() + process + "state before.json\nwait 300\n");
+  EXPECT_EQ(BoxTextLength(ShotOf("good.png")), 0);  // nothing to say
+  // "Values out of range corrected : " and the name
+  EXPECT_EQ(BoxTextLength(ShotOf("bad.png")), 32 + 7);
+  EXPECT_EQ(BoxTextLength(ShotOf("huge.png")), 32 + 8);
+
+  const StateFile b = ReadState(dir_ + "/bad.json");
+  EXPECT_TRUE(b.Flag("CharLinear"));
+  EXPECT_EQ(b.Number("TankVolume"), 1.0);
+  EXPECT_EQ(b.Number("ValveTimeConstant"), 1.0);
+  EXPECT_EQ(b.Number("GaugeTimeConstant"), 1.0);
+  EXPECT_EQ(b.Number("SampleTime"), 1.0);
+  EXPECT_NEAR(b.Number("ControllerTimeConstant"), 1.5e38, 1e28);
+  EXPECT_GT(b.Number("Steps"), 40);
+  EXPECT_TRUE(std::isfinite(b.Number("TankLevel")));
+  EXPECT_TRUE(std::isfinite(b.Number("ControllerOutput")));
+
+  // The nearest the panel sets: SampleTime 100, the StepDivider of SimSpeed 1.
+  EXPECT_EQ(s.Number("StepDivider"), 100.0);
+  EXPECT_EQ(s.Number("SampleTime"), 100.0);
+  EXPECT_GE(s.Number("Steps") - ReadState(dir_ + "/before.json").Number("Steps"), 2);
+}
+
+// Every file written holds exactly one characteristic flag and what a load
+// would leave of the constants, whatever `set` made of them.
+TEST_P(Archive, SaveWritesWhatALoadWouldMend) {
+  Go(std::string(kToProcessScreen) + "set CharLinear false\nset SampleTime 500\n" + OpenArchive() +
+     Save("NONE") + Press(kOk));
+  const std::string saved = ReadFile(Nobody() + "/NONE.KDZ");
+  ASSERT_EQ(saved.size(), 48045u);
+  EXPECT_EQ(saved.substr(0, 3), std::string("\x01\x00\x00", 3));
+  EXPECT_EQ(saved.substr(3, 6), std::string("\x87\0\0\0\0\x48", 6));  // 100.0
 }
 
 TEST_P(Archive, SaveNeverOverwritesAndCancelReusesTheName) {
@@ -215,6 +275,34 @@ TEST_P(Archive, SaveTakesTheExtensionInAnyCase) {
   EXPECT_EQ(ReadState(dir_ + "/got.json").Number("TankVolume"), 15.0);
 }
 
+// A file system that ignores case would take the new file for the old one:
+// SAVE refuses a name that differs from a taken one only in case, anywhere
+// in it (the letters å ä ö and the like included).
+TEST_P(Archive, SaveRefusesANameThatDiffersOnlyInCase) {
+  const struct {
+    const char* existing;  // in the project directory, UTF-8
+    const char* typed;
+    bool refused;
+  } cases[] = {
+      {"TEST.KDZ", "test", true},
+      {"Test.kdz", "tEST", true},
+      {"\xC3\x85SA.KDZ", "\xC3\xA5sa", true},  // ÅSA.KDZ, typed åsa
+      {"TEST.KDZ", "TESTS", false},
+      {"\xC3\x85SA.KDZ", "ASA", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    dir_ = MakeTempDir(std::string(GetParam().name) + "-case");
+    fs::create_directories(Nobody());
+    WriteFile(Nobody() + "/" + c.existing, StartUpRecord());
+    Go(StartIn() + OpenArchive() + Save(c.typed) + "shot saved.png\n" +
+       (c.refused ? MessageOk() : "") + Press(kOk));
+    EXPECT_EQ(BoxTextLength(ShotOf("saved.png")), c.refused ? 38 : 0);
+    EXPECT_EQ(DirectoryNames(Nobody()).size(), c.refused ? 1u : 2u);
+    EXPECT_EQ(fs::exists(Nobody() + "/" + c.typed + ".KDZ"), !c.refused);
+  }
+}
+
 TEST_P(Archive, EraseAsksFirstAndCancelLeavesEverything) {
   Go(std::string(kToProcessScreen) + OpenArchive() + Save("TEST") + "shot before.png\n" +
      Press(kErase) + Name("") + "shot question.png\n" + ConfirmCancel() + "shot cancelled.png\n" +
@@ -244,28 +332,91 @@ TEST_P(Archive, TheListShowsSeventyOfSeventyFiveAndLoadsTheOthersByName) {
   const StateFile s = Go(StartIn() + OpenArchive() + "shot list.png\n" + Get("F174") + Press(kOk));
   EXPECT_EQ(s.Number("TapePosition"), 3000);
   const Shot list = ShotOf("list.png");
-  const int x1 = 109, y1 = MaxY() / 2 - 100;
-  // Five columns of 14 names, 80 apart; nothing below the 14th row.
+  // Five columns of 14 names, 80 apart.
   for (int column = 0; column < 5; ++column) {
     for (int row = 1; row <= 14; ++row) {
-      int ink = 0;
-      for (int y = y1 + 20 + 10 * row - 7; y <= y1 + 20 + 10 * row; ++y) {
-        for (int x = x1 + 10 + 80 * column; x < x1 + 10 + 80 * column + 32; ++x) {
-          ink += list.At(x, y) == Colour(1);
-        }
-      }
-      EXPECT_GT(ink, 10) << "column " << column << " row " << row;
+      EXPECT_GT(ListInk(list, MaxY(), column, row), 10) << "column " << column << " row " << row;
     }
   }
 }
 
-TEST_P(Archive, APlainFileOrAMissingDirectoryIsNoProject) {
-  WriteFile(dir_ + "/FILEX", "not a directory");
-  const StateFile s = Go(std::string(kToProcessScreen) + Click(MenuX(4), kMenuY) + Name("FILEX") +
-                         "shot failed.png\n" + MessageOk());
-  EXPECT_EQ(BoxTextLength(ShotOf("failed.png")), 30);  // "Cannot enter directory : FILEX"
-  EXPECT_EQ(s.Text("ProjectName"), "NOBODY");
-  EXPECT_EQ(s.Text("CurrentDirectory"), Nobody());
+// Column k + 1 is drawn when place 14 (k + 1) holds a name, whatever other
+// places hold: a file named ".KDZ" (no name part) leaves its place empty and,
+// at the end of column 0, hides column 1 alone.
+TEST_P(Archive, AnEmptyPlaceHidesOnlyTheColumnItEnds) {
+  fs::create_directories(Nobody());
+  // The list takes the system's order, which the test cannot choose: among
+  // 200 names and the eight spellings of ".KDZ" it keeps a spelling with 13
+  // names before it and 56 after, and removes what would stand in between.
+  for (int i = 0; i < 100; ++i) WriteFile(Nobody() + "/N" + Num(100 + i) + ".KDZ", "");
+  std::vector<std::string> spellings;
+  for (int bits = 0; bits < 8; ++bits) {
+    std::string ext = ".KDZ";
+    for (int k = 0; k < 3; ++k) {
+      if ((bits >> k & 1) != 0) ext[1 + k] = static_cast<char>(ext[1 + k] - 'A' + 'a');
+    }
+    spellings.push_back(ext);
+    WriteFile(Nobody() + "/" + ext, "");
+  }
+  for (int i = 100; i < 200; ++i) WriteFile(Nobody() + "/N" + Num(100 + i) + ".KDZ", "");
+  const std::vector<std::string> order = ListedOrder(Nobody());
+  std::string kept;
+  std::vector<std::string> before;
+  for (const std::string& spelling : spellings) {
+    const auto at = std::find(order.begin(), order.end(), spelling);
+    std::vector<std::string> names, after;
+    for (auto it = order.begin(); it != order.end(); ++it) {
+      if ((*it)[0] != 'N') continue;
+      (it < at ? names : after).push_back(*it);
+    }
+    if (names.size() >= 13 && after.size() >= 56) {
+      kept = spelling;
+      before = names;
+      break;
+    }
+  }
+  if (kept.empty()) GTEST_SKIP() << "no spelling of .KDZ stands with room on both sides here";
+  for (const std::string& spelling : spellings) {
+    if (spelling != kept) fs::remove(Nobody() + "/" + spelling);
+  }
+  for (std::size_t i = 0; i + 13 < before.size(); ++i) fs::remove(Nobody() + "/" + before[i]);
+  const std::vector<std::string> now = ListedOrder(Nobody());
+  if (std::find(now.begin(), now.end(), kept) != now.begin() + 13)
+    GTEST_SKIP() << "this file system reorders a directory when names go";
+
+  Go(StartIn() + OpenArchive() + "shot list.png\n" + Press(kOk));
+  const Shot list = ShotOf("list.png");
+  for (int column = 0; column < 5; ++column) {
+    for (int row = 1; row <= 14; ++row) {
+      const bool named = column == 0 ? row < 14 : column > 1;
+      EXPECT_EQ(ListInk(list, MaxY(), column, row) > 10, named)
+          << "column " << column << " row " << row;
+    }
+  }
+}
+
+// A project is a real directory inside the start directory: a plain file is
+// none, and neither is a link, even to a directory (planted in a shared lab
+// directory, it would lead SAVE and ERASE elsewhere).
+TEST_P(Archive, APlainFileOrALinkIsNoProject) {
+  const std::string elsewhere = MakeTempDir(std::string(GetParam().name) + "-elsewhere");
+  for (const std::string name : {"FILEX", "LNK", "DANGLE"}) {
+    SCOPED_TRACE(name);
+    dir_ = MakeTempDir(std::string(GetParam().name) + "-" + name);
+    WriteFile(dir_ + "/FILEX", "not a directory");
+    fs::create_directory_symlink(elsewhere, dir_ + "/LNK");
+    fs::create_directory_symlink(dir_ + "/GONE", dir_ + "/DANGLE");
+    const StateFile s =
+        Go(std::string(kToProcessScreen) + Click(MenuX(4), kMenuY) + Name(name) +
+           "shot failed.png\n" + MessageOk() + OpenArchive() + Save("HERE") + Press(kOk));
+    // "Cannot enter directory : " and the name
+    EXPECT_EQ(BoxTextLength(ShotOf("failed.png")), 25 + static_cast<int>(name.size()));
+    EXPECT_EQ(s.Text("ProjectName"), "NOBODY");
+    EXPECT_EQ(s.Text("CurrentDirectory"), Nobody());
+    EXPECT_TRUE(fs::exists(Nobody() + "/HERE.KDZ"));
+    EXPECT_FALSE(fs::exists(dir_ + "/GONE"));
+  }
+  EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
 TEST_P(Archive, ShortFilesAndDirectoriesAreNotLoaded) {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -39,12 +40,14 @@ std::string RecordWithVolume(double v) {
 constexpr const char* kEarlierReport = "NOBODY-report-earlier.pdf";
 constexpr const char* kEarlierReportBytes = "%PDF- the earlier report, which must survive";
 
-// The report's message: "Report NOT written: " and the document's name
-// (NOBODY-report-YYYYMMDD-090500.pdf), with the reason where it fits.
+// The most characters a message box shows inside the screen, shadow included.
+constexpr int kMessageRoom = 73;
+
+// The report's message: "Report NOT written: ", the document's name
+// (NOBODY-report-YYYYMMDD-090500.pdf) and the reason in brackets, the name
+// shortened in its middle where the whole would not fit.
 int ReportMessageLength(const std::string& reason) {
-  const int withoutReason = 20 + 33;
-  const int withReason = withoutReason + 3 + static_cast<int>(reason.size());
-  return withReason <= 74 ? withReason : withoutReason;
+  return std::min(20 + 33 + 3 + static_cast<int>(reason.size()), kMessageRoom);
 }
 
 class ArchiveFaults : public ::testing::TestWithParam<Height>, public DialogScript {
@@ -265,10 +268,8 @@ TEST_P(ArchiveFaults, AProjectDirectoryRemovedWhileCurrent) {
           MessageOk() + "key enter\nwait 3\n" + StateLine("after"),
       10000000);
   // "Cannot read directory : " and the project's path, which is long here:
-  // the box is as wide as the screen.
-  for (const char* shot : {"archive", "again"}) {
-    EXPECT_EQ(ReadShot(out_ + "/" + shot + ".png").At(0, MaxY() / 2 - 12), Colour(12)) << shot;
-  }
+  // shortened in its middle, the box as wide as the screen allows.
+  for (const char* shot : {"archive", "again"}) EXPECT_EQ(Box(shot), kMessageRoom) << shot;
   EXPECT_EQ(Box("save"), 26);  // "Cannot save file : NEW.KDZ"
   EXPECT_EQ(Box("print"), ReportMessageLength("No such file or directory"));
   EXPECT_EQ(r.out.find(".pdf"), std::string::npos);

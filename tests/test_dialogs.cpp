@@ -131,6 +131,45 @@ TEST(Dialogs, TextWiderThanTheScreenGivesAClippedBox) {
   EXPECT_EQ(Dialog.width, 255 * 8);
 }
 
+// A message names what failed, the name and the reason: a name too long
+// for the screen gives way in its middle, never what failed or the reason.
+TEST(Dialogs, ALongNameIsShortenedInItsMiddle) {
+  FreshScreen(480);
+  const std::string path = "/home/student/course/lab-" + std::string(80, 'x') + "/NOBODY";
+  const struct {
+    std::string what, name, after, expected;
+  } cases[] = {
+      {"Cannot save file : ", "TEST.KDZ", "", "Cannot save file : TEST.KDZ"},
+      {"Cannot read directory : ", path, "",
+       "Cannot read directory : /home/student/course/la...xxxxxxxxxxxxxxxx/NOBODY"},
+      {"Report NOT written: ", "NOBODY-report-20261225-025932.pdf", " (No space left on device)",
+       "Report NOT written: NOBODY-repor...5-025932.pdf (No space left on device)"},
+      {"Report NOT written: ", path, " (" + std::string(60, 'r') + ")",
+       "Report NOT written: ... (" + std::string(60, 'r') + ")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(NamingText(c.what, c.name, c.after), c.expected);
+  }
+  // 73 characters are the most a box holds inside the screen.
+  EXPECT_EQ(NamingText("", std::string(73, 'a')), std::string(73, 'a'));
+  EXPECT_EQ(NamingText("", std::string(74, 'a')).size(), 73u);
+}
+
+TEST(MessageBox, ATextTooWideStaysInsideTheScreen) {
+  for (int height : {480, 350}) {
+    const auto before = Busy(height);
+    const std::string text = "Cannot read directory : /" + std::string(100, 'd') + "/END";
+    LayoutDialog(NamingText("", text), DialogKind::Message);
+    PointerAt(CentreX(DialogOkButton), CentreY(DialogOkButton), 1);
+    MessageBox(text);
+    FeedPointerButtons(0);
+    EXPECT_GE(Dialog.x1, 0);
+    EXPECT_LE(Dialog.x2 + 5, 639);
+    ExpectClosedState(before);
+  }
+}
+
 TEST(MessageBox, ClosesOnALeftClickOnOk) {
   const auto before = Busy(480);
   LayoutDialog("There is NO such file ! ", DialogKind::Message);

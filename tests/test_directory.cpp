@@ -56,6 +56,30 @@ TEST(DirectorySearch, FindsByPatternWithDosAttributes) {
   ASSERT_TRUE(ChangeDirectory(back, error));
 }
 
+TEST(DirectorySearch, NamesAreTheSameInAnyCaseOfTheirLetters) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } table[] = {
+      {"TEST.KDZ", "test.kdz", true},
+      {"TEST.KDZ", "TEST.KDZ", true},
+      {"TEST.KDZ", "TESTS.KDZ", false},
+      {"\xC3\x85sa.KDZ", "\xC3\xA5SA.kdz", true},  // Åsa, åSA
+      {"\xC3\x96.KDZ", "\xC3\xB6.KDZ", true},      // Ö, ö
+      {"\xC3\x97.KDZ", "\xC3\xB7.KDZ", false},     // the signs × and ÷ are no letters
+      {"\xC3\x9F.KDZ", "SS.KDZ", false},           // ß stays ß
+      {"\xE2\x8C\x82.KDZ", "\xE2\x8C\x82.kdz", true},
+      {"A\xC3", "a\xC3", true},  // a cut sequence, byte for byte
+      {"A\xC3", "A\xC3\x80", false},
+      {"", "", true},
+  };
+  for (const auto& row : table) {
+    EXPECT_EQ(SameNameAnyCase(row.a, row.b), row.same) << row.a << " " << row.b;
+    EXPECT_EQ(SameNameAnyCase(row.b, row.a), row.same) << row.b << " " << row.a;
+  }
+}
+
 // Only the last path component's last full stop starts an extension.
 TEST(DirectoryNames, WithoutExtensionCutsAtTheLastComponentsLastFullStop) {
   const struct {

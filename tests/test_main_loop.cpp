@@ -116,11 +116,11 @@ TEST(SystemConstants, StepDividerFollowsSimSpeed) {
   for (const Row& r : rows) EXPECT_EQ(StepDividerFor(r.simSpeed), r.divider) << r.simSpeed;
 }
 
-TEST(SystemConstants, SanitisingRaisesDivisorsAndRepairsTheCharacteristic) {
+TEST(SystemConstants, SanitisingRaisesDivisorsLimitsThePacingAndRepairsTheCharacteristic) {
   FreshStart();
   Constants = {0.0, 0.5, -2.0, 30.0, 0.0, 0.9, 0.0};
   Characteristic = {false, false, false};
-  SanitiseSystemConstants();
+  EXPECT_TRUE(SanitiseSystemConstants());
   EXPECT_EQ(Constants.TankVolume, 1.0);
   EXPECT_EQ(Constants.ControllerTimeConstant, 1.0);
   EXPECT_EQ(Constants.GaugeTimeConstant, 1.0);
@@ -128,6 +128,20 @@ TEST(SystemConstants, SanitisingRaisesDivisorsAndRepairsTheCharacteristic) {
   EXPECT_EQ(Constants.SampleTime, 1.0);
   EXPECT_EQ(Constants.SimSpeed, 1.0);
   EXPECT_EQ(Constants.StepDivider, 1.0);
+  // What a panel could set stays as it is, and the mending says so.
+  EXPECT_FALSE(SanitiseSystemConstants());
+  Constants = SystemConstants{};
+  Constants.SampleTime = 100.0;
+  Constants.StepDivider = 2.5;  // not what SimSpeed gives, but harmless
+  EXPECT_FALSE(SanitiseSystemConstants());
+  // The pacing constants beyond the panel's limits come down to them.
+  Constants.SampleTime = 1.0e30;
+  Constants.StepDivider = 40000.0;
+  Constants.TankVolume = 1.0e30;  // a divisor only: no harm, kept
+  EXPECT_TRUE(SanitiseSystemConstants());
+  EXPECT_EQ(Constants.SampleTime, 100.0);
+  EXPECT_EQ(Constants.StepDivider, 100.0);
+  EXPECT_EQ(Constants.TankVolume, 1.0e30);
 
   struct Row {
     ValveCharacteristic before, after;
@@ -139,7 +153,10 @@ TEST(SystemConstants, SanitisingRaisesDivisorsAndRepairsTheCharacteristic) {
   };
   for (const Row& r : rows) {
     Characteristic = r.before;
-    SanitiseSystemConstants();
+    EXPECT_EQ(SanitiseSystemConstants(),
+              r.before.CharLinear != r.after.CharLinear ||
+                  r.before.CharEqualPercent != r.after.CharEqualPercent ||
+                  r.before.CharQuickOpening != r.after.CharQuickOpening);
     EXPECT_EQ(Characteristic.CharLinear, r.after.CharLinear);
     EXPECT_EQ(Characteristic.CharEqualPercent, r.after.CharEqualPercent);
     EXPECT_EQ(Characteristic.CharQuickOpening, r.after.CharQuickOpening);

@@ -52,6 +52,15 @@ std::string ReportLine(const std::string& out) {
   return nl == std::string::npos ? s : s.substr(nl + 1);
 }
 
+// Each run of blanks as one blank.
+std::string Blanks(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+  }
+  return out;
+}
+
 std::vector<std::string> Pdfs(const std::string& dir) {
   std::vector<std::string> found;
   for (const auto& e : fs::directory_iterator(dir)) {
@@ -134,7 +143,7 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   ASSERT_TRUE(fs::exists(path));
 
   // The raw stream: 29 lines, a form feed, (the screen copy), a form feed,
-  // then the figures page and its form feed.
+  // and nothing else: the figures page is the PDF's alone.
   const std::string stream = ReadFile(dir_ + "/lpt.txt");
   const std::string heading = GetParam().swedish ? "      RAPPORT FR\x8FN F\x99RS\x99K  NOBODY\r\n"
                                                  : "    REPORT FROM EXPERIMENT NOBODY\r\n";
@@ -146,14 +155,8 @@ TEST_P(PrintScenario, WritesThePdfAndTheStreamAndRestoresTheLoggerScreen) {
   int lineEnds = 0;
   for (std::size_t i = 0; i < second; ++i) lineEnds += stream.compare(i, 2, "\r\n") == 0;
   EXPECT_EQ(lineEnds, 29 + 1);
-  // The loop filled the tank towards a setpoint that never moved: no step.
-  const std::string figures = GetParam().swedish ? "*** \x20NYCKELTAL  f\x94r NOBODY ***\r\n\r\n"
-                                                   "Inget anv\x84ndbart steg.\r\n"
-                                                 : "*** FIGURES  for NOBODY ***\r\n\r\n"
-                                                   "No usable step.\r\n";
-  EXPECT_EQ(stream.compare(second + 3, figures.size(), figures), 0) << stream.substr(second + 3);
-  EXPECT_EQ(stream.substr(stream.size() - 3), "\f\r\n");
-  EXPECT_EQ(std::count(stream.begin(), stream.end(), '\f'), 3);
+  EXPECT_EQ(stream.size(), second + 3) << stream.substr(second + 3);
+  EXPECT_EQ(std::count(stream.begin(), stream.end(), '\f'), 2);
 
   // The PDF: the text on page 1, the screen copy on page 2, the figures on 3.
   EXPECT_NE(Poppler("pdfinfo '" + path + "'", dir_).find("Pages:           3"), std::string::npos);
@@ -207,17 +210,22 @@ TEST_P(PrintScenario, TheThirdPageHoldsTheFiguresOfTheStretchDrawn) {
   const std::string page = ReportFiguresText("NOBODY", first, ReportLastSample(first, position, 1));
   FillEnglishTexts();
 
+  // Every line of it on the PDF's third page (whose layout may space words
+  // differently); the raw stream has none of it.
+  const std::string text =
+      Blanks(Poppler("pdftotext -layout -f 3 -l 3 '" + ReportLine(r.out) + "' -", dir_));
+  for (std::size_t at = 0, end = 0; at < page.size(); at = end + 2) {
+    end = page.find("\r\n", at);
+    const std::string line = Blanks(Cp437ToUtf8(page.substr(at, end - at)));
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
   const std::string stream = ReadFile(dir_ + "/lpt.txt");
-  const std::size_t second = stream.find('\f', stream.find('\f') + 1);
-  ASSERT_NE(second, std::string::npos);
-  EXPECT_EQ(stream.substr(second + 3), page + "\f\r\n");
+  EXPECT_EQ(std::count(stream.begin(), stream.end(), '\f'), 2);
+  EXPECT_TRUE(stream.ends_with("\f\r\n\f\r\n"));
   const char* rise = GetParam().swedish ? "\r\n  Stigtid " : "\r\n  Rise time ";
   EXPECT_NE(page.find(rise), std::string::npos) << page;
   const char* step = GetParam().swedish ? " (sampel 601) " : " (sample 601) ";
   EXPECT_NE(page.find(step), std::string::npos) << page;
-
-  const std::string text =
-      Poppler("pdftotext -layout -f 3 -l 3 '" + ReportLine(r.out) + "' -", dir_);
   for (const char* word :
        GetParam().swedish ? std::vector<const char*>{"NYCKELTAL", "Stigtid", "Översläng", "IAE"}
                           : std::vector<const char*>{"FIGURES", "Rise time", "Overshoot", "IAE"}) {
@@ -227,6 +235,50 @@ TEST_P(PrintScenario, TheThirdPageHoldsTheFiguresOfTheStretchDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(BothHeightsBothLanguages, PrintScenario, ::testing::ValuesIn(kSettings),
                          SettingName);
+
+// However long the click on PRINT is held, the report picture waits for a
+// click or Enter of its own.
+using PrintAcknowledgement = PlotterScenario;
+
+TEST_P(PrintAcknowledgement, AHeldClickOnPrintDoesNotAnswerThePicture) {
+  const struct {
+    int passes;
+    std::string answer;
+  } cases[] = {{2, Click(300, 300)}, {5, "key enter\nwait 2\n"}, {10, Click(300, 300)}};
+  std::string script = std::string(kRecord) + Menu(kGraph) + "shot logger.png\n";
+  for (const auto& c : cases) {
+    const std::string n = Num(c.passes);
+    script += Hold(MenuX(kPrint), kMenuY, "left", c.passes) + "wait 5\nshot held" + n + ".png\n" +
+              c.answer + "wait 2\nshot back" + n + ".png\n";
+  }
+  Run(script);
+  const Shot logger = ShotOf("logger.png");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "held " << c.passes << " passes");
+    const std::string n = Num(c.passes);
+    const Shot held = ShotOf("held" + n + ".png");
+    EXPECT_EQ(held.At(80, 100), 7);  // the report's grid, not the logger's
+    EXPECT_EQ(held.At(2, 200), 0);
+    EXPECT_EQ(Differences(logger, ShotOf("back" + n + ".png"), 2, 0, 638, MaxY() - 2), 0);
+  }
+}
+
+// The same where the tape is too short: the held click on the message's OK
+// leaves the empty report grid waiting for an answer of its own.
+TEST_P(PrintAcknowledgement, AHeldClickOnTheShortTapesMessageDoesNotAnswerTheGrid) {
+  Run("set TapePosition 599\n" + Menu(kGraph) + "shot logger.png\n" +
+      Hold(MenuX(kPrint), kMenuY, "left", 5) + "shot message.png\n" +
+      Hold(kOkX, OkY(MaxY()), "left", 5) + "wait 5\nshot grid.png\n" + Click(300, 300) +
+      "wait 2\nshot back.png\n");
+  EXPECT_EQ(ShotOf("message.png").At(kOkX, MaxY() / 2 - 12), Colour(12));  // "tape to short"
+  const Shot grid = ShotOf("grid.png");
+  EXPECT_EQ(grid.At(80, 100), 7);
+  EXPECT_EQ(grid.At(kOkX, MaxY() / 2 - 12), 0);  // the message has gone
+  EXPECT_EQ(Differences(ShotOf("logger.png"), ShotOf("back.png"), 2, 0, 638, MaxY() - 2), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothHeights, PrintAcknowledgement,
+                         ::testing::Values(kSettings[0], kSettings[1]), SettingName);
 
 // ---- the plotter panel ----
 
@@ -312,6 +364,23 @@ TEST_P(PanelScenario, TapePanelAndPlotterPanelTakeTurnsWhereTheyMeet) {
   const StateFile again = StateOf("again.json");
   EXPECT_EQ(again.Flag("PlotterPanelOpen"), tall);
   EXPECT_TRUE(again.Flag("TapePanelOpen"));
+}
+
+// The grid and the curves reach the tape panel on the 350-line screen only:
+// there CLEAN and DRAW close it first and draw the whole plot area, as they
+// draw it with the panel closed; on the 480-line screen it stays open.
+TEST_P(PanelScenario, CleanAndDrawCloseATapePanelInThePlotArea) {
+  const bool tall = MaxY() == 479;
+  const std::string openTape = tall ? "" : Menu(kLogger);  // the tall screen opens it itself
+  Run(std::string(kRecord) + Menu(kGraph) + "shot grid.png\n" + Menu(kDraw) + "shot curves.png\n");
+  const Shot grid = ShotOf("grid.png"), curves = ShotOf("curves.png");
+  Run(std::string(kRecord) + Menu(kGraph) + openTape + Menu(kDraw) + Menu(kClean) +
+      "state clean.json\nshot clean.png\n" + openTape + Menu(kDraw) +
+      "state drawn.json\nshot drawn.png\n");
+  EXPECT_EQ(StateOf("clean.json").Flag("TapePanelOpen"), tall);
+  EXPECT_EQ(StateOf("drawn.json").Flag("TapePanelOpen"), tall);
+  EXPECT_EQ(Differences(grid, ShotOf("clean.png")), 0);
+  EXPECT_EQ(Differences(curves, ShotOf("drawn.png")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHeightsBothLanguages, PanelScenario, ::testing::ValuesIn(kSettings),

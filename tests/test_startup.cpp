@@ -123,6 +123,8 @@ TEST_F(StartupTest, StartsWithTitleAndClickAndEndsWithFarewellAndClick) {
   const std::string state = ReadFile("title.json");
   EXPECT_NE(state.find("\"Language\": \"Swedish\""), std::string::npos) << state;
   EXPECT_NE(state.find("\"ProjectName\": \"NOBODY\""), std::string::npos) << state;
+  // The initial state, after the title, reads the start directory.
+  EXPECT_NE(state.find("\"StartDirectory\": \"\""), std::string::npos) << state;
   EXPECT_NE(state.find("\"ColourTable\": [1, 13, 5, 14, 1, 15,"), std::string::npos) << state;
   EXPECT_NE(state.find("10, 1, 4]"), std::string::npos) << "defaults after the word: " << state;
   EXPECT_NE(state.find("\"GraphMode\": 1"), std::string::npos) << state;

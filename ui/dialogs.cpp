@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include <algorithm>
+#include <string>
 
 DialogGeometry Dialog;
 Button DialogOkButton{"OK", 0, 0, 50, 20};
@@ -15,6 +16,18 @@ std::int16_t Int16(int value) { return static_cast<std::int16_t>(value); }
 
 // Left button alone, on the button.
 bool Clicked(const Button& button) { return Mouse.buttons == kLeft && ButtonHit(button); }
+
+constexpr std::string_view kLeftOut = "...";
+
+// The widest text whose box (15 + 20 beside the text) and shadow (5) stand
+// inside the screen when centred on GetMaxX div 2.
+bool FitsTheScreen(std::string_view text) {
+  const int half = GetMaxX() - GetMaxX() / 2 - 25;
+  return TextWidth(Text<kDialogTextCapacity>(text)) <= 2 * half;
+}
+
+// The text of a message or confirmation box, shortened to fit the screen.
+std::string Fitted(std::string_view text) { return NamingText("", text); }
 
 }  // namespace
 
@@ -82,7 +95,25 @@ void CloseDialog() {
   MenuSelection = 0;
 }
 
-void MessageBox(std::string_view text) {
+std::string NamingText(std::string_view what, std::string_view name, std::string_view after) {
+  const auto joined = [&](std::string_view head, std::string_view mark, std::string_view tail) {
+    std::string text(what);
+    text.append(head).append(mark).append(tail).append(after);
+    return text;
+  };
+  std::string text = joined(name, "", "");
+  // The name's middle goes, one character at a time; the tail keeps the
+  // extra one, as the end of a path says most.
+  for (std::size_t keep = name.size(); !FitsTheScreen(text) && keep > 0;) {
+    --keep;
+    const std::size_t head = keep / 2;
+    text = joined(name.substr(0, head), kLeftOut, name.substr(name.size() - (keep - head)));
+  }
+  return text;
+}
+
+void MessageBox(std::string_view message) {
+  const std::string text = Fitted(message);
   LayoutDialog(text, DialogKind::Message);
   OpenDialog(text, DialogKind::Message);
   do {
@@ -92,7 +123,8 @@ void MessageBox(std::string_view text) {
   CloseDialog();
 }
 
-bool ConfirmBox(std::string_view text) {
+bool ConfirmBox(std::string_view question) {
+  const std::string text = Fitted(question);
   LayoutDialog(text, DialogKind::Confirm);
   OpenDialog(text, DialogKind::Confirm);
   bool answer = false;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ui/controls.h"
@@ -63,6 +64,14 @@ void CloseDialog();
 void MessageBox(std::string_view text);
 // True for OK, false for CANCEL; only the two buttons answer.
 bool ConfirmBox(std::string_view text);
+// Both keep their box, shadow included, inside the screen: a text too wide
+// for it is shortened in its middle, where "..." stands for what is left out
+// (code page 437 has no ellipsis character).
+//
+// The text of a message naming something: what, then name, then after (the
+// reason, say), with name shortened in its middle as far as the box needs,
+// so that what and after stay whole and readable.
+std::string NamingText(std::string_view what, std::string_view name, std::string_view after = {});
 
 // The text-entry dialog in steps, for TextEntryBox and for tests that drive
 // it pass by pass. TextEntryOpen lays out, opens and writes the prompt line

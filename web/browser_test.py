@@ -144,7 +144,9 @@ MESSAGE_OK = ("click", 324, on_height(259, 194))
 # nor the saved file was written. The report's name holds the time of day,
 # which the page and the headless program do not share.
 FULL_STORAGE = FIRST_START + RECORD + [
-    ("check", "report not written", MESSAGE_BOX(53, (34, 49))),  # "Report NOT written: NOBODY-report-YYYYMMDD-HHMMSS.pdf"
+    # "Report NOT written: NOBODY-repor...D-HHMMSS.pdf (No space left on device)",
+    # the name shortened in its middle to keep the reason within the screen
+    ("check", "report not written", MESSAGE_BOX(73, (35, 43))),
     MESSAGE_OK, ("wait", 4), ("key", "enter"), ("wait", 4),
     ("click", 278, 18), ("wait", 4),  # ARCHIVE
 ] + SAVE_LAB1 + [
