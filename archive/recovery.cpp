@@ -62,11 +62,13 @@ Place Inspect(const std::string& path) {
 bool ClaimName(const std::string& directory, std::string& path, std::string& error) {
   std::vector<DirectoryEntry> entries;
   std::string unlisted;
-  SearchDirectoryIn(directory, kRecoveryPattern, entries, unlisted);
+  SearchDirectoryIn(directory, "*.*", entries, unlisted);
   for (int n = 1; n <= kRecoveryNames; ++n) {
     const std::string name = RecoveryName(n);
+    // Never beside a name that differs only in case, as SAVE.
     bool listed = false;
-    for (const DirectoryEntry& entry : entries) listed = listed || NameMatches(name, entry.name);
+    for (const DirectoryEntry& entry : entries)
+      listed = listed || SameNameAnyCase(entry.name, name);
     if (listed) continue;
     path = Join(directory, name);
     switch (CreateNewFile(path, error)) {

@@ -3,8 +3,8 @@
 // While samples recorded since the last SAVE or GET are unsaved, the
 // experiment (the record SAVE writes, archive/project_file.h) is kept in
 // AUTOn.KDZ, an ordinary project file: the first n of 1..99 whose name is
-// free (in any case of its extension) in the directory current when it is
-// first written, the project's. The name is chosen once per run and only
+// free (in any case) in the directory current when it is first written, the
+// project's. The name is chosen once per run and only
 // ever replaces what this run wrote there itself: a file found in its place
 // that holds anything else (the user's, another run's) is left alone and
 // the next free name taken. A name is claimed by creating the file

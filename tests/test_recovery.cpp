@@ -167,17 +167,18 @@ TEST(Recovery, NeverTakesTheNameOfAFileItDidNotWrite) {
   const std::string dir = MakeTempDir("names");
   const std::string nobody = dir + "/NOBODY";
   fs::create_directories(nobody);
-  // The user's: a file, the name in another case of its extension, a
-  // dangling link; and an AUTO4 that is not a project file's name.
+  // The user's: a file, the name in another case, a dangling link; and an
+  // AUTO4 that is not a project file's name.
   WriteFile(nobody + "/AUTO1.KDZ", "the user's own");
-  WriteFile(nobody + "/AUTO2.kdz", "also the user's");
+  WriteFile(nobody + "/auto2.kdz", "also the user's");
   fs::create_symlink(dir + "/nowhere.KDZ", nobody + "/AUTO3.KDZ");
   WriteFile(nobody + "/AUTO4", "no extension");
   const Script s;
   const RunResult r = RunKorvidaz(dir, {}, s.StartIn() + "set RecordingOn true\nwait 40\n");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(ReadFile(nobody + "/AUTO1.KDZ"), "the user's own");
-  EXPECT_EQ(ReadFile(nobody + "/AUTO2.kdz"), "also the user's");
+  EXPECT_EQ(ReadFile(nobody + "/auto2.kdz"), "also the user's");
+  EXPECT_FALSE(fs::exists(nobody + "/AUTO2.KDZ"));
   EXPECT_TRUE(fs::is_symlink(nobody + "/AUTO3.KDZ"));
   EXPECT_FALSE(fs::exists(dir + "/nowhere.KDZ"));
   EXPECT_EQ(ReadFile(nobody + "/AUTO4"), "no extension");
