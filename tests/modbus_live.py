@@ -156,6 +156,9 @@ def registers_work(port):
         c.write_registers(6, [0, 0])
         out["coils_on"] = [code_of(c.write_coil(i, True)) for i in range(3)]
         out["coils_read_on"] = c.read_coils(0, 3).bits[:3]
+        # Headless passes are fast: a loaded machine's round trip can let the
+        # whole tape run through, which ends the recording by itself.
+        out["tape_full_on"] = c.read_discrete_inputs(0, 1).bits[0]
         out["coils_off"] = code_of(c.write_coils(0, [False, False, False]))
         out["coils_read_off"] = c.read_coils(0, 3).bits[:3]
         c.write_coil(1, True)
@@ -245,7 +248,10 @@ def headless(binary):
         check(abs(out["holding_floats"][i] - float_value) < 1e-4, f"{name} float read back")
         check(out["holding_words"][i] == round(float_value * scale), f"{name} as a word")
         check(state[name] == float_value, f"{name} in the state file: {state[name]}")
-    check(out["coils_on"] == [0, 0, 0] and out["coils_read_on"] == [True] * 3, "coils on")
+    read_on = out["coils_read_on"]
+    check(out["coils_on"] == [0, 0, 0] and read_on[:2] == [True] * 2 and
+          (read_on[2] or out["tape_full_on"]),
+          f"coils on: codes {out['coils_on']}, read {read_on}, tape full {out['tape_full_on']}")
     check(out["coils_off"] == 0 and out["coils_read_off"] == [False] * 3, "coils off")
     check([state[n] for n in COILS] == [False] * 3, "coils in the state file")
     check(out["end_of_tape"] == state["TapeAtEnd"], "the tape's end")
