@@ -117,7 +117,7 @@ py::object Get(const CoreState& s, const Field& f) {
 
 // Type first, then the setting's range and rule, all before anything changes.
 void Set(PySimulation& sim, const Field& f, py::handle value) {
-  if (!f.settable) throw py::attribute_error(std::string(f.python) + " is read-only");
+  if (!f.Settable()) throw py::attribute_error(std::string(f.python) + " is read-only");
   AttributeValue v;
   switch (f.kind) {
     case FieldKind::kFlag:
@@ -282,7 +282,7 @@ py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
   for (const std::string& name : names) {
     const Field* f = FieldNamed(name);
     if (f == nullptr) throw py::value_error("no such setting: " + name);
-    if (!f->settable) throw py::value_error(name + " is read-only");
+    if (!f->Settable()) throw py::value_error(name + " is read-only");
     fields.push_back(f);
   }
   // Every run's start, each setting applied as a single assignment would,
@@ -394,7 +394,7 @@ Each simulation is independent of every other.
           return Get(*s.state, *field);
         },
         py::is_method(sim));
-    if (f.settable) {
+    if (f.Settable()) {
       py::cpp_function put([field](PySimulation& s, py::handle value) { Set(s, *field, value); },
                            py::is_method(sim));
       static std::deque<std::string> docs;  // pybind keeps the pointer

@@ -10,46 +10,40 @@ namespace {
 #define KZ_INT16(member) [](CoreState& s) -> std::int16_t* { return &s.member; }
 #define KZ_COUNT(member) [](CoreState& s) -> std::uint64_t* { return &s.member; }
 
-Field Real(const char* py, const char* state, double* (*get)(CoreState&), const char* doc,
+Field Real(const char* py, double* (*get)(CoreState&), const char* doc,
            std::optional<Setting> setting = std::nullopt) {
   Field f{};
   f.python = py;
-  f.state = state;
   f.kind = FieldKind::kReal;
   f.real = get;
   f.setting = setting;
   f.doc = doc;
-  f.settable = setting.has_value();
   return f;
 }
 
-Field Flag(const char* py, const char* state, bool* (*get)(CoreState&), const char* doc,
+Field Flag(const char* py, bool* (*get)(CoreState&), const char* doc,
            std::optional<Switch> toggle = std::nullopt) {
   Field f{};
   f.python = py;
-  f.state = state;
   f.kind = FieldKind::kFlag;
   f.flag = get;
   f.toggle = toggle;
   f.doc = doc;
-  f.settable = toggle.has_value();
   return f;
 }
 
-Field Int16(const char* py, const char* state, std::int16_t* (*get)(CoreState&), const char* doc) {
+Field Int16(const char* py, std::int16_t* (*get)(CoreState&), const char* doc) {
   Field f{};
   f.python = py;
-  f.state = state;
   f.kind = FieldKind::kInt16;
   f.int16 = get;
   f.doc = doc;
   return f;
 }
 
-Field Count(const char* py, const char* state, std::uint64_t* (*get)(CoreState&), const char* doc) {
+Field Count(const char* py, std::uint64_t* (*get)(CoreState&), const char* doc) {
   Field f{};
   f.python = py;
-  f.state = state;
   f.kind = FieldKind::kCount;
   f.count = get;
   f.doc = doc;
@@ -57,89 +51,82 @@ Field Count(const char* py, const char* state, std::uint64_t* (*get)(CoreState&)
 }
 
 const Field kFields[] = {
-    Int16("log_pass_counter", "LogPassCounter", KZ_INT16(logPassCounter),
+    Int16("log_pass_counter", KZ_INT16(logPassCounter),
           "Passes since the last logging tick (read-only)."),
-    Int16("step_pass_counter", "StepPassCounter", KZ_INT16(stepPassCounter),
+    Int16("step_pass_counter", KZ_INT16(stepPassCounter),
           "Passes since the last simulation step (read-only)."),
-    Count("passes", "Passes", KZ_COUNT(passes), "Main-loop passes run by record() (read-only)."),
-    Count("steps", "Steps", KZ_COUNT(steps), "Simulation steps since the start (read-only)."),
-    Count("logging_ticks", "LoggingTicks", KZ_COUNT(loggingTicks),
-          "Logging ticks since the start (read-only)."),
-    Real("tank_level", "TankLevel", KZ_REAL(simulation.TankLevel),
+    Count("passes", KZ_COUNT(passes), "Main-loop passes run by record() (read-only)."),
+    Count("steps", KZ_COUNT(steps), "Simulation steps since the start (read-only)."),
+    Count("logging_ticks", KZ_COUNT(loggingTicks), "Logging ticks since the start (read-only)."),
+    Real("tank_level", KZ_REAL(simulation.TankLevel),
          "Level, % of tank height "
          "(read-only)."),
-    Real("inflow_rate", "InflowRate", KZ_REAL(simulation.InflowRate), "Inflow, l/m (read-only)."),
-    Real("outflow_rate", "OutflowRate", KZ_REAL(simulation.OutflowRate),
-         "Outflow, l/m (read-only)."),
-    Real("inlet_valve_opening", "InletValveOpening", KZ_REAL(simulation.InletValveOpening),
+    Real("inflow_rate", KZ_REAL(simulation.InflowRate), "Inflow, l/m (read-only)."),
+    Real("outflow_rate", KZ_REAL(simulation.OutflowRate), "Outflow, l/m (read-only)."),
+    Real("inlet_valve_opening", KZ_REAL(simulation.InletValveOpening),
          "The inlet hand valve, %, 0 .. 100.", Setting::kInletValveOpening),
-    Real("outlet_valve_opening", "OutletValveOpening", KZ_REAL(simulation.OutletValveOpening),
+    Real("outlet_valve_opening", KZ_REAL(simulation.OutletValveOpening),
          "The outlet valve (the disturbance), %, 0 .. 100.", Setting::kOutletValveOpening),
-    Real("valve_position", "ValvePosition", KZ_REAL(simulation.ValvePosition),
+    Real("valve_position", KZ_REAL(simulation.ValvePosition),
          "The control valve's position after its lag, % (read-only)."),
-    Real("gauge_output", "GaugeOutput", KZ_REAL(simulation.GaugeOutput),
+    Real("gauge_output", KZ_REAL(simulation.GaugeOutput),
          "The level gauge's output, the controller's measurement, % (read-only)."),
-    Real("controller_output", "ControllerOutput", KZ_REAL(simulation.ControllerOutput),
+    Real("controller_output", KZ_REAL(simulation.ControllerOutput),
          "The controller's output OUT, % (read-only)."),
-    Real("control_error", "ControlError", KZ_REAL(simulation.ControlError),
+    Real("control_error", KZ_REAL(simulation.ControlError),
          "Setpoint minus measurement, % (read-only)."),
-    Real("derivative_sum", "DerivativeSum", KZ_REAL(simulation.DerivativeSum),
+    Real("derivative_sum", KZ_REAL(simulation.DerivativeSum),
          "The derivative action's memory (read-only)."),
-    Real("tank_capacity", "TankCapacity", KZ_REAL(simulation.TankCapacity),
+    Real("tank_capacity", KZ_REAL(simulation.TankCapacity),
          "The level balance's divisor, set by every step (read-only)."),
-    Flag("running", "Running", KZ_FLAG(simulation.Running), "RUN (True) or STOP.",
-         Switch::kRunning),
-    Real("tank_volume", "TankVolume", KZ_REAL(constants.TankVolume), "The tank's volume.",
-         Setting::kTankVolume),
-    Real("controller_time_constant", "ControllerTimeConstant",
-         KZ_REAL(constants.ControllerTimeConstant), "The controller's output lag, in steps.",
-         Setting::kControllerTimeConstant),
-    Real("gauge_time_constant", "GaugeTimeConstant", KZ_REAL(constants.GaugeTimeConstant),
-         "The gauge's lag, in steps.", Setting::kGaugeTimeConstant),
-    Real("valve_time_constant", "ValveTimeConstant", KZ_REAL(constants.ValveTimeConstant),
+    Flag("running", KZ_FLAG(simulation.Running), "RUN (True) or STOP.", Switch::kRunning),
+    Real("tank_volume", KZ_REAL(constants.TankVolume), "The tank's volume.", Setting::kTankVolume),
+    Real("controller_time_constant", KZ_REAL(constants.ControllerTimeConstant),
+         "The controller's output lag, in steps.", Setting::kControllerTimeConstant),
+    Real("gauge_time_constant", KZ_REAL(constants.GaugeTimeConstant), "The gauge's lag, in steps.",
+         Setting::kGaugeTimeConstant),
+    Real("valve_time_constant", KZ_REAL(constants.ValveTimeConstant),
          "The control valve's lag, in steps.", Setting::kValveTimeConstant),
-    Real("sample_time", "SampleTime", KZ_REAL(constants.SampleTime),
+    Real("sample_time", KZ_REAL(constants.SampleTime),
          "The logger's sampling time: steps per sample.", Setting::kSampleTime),
-    Real("sim_speed", "SimSpeed", KZ_REAL(constants.SimSpeed),
+    Real("sim_speed", KZ_REAL(constants.SimSpeed),
          "Simulation speed, %; sets step_divider as the system panel does.", Setting::kSimSpeed),
-    Real("step_divider", "StepDivider", KZ_REAL(constants.StepDivider),
+    Real("step_divider", KZ_REAL(constants.StepDivider),
          "Passes per step minus one; follows sim_speed (read-only)."),
-    Flag("char_linear", "CharLinear", KZ_FLAG(characteristic.CharLinear),
+    Flag("char_linear", KZ_FLAG(characteristic.CharLinear),
          "The linear characteristic's flag (read-only; set characteristic)."),
-    Flag("char_equal_percent", "CharEqualPercent", KZ_FLAG(characteristic.CharEqualPercent),
+    Flag("char_equal_percent", KZ_FLAG(characteristic.CharEqualPercent),
          "The equal-percentage characteristic's flag (read-only; set characteristic)."),
-    Flag("char_quick_opening", "CharQuickOpening", KZ_FLAG(characteristic.CharQuickOpening),
+    Flag("char_quick_opening", KZ_FLAG(characteristic.CharQuickOpening),
          "The quick-opening characteristic's flag (read-only; set characteristic)."),
-    Real("setpoint", "Setpoint", KZ_REAL(controller.Setpoint), "The setpoint, %, 0 .. 100.",
+    Real("setpoint", KZ_REAL(controller.Setpoint), "The setpoint, %, 0 .. 100.",
          Setting::kSetpoint),
-    Real("xp_value", "XpValue", KZ_REAL(controller.XpValue),
+    Real("xp_value", KZ_REAL(controller.XpValue),
          "The proportional band Xp, %; the gain is 100 / Xp.", Setting::kXpValue),
-    Real("reset_time", "ResetTime", KZ_REAL(controller.ResetTime),
+    Real("reset_time", KZ_REAL(controller.ResetTime),
          "The integral (RESET) time; 200 switches the integral off.", Setting::kResetTime),
-    Real("rate_time", "RateTime", KZ_REAL(controller.RateTime),
+    Real("rate_time", KZ_REAL(controller.RateTime),
          "The derivative (RATE) time; below 1 switches the derivative off.", Setting::kRateTime),
-    Real("controller_bias", "ControllerBias", KZ_REAL(controller.ControllerBias),
+    Real("controller_bias", KZ_REAL(controller.ControllerBias),
          "The bias added to the output, %, 0 .. 100.", Setting::kControllerBias),
-    Real("manual_output", "ManualOutput", KZ_REAL(controller.ManualOutput),
+    Real("manual_output", KZ_REAL(controller.ManualOutput),
          "OUT in manual, %, 0 .. 100; refused in AUTO, where it follows the output.",
          Setting::kManualOutput),
-    Real("previous_error", "PreviousError", KZ_REAL(controller.PreviousError),
+    Real("previous_error", KZ_REAL(controller.PreviousError),
          "The error of the last step with the derivative active (read-only)."),
-    Real("integral_sum", "IntegralSum", KZ_REAL(controller.IntegralSum),
-         "The integral action's sum (read-only)."),
-    Flag("auto_mode", "AutoMode", KZ_FLAG(controller.AutoMode), "AUTO (True) or manual.",
-         Switch::kAutoMode),
-    Int16("tape_position", "TapePosition", KZ_INT16(tapePosition),
+    Real("integral_sum", KZ_REAL(controller.IntegralSum), "The integral action's sum (read-only)."),
+    Flag("auto_mode", KZ_FLAG(controller.AutoMode), "AUTO (True) or manual.", Switch::kAutoMode),
+    Int16("tape_position", KZ_INT16(tapePosition),
           "Index of the tape's next sample, 1 .. 3000 (read-only)."),
-    Flag("recording_on", "RecordingOn", KZ_FLAG(recordingOn),
+    Flag("recording_on", KZ_FLAG(recordingOn),
          "The tape's RUN (True) or PAUSE; cannot start at the end of the tape.",
          Switch::kRecordingOn),
-    Flag("tape_at_end", "TapeAtEnd", KZ_FLAG(tapeAtEnd),
+    Flag("tape_at_end", KZ_FLAG(tapeAtEnd),
          "The tape has reached its end "
          "(read-only)."),
-    Int16("zoom_factor", "ZoomFactor", KZ_INT16(zoomFactor),
+    Int16("zoom_factor", KZ_INT16(zoomFactor),
           "The plotter's samples per pixel column (read-only)."),
-    Int16("start_position", "StartPosition", KZ_INT16(startPosition),
+    Int16("start_position", KZ_INT16(startPosition),
           "The plotter's first sample drawn (read-only)."),
 };
 

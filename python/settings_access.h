@@ -15,8 +15,7 @@
 enum class FieldKind { kReal, kFlag, kInt16, kCount };
 
 struct Field {
-  const char* python;  // tank_level
-  const char* state;   // TankLevel
+  const char* python;  // the state file's name in snake_case: tank_level
   FieldKind kind;
   double* (*real)(CoreState&) = nullptr;
   bool* (*flag)(CoreState&) = nullptr;
@@ -25,7 +24,8 @@ struct Field {
   std::optional<Setting> setting;
   std::optional<Switch> toggle;
   const char* doc = "";
-  bool settable = false;
+
+  bool Settable() const { return setting.has_value() || toggle.has_value(); }
 };
 
 struct AttributeValue {
