@@ -294,11 +294,7 @@ PlantAtRest FindPlantAtRest(const SampleBlock& samples, const SystemConstants& c
   p.characteristic = characteristic;
   p.why = TxtFigNoRest.Str();
   if (last < first) return p;
-  auto mean = [&](int channel) {
-    double sum = 0.0;
-    for (int k = first; k <= last; ++k) sum += SampleValue(samples, channel, k);
-    return sum / (last - first + 1);
-  };
+  auto mean = [&](int channel) { return MeanValue(samples, channel, first, last); };
   p.out = std::clamp(mean(kOutputChannel), 0.0, 100.0);
   p.outlet = mean(kOutletChannel);
   const double inflow = mean(kInflowChannel), level = mean(kLevelChannel);

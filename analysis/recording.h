@@ -32,6 +32,12 @@ int RecordedLength(const SampleBlock& samples);
 inline double SampleValue(const SampleBlock& samples, int channel, int index) {
   return samples[channel - 1][index - 1] / 3.0;
 }
+// The mean of a channel's values over samples first..last (1-based, last >= first).
+inline double MeanValue(const SampleBlock& samples, int channel, int first, int last) {
+  double sum = 0.0;
+  for (int k = first; k <= last; ++k) sum += SampleValue(samples, channel, k);
+  return sum / (last - first + 1);
+}
 
 // Passes of the main loop per logging tick and per simulation step, as the
 // loop counts them with these constants after a load (each raised to at least

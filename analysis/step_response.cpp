@@ -239,10 +239,7 @@ void FindFigures(const SampleBlock& samples, int first, int last, double seconds
   f.levelBefore = SampleValue(samples, kLevelChannel, e.start - 1);
   const int length = end - e.start + 1;
   f.finalSamples = std::clamp(length / 10, 5, 20);
-  double sum = 0.0;
-  for (int k = end - f.finalSamples + 1; k <= end; ++k)
-    sum += SampleValue(samples, kLevelChannel, k);
-  f.finalLevel = sum / f.finalSamples;
+  f.finalLevel = MeanValue(samples, kLevelChannel, end - f.finalSamples + 1, end);
   const double change = f.finalLevel - f.levelBefore;
   const double setpointChange = f.setpointAfter - f.setpointBefore;
   // An unstable or limited loop gives no step response: say what it does.
@@ -597,6 +594,14 @@ namespace {
 
 // The rule's settings checked on the plant at rest at the end of the step
 // test, and refined there from the rule's.
+// Where the search starts: the rule's PI settings, with the PID row's RATE
+// where the derivative can be had.
+FaceplateSettings SeedFrom(const StepModel& m) {
+  FaceplateSettings seed = m.pi;
+  if (!m.pidLeftOut) seed.rate = m.pid.rate;
+  return seed;
+}
+
 void CheckSettings(const SampleBlock& samples, const SystemConstants& constants,
                    const AnalysisRequest& request, StepAnalysis& a) {
   const StepModel& m = a.model;
@@ -606,9 +611,7 @@ void CheckSettings(const SampleBlock& samples, const SystemConstants& constants,
   a.piPredicted = PredictStep(a.plant, m.pi, request.step);
   if (!m.pidLeftOut) a.pidPredicted = PredictStep(a.plant, m.pid, request.step);
   if (!a.piPredicted.found || !request.refine) return;
-  FaceplateSettings seed = m.pi;
-  if (!m.pidLeftOut) seed.rate = m.pid.rate;
-  a.refined = RefineSettings(a.plant, seed, request.step);
+  a.refined = RefineSettings(a.plant, SeedFrom(m), request.step);
 }
 
 // What settings found on the plant at rest before a recorded setpoint step
@@ -620,11 +623,8 @@ void RefineRecordedStep(const SampleBlock& samples, const SystemConstants& const
                             std::max(a.firstIndex, f.stepIndex - f.finalSamples), f.stepIndex - 1);
   if (!a.plant.found || !request.refine) return;
   const StepModel test = SimulatedStepTest(a.plant);
-  FaceplateSettings seed{100.0, 10.0, 0.0, false};
-  if (test.tunable) {
-    seed = test.pi;
-    if (!test.pidLeftOut) seed.rate = test.pid.rate;
-  }
+  const FaceplateSettings seed =
+      test.tunable ? SeedFrom(test) : FaceplateSettings{100.0, 10.0, 0.0, false};
   a.refined = RefineSettings(a.plant, seed, f.setpointAfter - f.setpointBefore);
 }
 

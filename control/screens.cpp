@@ -359,11 +359,7 @@ void ProcessCommand() {
 // CLEAN and DRAW paint the grid with its labels, and the curves, over
 // (5, 37)-(638, 350): on the 350-line screen the tape panel, shadow and
 // all, lies in it.
-bool PlotAreaMeetsTapePanel() {
-  const Panel& t = TapePanel.panel;
-  return t.x <= 638 && 5 <= t.x + t.width + kShadowWidth && t.y <= 350 &&
-         37 <= t.y + t.height + kShadowWidth;
-}
+bool PlotAreaMeetsTapePanel() { return AreaMeetsPanel(5, 37, 638, 350, TapePanel.panel); }
 
 void CleanCommand() {
   if (PlotAreaMeetsTapePanel()) CloseTapePanel();

@@ -121,14 +121,14 @@ SettingCheck CheckSetting(Setting s, double value) {
   return SettingCheck::kAccepted;
 }
 
-std::string SettingProblem(Setting s, double value) {
-  const std::string name(SettingName(s));
+std::string SettingProblem(Setting s, double value, std::string_view called) {
+  const std::string name(called.empty() ? SettingName(s) : called);
   const SettingRange r = RangeOf(s);
   switch (CheckSetting(s, value)) {
     case SettingCheck::kAccepted:
       return "";
     case SettingCheck::kNotFinite:
-      return name + " must be a finite number";
+      return name + " must be a finite number within " + Number(r.low) + " .. " + Number(r.high);
     case SettingCheck::kOutOfRange:
       return name + " " + Number(value) + " is outside " + Number(r.low) + " .. " + Number(r.high);
     case SettingCheck::kRefused:
@@ -151,9 +151,10 @@ SettingCheck CheckSwitch(Switch w, bool on) {
   return SettingCheck::kAccepted;
 }
 
-std::string SwitchProblem(Switch w, bool on) {
+std::string SwitchProblem(Switch w, bool on, std::string_view called) {
   if (CheckSwitch(w, on) == SettingCheck::kAccepted) return "";
-  return std::string(SwitchName(w)) + " cannot start at the end of the tape";
+  return std::string(called.empty() ? SwitchName(w) : called) +
+         " cannot start at the end of the tape";
 }
 
 SettingCheck ApplySwitch(Switch w, bool on) {

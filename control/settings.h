@@ -62,8 +62,9 @@ bool SwitchValue(Switch which);
 // Whether value may be applied now, without applying it.
 SettingCheck CheckSetting(Setting setting, double value);
 // One line saying why a value is refused ("Setpoint 120 is outside 0 .. 100"),
-// empty when it is accepted.
-std::string SettingProblem(Setting setting, double value);
+// empty when it is accepted; `name` stands for the setting's own where the
+// caller knows it by another (Python's snake_case).
+std::string SettingProblem(Setting setting, double value, std::string_view name = {});
 // Checks, then applies as the panel's button would: the value, what follows
 // from it (SimSpeed recomputes StepDivider) and its readout when shown.
 // Anything but kAccepted leaves everything as it was.
@@ -72,8 +73,8 @@ SettingCheck ApplySetting(Setting setting, double value);
 // RUN/STOP, AUTO, the tape's RUN and PAUSE. Recording cannot start at the end
 // of the tape (kRefused); switching to what already stands is accepted.
 SettingCheck CheckSwitch(Switch which, bool on);
-// One line saying why, empty when it is accepted.
-std::string SwitchProblem(Switch which, bool on);
+// One line saying why, empty when it is accepted; `name` as above.
+std::string SwitchProblem(Switch which, bool on, std::string_view name = {});
 SettingCheck ApplySwitch(Switch which, bool on);
 
 // The system panel's LIN, EQU % and QUICK.

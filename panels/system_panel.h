@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "simulation/model.h"
 #include "ui/controls.h"
 #include "ui/services.h"
 
@@ -75,7 +76,7 @@ constexpr ConstantLimits kValveTimeLimits{1.0, 200.0};
 constexpr ConstantLimits kControllerTimeLimits{1.0, 100.0};
 constexpr ConstantLimits kGaugeTimeLimits{1.0, 100.0};
 constexpr ConstantLimits kSimSpeedLimits{1.0, 100.0};
-constexpr ConstantLimits kSampleTimeLimits{1.0, 100.0};
+constexpr ConstantLimits kSampleTimeLimits{1.0, kMaxSampleTime};
 
 // While the panel is open: its readouts and lamps show the constants and the
 // characteristic as they stand (after a change made elsewhere than its

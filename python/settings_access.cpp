@@ -1,6 +1,5 @@
 #include "python/settings_access.h"
 
-#include <cstdio>
 #include <iterator>
 
 namespace {
@@ -130,12 +129,6 @@ const Field kFields[] = {
           "The plotter's first sample drawn (read-only)."),
 };
 
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
-
 }  // namespace
 
 std::span<const Field> Fields() { return kFields; }
@@ -148,29 +141,14 @@ const Field* FieldNamed(const std::string& python) {
 }
 
 bool ApplySetting(const Field& f, const AttributeValue& value, std::string& error) {
-  const std::string name(f.python);
   if (f.setting) {
-    const SettingRange r = RangeOf(*f.setting);
-    switch (ApplySetting(*f.setting, value.number)) {
-      case SettingCheck::kAccepted:
-        return true;
-      case SettingCheck::kNotFinite:
-        error = name + " must be a finite number within " + Number(r.low) + " .. " + Number(r.high);
-        return false;
-      case SettingCheck::kOutOfRange:
-        error = name + " " + Number(value.number) + " is outside " + Number(r.low) + " .. " +
-                Number(r.high);
-        return false;
-      case SettingCheck::kRefused:
-        error = name + " cannot be set in AUTO";
-        return false;
-    }
+    error = SettingProblem(*f.setting, value.number, f.python);
+    return error.empty() && ApplySetting(*f.setting, value.number) == SettingCheck::kAccepted;
   }
   if (f.toggle) {
-    if (ApplySwitch(*f.toggle, value.flag) == SettingCheck::kAccepted) return true;
-    error = name + " cannot start at the end of the tape";
-    return false;
+    error = SwitchProblem(*f.toggle, value.flag, f.python);
+    return error.empty() && ApplySwitch(*f.toggle, value.flag) == SettingCheck::kAccepted;
   }
-  error = name + " is read-only";
+  error = std::string(f.python) + " is read-only";
   return false;
 }

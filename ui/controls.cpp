@@ -172,9 +172,13 @@ bool ClosePanel(Panel& panel) {
   return true;
 }
 
+bool AreaMeetsPanel(int x1, int y1, int x2, int y2, const Panel& p) {
+  return x1 <= p.x + p.width + kShadowWidth && p.x <= x2 && y1 <= p.y + p.height + kShadowWidth &&
+         p.y <= y2;
+}
+
 bool PanelsOverlap(const Panel& a, const Panel& b) {
-  return a.x <= b.x + b.width + kShadowWidth && b.x <= a.x + a.width + kShadowWidth &&
-         a.y <= b.y + b.height + kShadowWidth && b.y <= a.y + a.height + kShadowWidth;
+  return AreaMeetsPanel(a.x, a.y, a.x + a.width + kShadowWidth, a.y + a.height + kShadowWidth, b);
 }
 
 void DrawPanelFace(const Panel& panel, int bodySlot, int frameSlot, std::string_view title) {

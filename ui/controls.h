@@ -104,6 +104,8 @@ bool ClosePanel(Panel& panel);
 // must close the other first, or the lower would take clicks meant for the
 // one over it.
 bool PanelsOverlap(const Panel& a, const Panel& b);
+// True when the panel, its shadow included, meets (x1, y1)-(x2, y2).
+bool AreaMeetsPanel(int x1, int y1, int x2, int y2, const Panel& panel);
 // The shadow (colour slot 3, from 10 pixels in), the body, a double frame (the
 // inner one inset by 2) and the title twice, centred at (x+width/2, y+9) over
 // its slot-5 copy one pixel right and down. Does not bracket itself; ends in
