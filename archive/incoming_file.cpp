@@ -14,13 +14,13 @@ IncomingVerdict Refused(IncomingRefusal refusal, std::size_t limit = 0) { return
 
 IncomingVerdict CheckIncomingFile(std::string_view name, std::size_t length,
                                   const std::string_view* bytes) {
-  constexpr std::string_view kExtension = ".KDZ";
-  const bool extension =
-      name.size() >= kExtension.size() &&
-      std::equal(kExtension.begin(), kExtension.end(), name.end() - kExtension.size(),
-                 [](char a, char b) { return a == (b >= 'a' && b <= 'z' ? b - 32 : b); });
+  const bool extension = name.size() >= kProjectExtension.size() &&
+                         std::equal(kProjectExtension.begin(), kProjectExtension.end(),
+                                    name.end() - kProjectExtension.size(), [](char a, char b) {
+                                      return a == (b >= 'a' && b <= 'z' ? b - 32 : b);
+                                    });
   if (!extension) return Refused(IncomingRefusal::kNotProjectName);
-  const std::string_view stem = name.substr(0, name.size() - kExtension.size());
+  const std::string_view stem = name.substr(0, name.size() - kProjectExtension.size());
   if (stem.empty()) return Refused(IncomingRefusal::kNoName);
   std::string cp437;
   if (!Utf8ToCp437(stem, cp437)) return Refused(IncomingRefusal::kNameCharacters);
