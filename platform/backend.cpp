@@ -164,14 +164,23 @@ int PlatformFinishOutput(int code) {
   return 2;
 }
 
-void PlatformQuit(int code) {
+namespace {
+
+// Every way out: the end hook once, standard output checked, every stream
+// flushed, the window closed and the start directory current again.
+int FinishRun(int code) {
   RunEndHook();
   endHook = nullptr;
   code = PlatformFinishOutput(code);
+  std::fflush(nullptr);
   PlatformCloseGraphics();
   ReturnToStartDirectory();
-  std::exit(code);
+  return code;
 }
+
+}  // namespace
+
+void PlatformQuit(int code) { std::exit(FinishRun(code)); }
 
 void PlatformAtEnd(EndHook hook) { endHook = hook; }
 
@@ -180,12 +189,7 @@ void PlatformRunEndHook() { RunEndHook(); }
 void PlatformCheckSignals() {
   const int number = pendingSignal;
   if (number == 0 || endHookRunning) return;
-  RunEndHook();
-  endHook = nullptr;
-  PlatformFinishOutput(0);  // a standard output that failed is named all the same
-  std::fflush(nullptr);
-  PlatformCloseGraphics();
-  ReturnToStartDirectory();
+  FinishRun(0);  // a standard output that failed is named all the same
   // The default action now (SA_RESETHAND): the parent sees the signal.
   std::signal(number, SIG_DFL);
   std::raise(number);
