@@ -53,7 +53,8 @@ void PrintUsage(bool toStdout);
 // exits 2).
 void PlatformStart(const PlatformOptions& options);
 // Back to how things stood before PlatformStart: no backend, the pointer and
-// keyboard as new (tests that start the platform in their own process).
+// keyboard as new, the start directory current again and forgotten (tests
+// that start the platform in their own process).
 void PlatformReset();
 // The directory that was current when the program started.
 const std::string& PlatformStartDirectory();
