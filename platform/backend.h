@@ -17,3 +17,6 @@ bool PlatformDrawing();
 void PlatformCheckSignals();
 // The end hook now, without ending (the browser page going away).
 void PlatformRunEndHook();
+// Whether a directory may be opened by its path alone (O_PATH), without the
+// right to read it.
+bool SystemHasPathHandles();

@@ -120,6 +120,10 @@ double WallClockSeconds();
 // line of its own on standard output.
 void PrintPathLine(std::string_view path);
 
+// How many threads work that spreads over cores may use: all cores on the
+// desktop, one in the browser.
+unsigned PlatformWorkerCount();
+
 // ---- speaker: the about box's two tones; silent where there is no audio ----
 void SpeakerBeep();
 
@@ -136,16 +140,16 @@ void DrawingBegin();
 void DrawingEnd();
 
 // ---- files that arrive from outside (the browser page's upload) ----
-// Why a file is not taken in as a project file, and the limit it broke.
+// Why a file that arrives is not taken in, and the limit it broke.
 enum class IncomingRefusal {
   kNone,
-  kNotProjectName,  // no .KDZ extension
+  kWrongExtension,  // not the extension the check asks for
   kNoName,          // nothing before the extension
   kLongName,        // more characters than the limit
   kNameCharacters,  // a character the program's names cannot hold
   kShort,           // fewer bytes than the limit
   kLong,            // more bytes than the limit
-  kNotRecord,       // the bytes are no project record
+  kNotRecord,       // the bytes are not of the kind the check takes
 };
 struct IncomingVerdict {
   IncomingRefusal refusal = IncomingRefusal::kNone;

@@ -68,9 +68,13 @@ sdl=$(grep -rn -E '#include *[<"](SDL|cairo)' "${above[@]}" 2>/dev/null)
 if [ -n "$sdl" ]; then
   echo "SDL or cairo included outside platform/ and tests/:"; echo "$sdl"; fail=1
 fi
-plat=$(grep -rn -E '#include *"platform/' "${above[@]}" 2>/dev/null | grep -v '^ui/services\.h:')
+plat=$(grep -rn -E '#include *"platform/' "${above[@]}" 2>/dev/null | grep -v '^ui/[a-z_]*\.h:')
 if [ -n "$plat" ]; then
-  echo "platform/ header included outside ui/services.h:"; echo "$plat"; fail=1
+  echo "platform/ header included outside ui/'s doors:"; echo "$plat"; fail=1
+fi
+emscripten=$(grep -rn '__EMSCRIPTEN__' "${above[@]}" platform python 2>/dev/null | grep -v '^platform/browser/')
+if [ -n "$emscripten" ]; then
+  echo "__EMSCRIPTEN__ outside platform/browser/:"; echo "$emscripten"; fail=1
 fi
 if [ $fail -eq 0 ]; then echo "folder ranks and the platform boundary hold"; fi
 exit $fail
