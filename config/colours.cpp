@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-std::uint8_t ColourTable[kColourSlots] = {};
 Text<12> ColourFileName;
 std::int16_t GraphMode = 0;
 std::int16_t MaxX = 0;

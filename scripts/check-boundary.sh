@@ -16,9 +16,7 @@ declare -A rank=(
   [datalogger]=4 [panels]=4 [archive]=4 [analysis]=4
   [app]=5
 )
-# Includes against the ranks that are still to go (ui/ reads the colour
-# slots and the texts from config/).
-allowed_upward=" ui>config "
+
 fail=0
 
 # One line per include of ours: "file included-path".
@@ -39,7 +37,7 @@ while read -r file included; do
   fi
   [ "$from" = "$to" ] && continue
   module_edges+="${file%.*} ${included%.*}"$'\n'
-  if [ "${rank[$to]}" -gt "${rank[$from]}" ] && [[ "$allowed_upward" != *" $from>$to "* ]]; then
+  if [ "${rank[$to]}" -gt "${rank[$from]}" ]; then
     upward+="$file (rank ${rank[$from]}) includes $included (rank ${rank[$to]})"$'\n'
   elif [ "${rank[$from]}" -eq 4 ]; then
     folder_edges+="$from $to"$'\n'
