@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "config/texts.h"
-#include "panels/faceplate.h"
-#include "simulation/controller.h"
+#include "simulation/controller_limits.h"
 #include "simulation/plant.h"
+#include "simulation/step.h"
 #include "ui/workers.h"
 
 namespace {
@@ -70,8 +70,7 @@ void RunTape(const PlantAtRest& p, SimulationState& s, ControllerSettings& f, in
   long long done = 0;
   for (int k = 1; k <= n; ++k) {
     for (const long long steps = StepsBeforeSample(k, ps, pt); done < steps; ++done) {
-      PlantStep(s, p.constants, p.characteristic);
-      ControllerStep(f, s.ControllerOutput, s.GaugeOutput, s, p.constants.ControllerTimeConstant);
+      SimulationStep(s, f, p.constants, p.characteristic);
     }
     tape.block[kSetpointChannel - 1][k - 1] = SampleFor(f.Setpoint);
     tape.block[kLevelChannel - 1][k - 1] = SampleFor(s.TankLevel);

@@ -15,8 +15,7 @@
 #include "datalogger/tape_panel.h"
 #include "panels/faceplate.h"
 #include "panels/system_panel.h"
-#include "simulation/controller.h"
-#include "simulation/plant.h"
+#include "simulation/step.h"
 
 bool QuitRequested = false;
 std::int16_t CurrentScreen = kProcessScreen;
@@ -94,8 +93,7 @@ PassOutcome CountModelPass() {
   }
   ++StepPassCounter;
   if (static_cast<double>(StepPassCounter) > Constants.StepDivider) {
-    PlantStep();
-    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
+    SimulationStep();
     ++Steps;
     StepPassCounter = 0;
     outcome.step = true;

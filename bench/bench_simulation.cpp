@@ -7,8 +7,7 @@
 #include "config/texts.h"
 #include "datalogger/logger.h"
 #include "panels/faceplate.h"
-#include "simulation/controller.h"
-#include "simulation/plant.h"
+#include "simulation/step.h"
 
 namespace {
 
@@ -43,8 +42,7 @@ void KeepRecording() {
 void BM_SimulationStep(benchmark::State& state) {
   StartRecordingRun(state.range(0) != 0);
   for (auto _ : state) {
-    PlantStep();
-    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
+    SimulationStep();
     LoggingTickNow();
     KeepRecording();
   }
@@ -58,8 +56,7 @@ BENCHMARK(BM_SimulationStep)->ArgName("fullPid")->Arg(0)->Arg(1);
 void BM_ModelStep(benchmark::State& state) {
   StartRecordingRun(false);
   for (auto _ : state) {
-    PlantStep();
-    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
+    SimulationStep();
   }
   benchmark::DoNotOptimize(Simulation);
   state.counters["steps/s"] =
