@@ -46,8 +46,8 @@ void BindStateValues() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const PlatformOptions options = ParsePlatformOptions(argc, argv);
-  if (options.fileCommand != FileCommand::kNone) return RunFileCommand(options);
+  const PlatformOptions options = ParsePlatformOptions(argc, argv, FileCommandOptionTable());
+  if (options.command) return RunFileCommand(FileCommandLine());
   BindStateValues();
   PlatformCheckIncomingFiles(CheckIncomingFile);
   // However the program ends, an unsaved recording is kept.

@@ -17,8 +17,6 @@
 #include "panels/system_panel.h"
 #include "simulation/step.h"
 
-bool QuitRequested = false;
-std::int16_t CurrentScreen = kProcessScreen;
 std::int16_t LogPassCounter = 0;
 std::int16_t StepPassCounter = 0;
 

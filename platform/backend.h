@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
-
 void FeedPointerPosition(int x, int y);
 void FeedPointerButtons(int mask);  // a press is latched until the next tick
 void FeedKey(std::uint8_t code);

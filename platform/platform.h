@@ -12,19 +12,14 @@
 #include <string>
 #include <string_view>
 
-// The commands that read a project file and end without opening the screen.
-enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse };
-
 // Passes per second unless --pass-rate says otherwise: at it the plotter's
 // time labels read seconds.
 constexpr double kDefaultPassRate = 100.0 / 3.0;
 
 struct PlatformOptions {
-  FileCommand fileCommand = FileCommand::kNone;
-  std::string commandFile;  // the project file of the command
-  std::string commandOut;   // --export-csv's OUT; empty: next to the file
-  // --analyse --step S: the setpoint step, in %, the settings are checked on
-  double analyseStep = 10.0;
+  // One of the program's commands was named (ProgramOptions): the program
+  // runs it instead of opening the screen.
+  bool command = false;
   bool headless = false;
   std::string scriptPath;  // headless only
   // The whole file, read with the options; shared, so that a copy of the
@@ -38,11 +33,47 @@ struct PlatformOptions {
   int modbusPort = 0;  // Modbus TCP served on modbusHost while > 0
 };
 
+// Options the program reads itself beside the platform's own: the commands
+// that end without opening the screen, and the options that go with them.
+// The platform keeps its rules of what stands together: a command stands
+// with no option of the screen and no other command.
+class OptionWords;
+struct ProgramOption {
+  std::string_view name;
+  bool takesValue;
+  bool command;
+  // Takes the value (and may take more words); false with the fault in error.
+  bool (*apply)(std::string_view value, OptionWords& words, std::string& error);
+};
+struct ProgramOptions {
+  const ProgramOption* begin = nullptr;
+  const ProgramOption* end = nullptr;
+  // Before the reading starts: the program's values as new.
+  void (*reset)() = nullptr;
+  // Once every word is read, unless --help or --version came: false with
+  // the fault in error.
+  bool (*check)(std::string& error) = nullptr;
+};
+// The words after an option's value, for an option that may take one more.
+class OptionWords {
+ public:
+  OptionWords(int argc, const char* const* argv, int& at) : argc_(argc), argv_(argv), at_(at) {}
+  // The next word when there is one and it is no option ("--..."), taken;
+  // otherwise null, and nothing taken.
+  const char* TakeUnlessOption();
+
+ private:
+  int argc_;
+  const char* const* argv_;
+  int& at_;
+};
+
 // Reads the command line (the manual docs/korvidaz.txt; headless,
-// docs/headless.md). A bad option prints one line and the usage on standard
-// error and exits 2; --help and --version exit 0. The first argument is left
-// to the program (the language switch).
-PlatformOptions ParsePlatformOptions(int argc, char** argv);
+// docs/headless.md), the program's options with the platform's. A bad
+// option prints one line and the usage on standard error and exits 2;
+// --help and --version exit 0. The first argument is left to the program
+// (the language switch).
+PlatformOptions ParsePlatformOptions(int argc, char** argv, const ProgramOptions& program = {});
 // The usage line, then on standard output the whole manual (--help), on
 // standard error only the options (after a bad one).
 void PrintUsage(bool toStdout);

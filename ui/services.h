@@ -1,9 +1,9 @@
 // Graphics and mouse services: the platform line.
 //
-// This is the only header outside platform/ that includes a platform/
-// header. Everything above it reaches the screen, the mouse, the keyboard,
+// One of ui/'s doors, the only headers outside platform/ that include
+// platform/ headers. Everything above it reaches the screen, the mouse, the keyboard,
 // the clock and the state table through what it declares or re-exports here:
-// the drawing operations (platform/screen/graphics.h), the code page 437
+// the drawing operations and the palette (platform/screen/), the code page 437
 // conversions (platform/text/cp437.h), NextTick and the keyboard
 // and clock (platform/platform.h), the printer (platform/print/printer.h), the
 // state-table bindings (platform/headless/state_table.h), the file-system services
@@ -25,6 +25,7 @@
 #include "platform/platform.h"
 #include "platform/print/printer.h"
 #include "platform/screen/graphics.h"
+#include "platform/screen/palette.h"
 #include "platform/text/cp437.h"
 #include "platform/text/echo_text.h"
 #include "ui/text.h"
