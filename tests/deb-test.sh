@@ -3,8 +3,8 @@
 #   deb-test.sh <build-dir> <source-dir>
 # - lintian finds no error or warning but the accepted ones
 #   (packaging/lintian-accepted.txt, each with its reason);
-# - the packaged program is hardened as dpkg-buildflags asks: PIE, relro,
-#   BIND_NOW, the stack protector and the fortified C library calls;
+# - the packaged program is stripped and hardened as dpkg-buildflags asks:
+#   PIE, relro, BIND_NOW, the stack protector and the fortified C library calls;
 # - in a throwaway Debian root (debootstrap, minbase) `apt-get install
 #   ./korvidaz_*.deb` brings its dependencies, the program runs headless and
 #   draws the build folder's title screen, and a purge leaves the root as it
@@ -46,6 +46,7 @@ if command -v readelf >/dev/null; then
   dpkg-deb -x "$deb" "$unpacked"
   program=$unpacked/usr/bin/korvidaz
   readelf -h "$program" | grep -qE 'Type: +DYN' || fail "the packaged program is not PIE"
+  readelf -SW "$program" | grep -qE ' \.(debug_[a-z]+|symtab) ' && fail "the packaged program is not stripped"
   readelf -lW "$program" | grep -q GNU_RELRO || fail "the packaged program has no relro"
   readelf -dW "$program" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' ||
     fail "the packaged program is not linked with BIND_NOW"
