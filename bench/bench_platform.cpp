@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/graphics.h"
+#include "platform/screen/graphics.h"
 #include "platform/window.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // running, with the recorder on, kept on as the tape fills.
 #pragma once
 
+#include "app/program.h"
 #include "config/texts.h"
-#include "control/program.h"
-#include "logging/logger.h"
+#include "datalogger/logger.h"
 #include "panels/faceplate.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
