@@ -47,10 +47,11 @@ mount -t sysfs -o ro sysfs "$root/sys"
 
 # As the machine's administrator meets it: plain root, a login's environment.
 # env's arguments end at the first that is no NAME=VALUE; as_root's first
-# argument is the README command's index, so it goes last.
+# argument is the README command's index, so it goes last. A stuck download
+# or build ends after an hour (timeout ends the command's whole group).
 as_root() {
   local index=$1; shift
-  chroot "$root" env -i HOME=/root LANG=C.UTF-8 TERM=dumb ${JOBS:+JOBS=$JOBS} "$@" \
+  timeout 3600 chroot "$root" env -i HOME=/root LANG=C.UTF-8 TERM=dumb ${JOBS:+JOBS=$JOBS} "$@" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin bash -c "cd $clone && ${commands[$index]}"
 }
 
