@@ -45,10 +45,10 @@ echo "clone of $(git -C "$source" log -1 --format='%h %s')"
 mount --rbind /dev "$root/dev" && mount --make-rslave "$root/dev"
 mount -t sysfs -o ro sysfs "$root/sys"
 
-# As the machine's administrator meets it: plain root, a login's environment.
-# env's arguments end at the first that is no NAME=VALUE; as_root's first
-# argument is the README command's index, so it goes last. A stuck download
-# or build ends after an hour (timeout ends the command's whole group).
+# as_root INDEX [NAME=VALUE...]: the README's command INDEX in the clone, as
+# the machine's administrator meets it: plain root, a login's environment and
+# the variables given. A stuck download or build ends after an hour (timeout
+# ends the command's whole process group).
 as_root() {
   local index=$1; shift
   timeout 3600 chroot "$root" env -i HOME=/root LANG=C.UTF-8 TERM=dumb ${JOBS:+JOBS=$JOBS} "$@" \
