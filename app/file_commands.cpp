@@ -12,6 +12,7 @@
 #include "analysis/step_response.h"
 #include "archive/project_file.h"
 #include "config/texts.h"
+#include "ui/files.h"
 
 // The whole file must be one record: a longer one is no project file either.
 bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error) {

@@ -5,6 +5,7 @@
 #include "app/title_screens.h"
 #include "config/colours.h"
 #include "config/texts.h"
+#include "ui/files.h"
 
 namespace {
 

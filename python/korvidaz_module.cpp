@@ -25,6 +25,7 @@
 #include "config/colours.h"
 #include "python/core_state.h"
 #include "python/settings_access.h"
+#include "ui/files.h"
 #include "ui/services.h"
 
 namespace py = pybind11;
