@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/backend.h"
 #include "platform/modbus_server.h"
-#include "platform/platform.h"
 
 namespace {
 
