@@ -13,8 +13,10 @@ as clients, on loopback ports that were free a moment before.
                                      Python brings the level to its setpoint;
                                      eight clients of a thousand requests each
                                      while the loop keeps its pass rate
-  modbus_live.py bench KORVIDAZ      requests per second with eight clients and
-                                     the pass rate under that load
+  modbus_live.py bench KORVIDAZ      requests per second and p99 with eight
+                                     libmodbus clients at 33.3, 400 and 1000
+                                     passes a second, beside a bare libmodbus
+                                     server, and the pass rate under that load
 """
 
 import json
@@ -27,7 +29,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 from pymodbus.client import ModbusTcpClient
@@ -576,30 +577,62 @@ def window(binary):
         shutil.rmtree(d, ignore_errors=True)
 
 
+class LoadRun:
+    """korvidaz_modbus_load's eight libmodbus clients as one thread-like run
+    (start, join) for pass_rate_during; its figures once joined."""
+
+    def __init__(self, tool, port, clients, seconds):
+        self.args = [tool, "load", str(port), str(clients), str(seconds)]
+        self.figures = {}
+
+    def start(self):
+        self.proc = subprocess.Popen(self.args, stdout=subprocess.PIPE, text=True)
+
+    def join(self):
+        words = self.proc.communicate(timeout=120)[0].split()
+        self.figures = {words[i]: float(words[i + 1]) for i in range(0, len(words) - 1, 2)}
+
+
 def bench(binary):
-    for rate in (100 / 3, 100):  # the default, and a faster loop
+    """Requests per second and the round trip's p99 that eight libmodbus
+    clients get from the window's link at three pass rates, beside a bare
+    libmodbus server of the same register block on this machine (the floor)
+    in the same run, and the pass rate the loop keeps under that load."""
+    tool = os.path.join(os.path.dirname(binary), "korvidaz_modbus_load")
+    clients, seconds = 8, 4  # 1000 passes/s fills the tape in 6 s
+    port = free_port()
+    bare = subprocess.Popen([tool, "serve", str(port)])
+    try:
+        connect(port).close()
+        floor = LoadRun(tool, port, clients, seconds)
+        floor.start()
+        floor.join()
+    finally:
+        bare.kill()
+        bare.wait()
+    rows = [("bare libmodbus server", "", "", floor.figures)]
+    for rate in (100 / 3, 400, 1000):
         port = free_port()
         proc, d, c = start_window(binary, port, rate)
         try:
-            idle, _, c = pass_rate_during(port, c, _sleeper(15))
-            stop = multiprocessing.Event()
-            threads, done = load(port, 8, 10**9, stop)
-            threading.Timer(15, stop.set).start()
-            loaded, seconds, c = pass_rate_during(port, c, threads)
-            total = sum(done)
-            print(f"modbus at {rate:.1f} passes/s: {total / seconds:.0f} requests/s with 8 clients "
-                  f"over {seconds:.1f} s; pass rate {loaded:.2f}/s under that load "
-                  f"({100 * (loaded / rate - 1):+.2f} % of the set rate), {idle:.2f}/s without",
-                  flush=True)
+            run = LoadRun(tool, port, clients, seconds)
+            loaded, _, c = pass_rate_during(port, c, [run])
+            rows.append((f"korvidaz window at {rate:.1f}/s", f"{rate:.1f}", f"{loaded:.1f}",
+                         run.figures))
         finally:
             c.close()
             proc.kill()
             proc.wait()
             shutil.rmtree(d, ignore_errors=True)
-
-
-def _sleeper(seconds):
-    return [threading.Thread(target=time.sleep, args=(seconds,))]
+    print(f"Modbus TCP, {clients} libmodbus clients back to back for {seconds} s each "
+          "(reads of 11 input registers, every tenth a write):", flush=True)
+    print(f"{'server':32} {'passes/s set':>12} {'under load':>10} {'requests/s':>10} "
+          f"{'of bare':>7} {'p50 ms':>7} {'p99 ms':>7} {'errors':>6}")
+    base = floor.figures.get("per_second", 0) or 1
+    for name, rate, loaded, f in rows:
+        print(f"{name:32} {rate:>12} {loaded:>10} {f.get('per_second', 0):>10.0f} "
+              f"{f.get('per_second', 0) / base:>7.2f} {f.get('p50_ms', 0):>7.3f} "
+              f"{f.get('p99_ms', 0):>7.3f} {f.get('errors', 0):>6.0f}", flush=True)
 
 
 if __name__ == "__main__":
