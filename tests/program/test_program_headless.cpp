@@ -63,8 +63,8 @@ TEST(ProgramHeadless, RunsPacedOnlyWithAPassRateOrTheModbusLink) {
     double atLeast, below;  // seconds
   } cases[] = {
       {{}, 3000, 0.0, 20.0},                      // 90 s at the default pace
-      {{"--pass-rate", "200"}, 100, 0.49, 1e9},   // unpaced: a few ms
-      {{"--modbus", FreePort()}, 20, 0.58, 1e9},  // the default pace
+      {{"--pass-rate", "200"}, 100, 0.49, 1e9},   // a few ms unpaced
+      {{"--modbus", FreePort()}, 20, 0.58, 1e9},  // at the default pace, unpaced a few ms
       {{"--modbus", FreePort(), "--pass-rate", "1000"}, 1000, 0.99, 20.0},  // 30 s at the default
   };
   for (const Case& c : cases) {
