@@ -385,9 +385,32 @@ def tcp_timers(port):
     return timers
 
 
+def slowest(binary):
+    """At 0.1 passes a second a pass waits ten seconds: requests are
+    answered during it all the same."""
+    port = free_port()
+    d = tempfile.mkdtemp(prefix="korvidaz-modbus-slow-")
+    with open(os.path.join(d, "s.kzs"), "w") as f:
+        f.write("wait 100\n")  # ended below
+    proc = subprocess.Popen([binary, "--headless", "--script", "s.kzs", "--modbus",
+                             f"127.0.0.1:{port}", "--pass-rate", "0.1"], cwd=d,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        connect(port).close()
+        with socket.create_connection(("127.0.0.1", port)) as sock:
+            answered = sum(answers_read(exchange(sock, read_request(i, 4, 10, 1)), i, 4, 1)
+                           for i in range(20))
+        check(answered == 20, f"requests answered within a pass of 10 s: {answered} of 20")
+    finally:
+        proc.kill()
+        proc.wait()
+        shutil.rmtree(d, ignore_errors=True)
+
+
 def links(binary):
     """What keeps the slots free and the answers right at the edges: a fast
-    pace, a short idle limit."""
+    pace, a short idle limit; the slowest pace."""
+    slowest(binary)
     port = free_port()
     d = tempfile.mkdtemp(prefix="korvidaz-modbus-links-")
     with open(os.path.join(d, "s.kzs"), "w") as f:
