@@ -73,12 +73,5 @@ void ProcessScreenHandler();
 // the current screen's menu. Every command leaves MenuSelection at 0.
 void CommandDispatch();
 
-// Modal boxes over the middle of the screen, closed by a left click; what
-// they covered is put back.
-void HelpBox();
-void AboutBox();
-// The about box's two tones.
-void Beep();
-
 // State file: StatusPanelOpen, last of the panel flags.
 void BindStatusPanelValue();
