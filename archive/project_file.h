@@ -141,3 +141,12 @@ bool LoadProject(ProjectFile& file);
 // a file of that name. A failure is reported in a MessageBox naming the file
 // and leaves no partial file; false then.
 bool SaveProject(std::string_view name);
+
+// Who hears of each load and save that worked: the recovery file
+// (archive/recovery.h's RecoveryLoaded and RecoverySaved), wired in by the
+// program, so that this module need not know it. Either may be null.
+struct ProjectFileWatch {
+  void (*loaded)() = nullptr;                        // after LoadProject
+  void (*saved)(const std::string& path) = nullptr;  // after SaveProject, its UTF-8 path
+};
+void WatchProjectFiles(const ProjectFileWatch& watch);
