@@ -9,7 +9,7 @@ BINARY = os.environ.get("KORVIDAZ_BINARY", "korvidaz")
 # From the title to the running main loop on the process screen, in the
 # project NOBODY (created in the start directory).
 TO_PROCESS_SCREEN = ("clock 09:05\nwait 2\nclick 320 200\nwait 2\nkey enter\nwait 2\n"
-                     "click 289 259\nclick 289 194\nwait 2\n")
+                     "click OK\nwait 2\n")
 
 
 def click(x, y):
