@@ -92,9 +92,9 @@ class DialogScript {
   // GRAPH, then ARCHIVE on the logger screen.
   static std::string OpenArchive() { return Click(MenuX(8), kMenuY) + Click(MenuX(4), kMenuY); }
   enum ArchiveButton { kGet, kSave, kErase, kProject, kOk };
-  std::string Press(ArchiveButton b) const {
-    static const int x[] = {114, 194, 274, 354, 432}, width[] = {75, 75, 75, 74, 70};
-    return Click(x[b] + width[b] / 2, MaxY() / 2 - 100 + 168 + 12);
+  static std::string Press(ArchiveButton b) {
+    static const char* const name[] = {"GET", "SAVE", "ERASE", "PROJECT", "ARCHIVE-OK"};
+    return std::string("click ") + name[b] + "\nwait 1\n";
   }
   std::string Save(const std::string& name) const { return Press(kSave) + Name(name); }
   std::string Get(const std::string& name) const { return Press(kGet) + Name(name); }
