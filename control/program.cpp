@@ -126,7 +126,8 @@ void MainLoop() {
     OpenModbusWrites(true);
     NextTick();
     OpenModbusWrites(false);
-    RecoveryCheckpoint(WallClockSeconds());
+    // The clock only while something waits to be kept: an idle pass reads nothing.
+    if (RecoveryPending()) RecoveryCheckpoint(WallClockSeconds());
   } while (MainLoopPass());
 }
 

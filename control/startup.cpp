@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "archive/recovery.h"
 #include "config/colours.h"
 #include "config/texts.h"
 #include "ui/title_screens.h"
@@ -55,6 +56,8 @@ void ReadStartDirectory() {
 }
 
 void Shutdown() {
+  // While the window still shows a recording that cannot be kept.
+  RecoveryAtEnd(true);
   HideMouse();
   FarewellScreen();
   ShowMouse();

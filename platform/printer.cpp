@@ -93,7 +93,8 @@ std::string FreeName(const std::string& name) {
 // Appends bytes in one piece or not at all: a regular file that took only
 // part of them is cut back. A reader gone from a pipe and a file-size limit
 // come back as errors, never as signals that end the program.
-bool AppendStream(const std::string& path, std::string_view bytes, std::string& error) {
+bool AppendStream(const std::string& path, std::string_view bytes, std::string& error,
+                  bool& closeFailed) {
   sigset_t block, old;
   sigemptyset(&block);
   sigaddset(&block, SIGPIPE);
@@ -136,8 +137,12 @@ bool AppendStream(const std::string& path, std::string_view bytes, std::string& 
     // A failed cut leaves the part in place; the reason given stays the write's.
     if (!ok && regular) (void)!ftruncate(fd, before);
     if (close(fd) != 0 && ok) {
-      ok = false;
+      // Appended whole and flushed to disk, a regular file holds the bytes
+      // whatever the close says; elsewhere they may be lost with it.
+      closeFailed = regular;
+      ok = regular;
       code = errno;
+      if (regular) error = std::strerror(code);
     }
   }
 
@@ -222,7 +227,8 @@ PrinterResult PrinterFinish(std::string_view documentName) {
   if (!streamPath.empty()) {
     result.streamUsed = true;
     result.streamName = Utf8ToCp437Lossy(streamPath);
-    result.streamWritten = AppendStream(streamPath, job.raw, result.streamError);
+    result.streamWritten =
+        AppendStream(streamPath, job.raw, result.streamError, result.streamCloseFailed);
   }
   job = Job{};
   return result;

@@ -39,6 +39,9 @@ struct PrinterResult {
   std::string documentError;  // the system's reason when not written
   bool streamUsed = false;    // --printer was given
   bool streamWritten = false;
+  // Written whole and flushed, but the close failed (its reason in
+  // streamError): the file holds the whole append all the same.
+  bool streamCloseFailed = false;
   std::string streamName;  // code page 437
   std::string streamError;
 };

@@ -5,8 +5,10 @@
 #   close:  a few seconds of recording, then the window's close button (the
 #           window manager's WM_DELETE_WINDOW): exit code 0, the recovery
 #           file's path as the last line of standard output.
-#   killed: more than a minute of recording, then kill -9: a recovery file
-#           written no longer than a minute before.
+#   killed: more than the recovery interval of recording (shortened to 2 s
+#           through KORVIDAZ_RECOVERY_SECONDS, as a minute would make the test
+#           wait a minute), then kill -9: a recovery file written no longer
+#           than an interval before.
 # Either way a headless run then GETs the file and holds the same samples.
 #   tests/recovery-window.sh close|killed KORVIDAZ
 set -u
@@ -21,6 +23,7 @@ if ldd "$bin" | grep -q libasan; then  # as in window-smoke.sh
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 fi
 export KORVIDAZ_PRELOAD=$preload
+export KORVIDAZ_RECOVERY_SECONDS=2
 
 # Asks the window to close as a window manager would: the close button.
 cat > "$dir/close.py" <<'CLOSE'
@@ -78,13 +81,14 @@ if [ "$mode" = close ]; then
   last=$(tail -n 1 out.txt)
   [ "$last" = "$expected" ] || { echo "standard output ends with '$last', not $expected"; exit 1; }
 else
-  sleep 68
+  sleep 5
   kill -9 $pid
   killed=$(date +%s)
   wait $pid 2>/dev/null
-  [ -f NOBODY/AUTO1.KDZ ] || { echo "no recovery file after a minute"; exit 1; }
+  [ -f NOBODY/AUTO1.KDZ ] || { echo "no recovery file after $KORVIDAZ_RECOVERY_SECONDS s"; exit 1; }
+  # Whole seconds on both sides: one more than the interval.
   age=$((killed - $(stat -c %Y NOBODY/AUTO1.KDZ)))
-  [ $age -le 60 ] || { echo "the recovery file is $age s old"; exit 1; }
+  [ $age -le $((KORVIDAZ_RECOVERY_SECONDS + 1)) ] || { echo "the recovery file is $age s old"; exit 1; }
 fi
 DRIVE
 chmod +x "$dir/drive.sh"
@@ -99,13 +103,16 @@ level=$(od -An -t d2 -j $((45 + 6000)) -N 2 "$kept" | tr -d ' ')
 
 # GET in a headless run: the same samples.
 cd "$dir" || exit 1
-# The project NOBODY and its message, GRAPH, ARCHIVE, GET, the name.
+# The project NOBODY and its message, the message that a recording was kept
+# there, GRAPH, ARCHIVE, GET, the name.
 cat > get.kzs <<'GET'
 clock 09:05
 wait 2
 click 320 200
 wait 2
 key enter
+wait 2
+click 324 259
 wait 2
 click 324 259
 wait 2

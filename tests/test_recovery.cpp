@@ -40,13 +40,17 @@ std::string Samples(const std::string& projectFile) {
   return bytes.size() == kProjectRecordSize ? bytes.substr(45) : "not a project file";
 }
 
-// A fresh run in dir's NOBODY that GETs name and writes the samples it holds.
+// A fresh run in dir's NOBODY, told there that the recording name was kept,
+// that GETs it and writes the samples it holds.
 std::string LoadedSamples(const std::string& dir, const std::string& name) {
   const Script s;
-  const RunResult r = RunKorvidaz(
-      dir, {},
-      s.StartIn() + s.OpenArchive() + s.Get(name) + "log got.bin\n" + s.Press(Script::kOk));
+  const RunResult r =
+      RunKorvidaz(dir, {},
+                  s.StartIn() + "shot told.png\n" + s.MessageOk() + s.OpenArchive() + s.Get(name) +
+                      "log got.bin\n" + s.Press(Script::kOk));
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  // "Recording kept as AUTO1.KDZ"
+  EXPECT_EQ(s.BoxTextLength(ReadShot(dir + "/told.png")), 18 + name.size() + 4);
   EXPECT_EQ(r.out.find(".KDZ"), std::string::npos) << "nothing recorded, nothing kept: " << r.out;
   return ReadFile(dir + "/got.bin");
 }
@@ -116,10 +120,11 @@ TEST(Recovery, AFailureAtTheEndIsOneLineAndLeavesNothing) {
   const RunResult r =
       RunKorvidaz(dir, {}, std::string(kToProcessScreen) + "set RecordingOn true\nwait 40\nquit\n",
                   true, RunLimits{.fileSizeLimit = 4096});
-  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.exitCode, 3);
   EXPECT_EQ(r.err, "korvidaz: recovery file AUTO1.KDZ not written: File too large\n");
   EXPECT_EQ(r.out.find(".KDZ"), std::string::npos) << r.out;
   EXPECT_EQ(DirectoryNames(dir + "/NOBODY"), std::vector<std::string>{});
+  EXPECT_EQ(Kept(dir), std::vector<std::string>{});
 }
 
 TEST(Recovery, SaveRemovesItUntilSomethingIsRecordedAgain) {
@@ -211,9 +216,7 @@ class RecoveryInProcess : public ::testing::Test {
   // pressed beforehand, answers it).
   static bool CheckpointShowsMessage(double t) {
     const std::uint64_t before = TickCount();
-    std::string text(TxtRecoveryNotWritten.View());
-    text += "AUTO1.KDZ";
-    LayoutDialog(text, DialogKind::Message);
+    LayoutDialog(NamingText(TxtRecordingNotKept, "No such file or directory"), DialogKind::Message);
     PointerAt(DialogOkButton.x + 5, DialogOkButton.y + 5, 1);
     RecoveryCheckpoint(t);
     FeedPointerButtons(0);
