@@ -73,21 +73,14 @@ std::string FileSystemName(std::string_view cp437) {
   return Cp437ToUtf8(name);
 }
 
-bool Taken(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// name, or name-2, name-3, ... before the extension when it is taken.
-std::string FreeName(const std::string& name) {
-  if (!Taken(name)) return name;
+// name, then name-2, name-3, ... before the extension: the first that is
+// free when the document is published is taken.
+std::vector<std::string> FreeNames(const std::string& name) {
   const std::string stem(WithoutExtension(name));
   const std::string ext = name.substr(stem.size());
-  for (int n = 2; n <= kMaxNameTries; ++n) {
-    std::string candidate = stem + "-" + std::to_string(n) + ext;
-    if (!Taken(candidate)) return candidate;
-  }
-  return name;  // the writer replaces it whole
+  std::vector<std::string> names = {name};
+  for (int n = 2; n <= kMaxNameTries; ++n) names.push_back(stem + "-" + std::to_string(n) + ext);
+  return names;
 }
 
 // Appends bytes in one piece or not at all: a regular file that took only
@@ -211,13 +204,25 @@ bool PrinterDocument(std::string& pdf, std::string& error) {
 
 PrinterResult PrinterFinish(std::string_view documentName) {
   PrinterResult result;
-  const std::string name = FreeName(FileSystemName(documentName));
-  result.documentName = Utf8ToCp437Lossy(name);
+  const std::vector<std::string> names = FreeNames(FileSystemName(documentName));
+  std::size_t chosen = 0;
   std::string pdf;
   // The title is the name without its extension.
   std::string title = Cp437ToUtf8(WithoutExtension(documentName));
-  if (RenderPdf(FinishedPages(), title, pdf, result.documentError) &&
-      WriteBytesToFile(name, pdf, result.documentError)) {
+  bool written = RenderPdf(FinishedPages(), title, pdf, result.documentError);
+  if (written) {
+    switch (WriteNewFile(names, {pdf}, chosen, result.documentError)) {
+      case NewFile::kCreated:
+        break;
+      case NewFile::kExists:  // every one of the names
+      case NewFile::kFailed:
+        written = false;
+        break;
+    }
+  }
+  const std::string& name = names[chosen];
+  result.documentName = Utf8ToCp437Lossy(name);
+  if (written) {
     result.documentWritten = true;
     std::string here, unknown;
     const std::string shown =
