@@ -8,7 +8,7 @@
 
 #include "archive/project_file.h"
 #include "config/texts.h"
-#include "logging/logger.h"
+#include "datalogger/logger.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
 

@@ -22,7 +22,7 @@
 // end with exit status 3.
 //
 // Owned here: the recovery file's path and what was last written to it, and
-// the sample counts (logging/logger.h's SamplesRecorded) at the last SAVE or
+// the sample counts (datalogger/logger.h's SamplesRecorded) at the last SAVE or
 // GET and at the last write.
 #pragma once
 
