@@ -9,8 +9,11 @@
 #           through KORVIDAZ_RECOVERY_SECONDS, as a minute would make the test
 #           wait a minute), then kill -9: a recovery file written no longer
 #           than an interval before.
-# Either way a headless run then GETs the file and holds the same samples.
-#   tests/system/recovery-window.sh close|killed KORVIDAZ
+#   notkept: a file size limit below a project file, then the close button:
+#           the window stays with "Recording NOT kept" until its OK, then
+#           exit code 3 and no AUTO file anywhere.
+# Otherwise a headless run then GETs the file and holds the same samples.
+#   tests/system/recovery-window.sh close|killed|notkept KORVIDAZ
 set -u
 mode=$1
 bin=$2
@@ -60,6 +63,8 @@ cat > "$dir/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -u
 mode=$1; bin=$2; cd "$3"
+# 40 KiB: no project file fits.
+[ "$mode" = notkept ] && ulimit -f 40
 ${KORVIDAZ_PRELOAD:+env LD_PRELOAD=$KORVIDAZ_PRELOAD} "$bin" --scale 1 >out.txt 2>err.txt &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^KORVIDA-Z$' | head -n 1)
@@ -80,6 +85,20 @@ if [ "$mode" = close ]; then
   expected="$PWD/NOBODY/AUTO1.KDZ"
   last=$(tail -n 1 out.txt)
   [ "$last" = "$expected" ] || { echo "standard output ends with '$last', not $expected"; exit 1; }
+elif [ "$mode" = notkept ]; then
+  sleep 2
+  python3 close.py "$wid"
+  sleep 2
+  kill -0 $pid 2>/dev/null || { echo "the window closed without a word"; exit 1; }
+  [ -n "${KORVIDAZ_SHOT:-}" ] && import -window "$wid" "$KORVIDAZ_SHOT"
+  click 324 259  # the message's OK
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then echo "still running after OK"; kill -9 $pid; exit 1; fi
+  wait $pid
+  code=$?
+  [ $code = 3 ] || { echo "a recording not kept: exit $code, not 3"; exit 1; }
+  ! ls NOBODY/AUTO* AUTO* 2>/dev/null || { echo "an AUTO file was left"; exit 1; }
+  exit 0
 else
   sleep 5
   kill -9 $pid
@@ -94,6 +113,10 @@ DRIVE
 chmod +x "$dir/drive.sh"
 xvfb-run -a -s "-screen 0 1024x768x24" "$dir/drive.sh" "$mode" "$bin" "$dir" || {
   cat "$dir/out.txt" "$dir/err.txt" 2>/dev/null; exit 1; }
+if [ "$mode" = notkept ]; then
+  echo "a window run's recording that cannot be kept is said, and the exit code is 3"
+  exit 0
+fi
 
 kept=$dir/NOBODY/AUTO1.KDZ
 [ "$(stat -c %s "$kept")" = 48045 ] || { echo "$kept is no project file"; exit 1; }
