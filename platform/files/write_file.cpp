@@ -208,7 +208,9 @@ int PublishNew(const std::string& temporary, const std::string& target) {
     unlink(temporary.c_str());
     return 0;
   }
-  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  // EMLINK: no hard links at all (the browser's file system says so); a
+  // fresh temporary has only the one link a real one counts.
+  if (errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP && errno != EMLINK) return errno;
   struct stat info {};
   if (lstat(target.c_str(), &info) == 0) return EEXIST;
   return rename(temporary.c_str(), target.c_str()) == 0 ? 0 : errno;
