@@ -112,6 +112,12 @@ pid_t StartKorvidaz(const std::string& dir, const std::vector<std::string>& args
                          static_cast<rlim_t>(limits.addressSpaceLimit)};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
+    if (!limits.runUnder.empty()) {
+      // LeakSanitizer cannot work under a tracer and would fail the run.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      std::string asan = options == nullptr ? "" : std::string(options) + ":";
+      setenv("ASAN_OPTIONS", (asan + "detect_leaks=0").c_str(), 1);
+    }
     const std::string out = limits.standardOutput == nullptr ? outPath : limits.standardOutput;
     if (!freopen(out.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
     std::vector<char*> raw;
