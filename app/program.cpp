@@ -120,15 +120,19 @@ bool MainLoopPass() {
   return !QuitRequested;
 }
 
+bool MainLoopTurn() {
+  // Modbus writes land between passes, never inside a command's own loop.
+  OpenModbusWrites(true);
+  NextTick();
+  OpenModbusWrites(false);
+  // The clock only while something waits to be kept: an idle pass reads nothing.
+  if (RecoveryPending()) RecoveryCheckpoint(WallClockSeconds());
+  return MainLoopPass();
+}
+
 void MainLoop() {
-  do {
-    // Modbus writes land between passes, never inside a command's own loop.
-    OpenModbusWrites(true);
-    NextTick();
-    OpenModbusWrites(false);
-    // The clock only while something waits to be kept: an idle pass reads nothing.
-    if (RecoveryPending()) RecoveryCheckpoint(WallClockSeconds());
-  } while (MainLoopPass());
+  while (MainLoopTurn()) {
+  }
 }
 
 void BindProgramControlValues() {
