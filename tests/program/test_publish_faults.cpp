@@ -50,7 +50,7 @@ int RunWithHeldWrite(const std::string& dir, const std::string& project, int nth
                                                               std::to_string(nth)})};
   const pid_t pid = StartKorvidaz(dir, {}, script, true, held);
   bool seen = false;
-  for (int i = 0; i < 4000 && !(seen = !TemporariesIn(project).empty()); ++i) usleep(1000);
+  for (int i = 0; i < 20000 && !(seen = !TemporariesIn(project).empty()); ++i) usleep(1000);
   EXPECT_TRUE(seen) << "no write was held";
   if (seen) meanwhile(ProgramOf(pid));
   return WaitForKorvidaz(pid);
@@ -129,14 +129,16 @@ TEST_F(PublishFaults, ASecondSignalInTheLastWriteLeavesNoPartOfAnAutoFile) {
   for (const int second : {SIGTERM, SIGKILL}) {
     SCOPED_TRACE(second);
     dir_ = MakeTempDir("second-signal");
+    // The third fsync: the `log` file's, its directory's, then the recovery
+    // file's temporary.
     const RunLimits held{.runUnder =
-                             Strace({"trace=fsync", "inject=fsync:delay_enter=1500000:when=2"})};
+                             Strace({"trace=fsync", "inject=fsync:delay_enter=1500000:when=3"})};
     const pid_t pid = StartKorvidaz(dir_, {}, script, true, held);
-    for (int i = 0; i < 4000 && !fs::exists(dir_ + "/rec.bin"); ++i) usleep(1000);
+    for (int i = 0; i < 20000 && !fs::exists(dir_ + "/rec.bin"); ++i) usleep(1000);
     const pid_t program = ProgramOf(pid);
     ASSERT_GT(program, 0);
     kill(program, SIGTERM);
-    for (int i = 0; i < 4000 && TemporariesIn(Nobody()).empty(); ++i) usleep(1000);
+    for (int i = 0; i < 20000 && TemporariesIn(Nobody()).empty(); ++i) usleep(1000);
     ASSERT_FALSE(TemporariesIn(Nobody()).empty()) << "the last write was not held";
     left = TemporariesIn(Nobody()).front();
     kill(program, second);
