@@ -6,9 +6,10 @@
 // unpredictable name opened exclusively, written whole, flushed to disk,
 // renamed over the target, and then the directory is flushed. A new file that
 // must not replace anything (WriteNewFile) is published instead under a name
-// that is free at that moment, atomically: a file another program made there
-// in the meantime is never replaced, and no name is ever held by an empty
-// file. Once the rename is done the write has succeeded: a directory that cannot be opened
+// that is free at that moment, atomically (renameat2 with RENAME_NOREPLACE,
+// else link(2)): a file another program made there in the meantime is never
+// replaced, and no name is ever held by an empty file. Once the rename (or
+// link) is done the write has succeeded: a directory that cannot be opened
 // for its flush (a write-only hand-in folder) is no error. On any error
 // before it the temporary file is removed and the target is left as it was;
 // a failed flush is never retried (its data may be gone). A file size limit
