@@ -150,7 +150,8 @@ FULL_STORAGE = FIRST_START + RECORD + [
     MESSAGE_OK, ("wait", 4), ("key", "enter"), ("wait", 4),
     ("click", 278, 18), ("wait", 4),  # ARCHIVE
 ] + SAVE_LAB1 + [
-    ("check", "cannot save", MESSAGE_BOX(26)),  # "Cannot save file : LAB1.KDZ"
+    # "Cannot save file : LAB1.KDZ (No space left on device)"
+    ("check", "cannot save", MESSAGE_BOX(52)),
     MESSAGE_OK, ("wait", 4),
 ]
 # Keys in the name entry: an extended key arrives as two characters, 0 and
@@ -676,7 +677,8 @@ def headless_run(program, options, steps, work, height, name, full_disk=False):
                              text=True, timeout=120)
     except (OSError, subprocess.TimeoutExpired) as e:
         raise Failure("headless program: %s" % e)
-    if run.returncode != 0:
+    # On the full disk the recording made there can be kept nowhere: exit 3.
+    if run.returncode != (3 if full_disk else 0):
         raise Failure("headless program%s: exit %d: %s" % (
             " on a full file system (unshare, mount)" if full_disk else "", run.returncode,
             run.stderr.strip()))
