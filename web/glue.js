@@ -1,4 +1,4 @@
-// The page's side of the browser backend (platform/web.cpp), linked in front
+// The page's side of the browser backend (platform/browser/web.cpp), linked in front
 // of emscripten's runtime: the command line from the address, the canvas and
 // its scaling, pointer and keys, the speaker, and the program's start and
 // end. The start directory in the browser's storage is web/storage.js, the
