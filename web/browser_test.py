@@ -1476,7 +1476,7 @@ def run_test(args):
         went = browser.evaluate("fullScreens")
         print("keys: the arrows, Home, End and F1 to F10 arrive as 0 and the scan code, "
               "Backspace takes back one character, Enter accepts; Alt+Enter does not reach "
-              "the program (the canvas %s)"
+              "the program (the page %s)"
               % ("went full screen" if went else "did not go full screen in headless Chromium"))
         waited = test_offline(args, work)
         print("offline: after one visit the page runs with its server stopped; a new build "
