@@ -43,6 +43,19 @@ class Failure(Exception):
     pass
 
 
+def until(check, seconds=15):
+    """check() until it passes (a slow machine, a sanitizer build), at most
+    so many seconds; then its failure."""
+    deadline = time.time() + seconds
+    while True:
+        try:
+            return check()
+        except Failure:
+            if time.time() > deadline:
+                raise
+            time.sleep(0.5)
+
+
 def run(command, **kw):
     return subprocess.run(command, capture_output=True, text=True, timeout=30, **kw)
 
@@ -164,11 +177,16 @@ def one_display(program, work, width, height, manager, expected, about):
             raise Failure("%s: no window" % label)
         time.sleep(3)  # the title's animation
         run(["xdotool", "key", "--window", window, "alt+Return"], env=env)
-        time.sleep(1.5)
-        shot_w, shot_h, pixels = screenshot(env)
-        box = picture_box(shot_w, shot_h, pixels)
-        if any(abs(a - b) > 1 for a, b in zip(box, expected)):
-            raise Failure("%s: full screen shows the picture at %r, not %r" % (label, box, expected))
+
+        def full_screen():
+            shot_w, shot_h, pixels = screenshot(env)
+            box = picture_box(shot_w, shot_h, pixels)
+            if any(abs(a - b) > 1 for a, b in zip(box, expected)):
+                raise Failure("%s: full screen shows the picture at %r, not %r"
+                              % (label, box, expected))
+            return box
+
+        box = until(full_screen)
         # Clicks where the picture shows the buttons, in display pixels.
         for click in CLICKS:
             if isinstance(click, str):
@@ -178,16 +196,24 @@ def one_display(program, work, width, height, manager, expected, about):
                 y = box[1] + (click[1] + 0.5) * box[3] / 480
                 run(["xdotool", "mousemove", str(int(x)), str(int(y)), "click", "1"], env=env)
             time.sleep(0.8)
-        shot_w, shot_h, pixels = screenshot(env)
+
         # The about box must be there, drawn as the headless program drew it.
-        exact, blended = check_drawing(label, shot_w, pixels, box, about[2], ABOUT_BOX)
+        def about_box():
+            shot_w, shot_h, pixels = screenshot(env)
+            return check_drawing(label, shot_w, pixels, box, about[2], ABOUT_BOX)
+
+        exact, blended = until(about_box)
         run(["xdotool", "key", "--window", window, "alt+Return"], env=env)
-        time.sleep(1.5)
-        geometry = run(["xdotool", "getwindowgeometry", "--shell", window], env=env).stdout
-        size = tuple(int(re.search(r"%s=(\d+)" % k, geometry).group(1)) for k in ("WIDTH", "HEIGHT"))
-        if size != (640, 480):
-            raise Failure("%s: after Alt+Enter again the window is %dx%d, not 640x480"
-                          % ((label,) + size))
+
+        def window_again():
+            geometry = run(["xdotool", "getwindowgeometry", "--shell", window], env=env).stdout
+            size = tuple(int(re.search(r"%s=(\d+)" % k, geometry).group(1))
+                         for k in ("WIDTH", "HEIGHT"))
+            if size != (640, 480):
+                raise Failure("%s: after Alt+Enter again the window is %dx%d, not 640x480"
+                              % ((label,) + size))
+
+        until(window_again)
         print("%s: full screen %dx%d at (%d, %d), %d exact pixels and %d blended on borders; "
               "ABOUT answered the click; Alt+Enter gave the window back"
               % ((label,) + box[2:] + box[:2] + (exact, blended)))
