@@ -8,7 +8,44 @@
 // one thread, in the same order of evaluation, with the same result.
 #pragma once
 
-#include "analysis/step_response.h"
+#include "analysis/step_figures.h"
+#include "analysis/step_model.h"
+
+// The plant of a recording at rest: its constants and characteristic, and
+// the operating point the recording shows (the inlet worked out from the
+// inflow and OUT), from which its copies are simulated.
+struct PlantAtRest {
+  bool found = false;
+  std::string why;
+  SystemConstants constants;
+  ValveCharacteristic characteristic;
+  double inlet = 0.0, outlet = 0.0;  // valve openings, %
+  double out = 0.0;                  // OUT, %
+  double level = 0.0;                // the level at rest with that OUT, %
+};
+
+// A setpoint step simulated on the plant from rest, in AUTO with BIAS at
+// the OUT of the rest and no integral yet, then looked at as a recording of
+// a full tape would be: the same figures and diagnoses.
+struct Prediction {
+  bool found = false;  // simulated; figures.found says whether it is a step response
+  std::string why;
+  FaceplateSettings settings;
+  double step = 0.0;  // %
+  StepFigures figures;
+};
+
+// Settings found by simulating the plant: values the faceplate's +/-
+// buttons reach from its start values (Xp 100, RESET 200, RATE 0), with the
+// clicks that reach them (negative: the right button).
+struct Refinement {
+  bool found = false;
+  std::string why;
+  int tried = 0;  // simulated responses
+  double overshootTarget = 10.0;
+  int xpClicks = 0, resetClicks = 0, rateClicks = 0;
+  Prediction prediction;  // its settings are the refined ones
+};
 
 // The plant at rest over samples first..last (their means): OUT, the outlet
 // and the inflow give the inlet opening, and from them the level at rest.

@@ -210,9 +210,53 @@ TEST_F(StepResponse, KnownByConstruction) {
     EXPECT_NEAR(f.overshoot, 20.0, 1e-9);            // 6 of 30
     EXPECT_NEAR(f.settlingTime, 52.2 * 0.06, 1e-9);  // 60.6 % at 16.2 past the peak
     EXPECT_TRUE(f.settled);
+    EXPECT_TRUE(f.settledToSetpoint);  // the final level is the setpoint
+    EXPECT_NEAR(f.settlingToSetpoint, f.settlingTime, 1e-9);
     EXPECT_NEAR(f.offset, 0.0, 1e-9);
     EXPECT_NEAR(f.iae, (450 + 18 + 54) * 0.06, 1e-9);  // the three triangles of |error|
     EXPECT_FALSE(f.movingBefore);
+  }
+}
+
+// Settling to the setpoint: a level climbing a count a sample from 30 %
+// to its final value, against a setpoint stepped to 30 + step at sample
+// 101. The band is 2 % of the step, or half a count where that is wider;
+// a level that settles a count beside the setpoint settles to its final
+// level but not to the setpoint.
+TEST_F(StepResponse, SettlingIsMeasuredToTheSetpoint) {
+  struct Case {
+    const char* name;
+    double step, final;
+    int blipAt;  // 0: none; else one sample a count above the final level
+    bool settled, settledToSetpoint, atResolution;
+    double samples;  // from the step to the entry into the setpoint's band
+  };
+  const Case cases[] = {
+      {"on the setpoint", 10, 40, 0, true, true, false, 28.4},
+      {"a count short", 10, 119 / 3.0, 0, true, false, false, 0},
+      {"3 % on the setpoint's count", 3, 33, 0, true, true, true, 7.5},
+      {"3 % a count short", 3, 98 / 3.0, 0, true, false, true, 0},
+      {"out of the band near the end", 10, 40, 395, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearBlock();
+    FillChannel(kSetpointChannel, 400, [&](int k) { return k < 101 ? 30.0 : 30.0 + c.step; });
+    FillChannel(kLevelChannel, 400, [&](int k) {
+      if (k == c.blipAt) return c.final + 1 / 3.0;
+      return std::min(c.final, 30.0 + std::max(0, k - 100) / 3.0);
+    });
+    FillChannel(kOutputChannel, 400, [](int k) { return 40.0 + 0.01 * k; });
+    const StepFigures f = FindStepFigures(Block, 1, 400, 0.06);
+    ASSERT_TRUE(f.found) << f.why;
+    EXPECT_NEAR(f.band, std::max(0.02 * c.step, 0.5 / 3.0), 1e-12);
+    EXPECT_EQ(f.bandAtResolution, c.atResolution);
+    EXPECT_EQ(f.settled, c.settled);
+    EXPECT_EQ(f.settledToSetpoint, c.settledToSetpoint);
+    if (c.settledToSetpoint) {
+      EXPECT_NEAR(f.settlingToSetpoint, c.samples * 0.06, 1e-9);
+    }
+    EXPECT_NEAR(f.offset, 30.0 + c.step - f.finalLevel, 1e-12);
   }
 }
 
@@ -238,6 +282,7 @@ TEST_F(StepResponse, FirstOrderWithOffset) {
   EXPECT_EQ(f.overshoot, 0.0);
   EXPECT_NEAR(f.settlingTime, (T * std::log(50.0) + 1.0) * s, 8.0 * s);
   EXPECT_NEAR(f.offset, 12.0, 0.01);
+  EXPECT_FALSE(f.settledToSetpoint);
   // The error integrates to 12 % for the whole stretch plus 48 % × T for the
   // part that decays.
   EXPECT_NEAR(f.iae, (12.0 * 1799 + 48.0 * T) * s, 0.01 * f.iae);
