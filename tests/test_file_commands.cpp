@@ -84,8 +84,10 @@ TEST_F(FileCommands, ExportInfoAndAnalyseOfAStepResponse) {
   EXPECT_EQ(r.out, RecordingInfo("RUN1.KDZ", record.LogBuffer, constants, linear));
   EXPECT_NE(r.out.find("Recorded:                 600 of 3000 samples\n"), std::string::npos);
 
+  // Figures, but no inflow recorded, so no plant to find settings on: no
+  // settings to type in, 1.
   r = RunKorvidaz(dir, {"--analyse", "CLASS/RUN1.KDZ"}, "", false);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;
   std::string expected = "RUN1.KDZ\n";
   for (const std::string& line : AnalysisLines(AnalyseRecording(record.LogBuffer, constants)))
     expected += line + "\n";
@@ -180,7 +182,7 @@ TEST_F(FileCommands, PathsAreEchoedEscapedAndCutOnBothStreams) {
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
   EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
   r = RunKorvidaz(dir, {"--analyse", name}, "", false);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;  // figures, no settings
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), shown);
   r = RunKorvidaz(dir, {"--export-csv", name, hostile + ".csv"}, "", false);
   EXPECT_EQ(r.exitCode, 0) << r.err;
