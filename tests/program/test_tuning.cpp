@@ -477,3 +477,113 @@ TEST(TuningSearch, SettlesAsSoonAsADenseGridFinds) {
         << "grid: Xp " << grid.settings.xp << " RESET " << grid.settings.reset;
   }
 }
+
+namespace {
+
+// A step test of the plant as it stands from OUT 18 % to `to` after
+// `before` samples, recorded for `after` samples (to the tape's end when
+// more); the default plant unless the constants were changed.
+void RecordStepTestOf(
+    double to, int before, int after, const std::function<void()>& atStep = [] {}) {
+  StartManualAt(18.0);
+  RunPasses(2 * before);
+  Controller.ManualOutput = to;
+  atStep();
+  RunPasses(2 * after);
+  RecordingOn = false;
+}
+
+}  // namespace
+
+// What the advice refuses, and why, with the exit code; and the step tests
+// whose settings it gives only with what the rule needs.
+TEST(TuningRefusals, EachNamesItsReasonWithItsExitCode) {
+  struct Case {
+    const char* name;
+    std::function<void()> record;
+    std::vector<std::string> args;
+    int exit;
+    const char* line;  // the start of the line that says it
+    bool settings;     // settings to type in are printed
+  };
+  const Case cases[] = {
+      {"200 samples after the step",
+       [] { RecordStepTestOf(23.0, 100, 200); },
+       {},
+       1,
+       "The recording ends too soon after the step: 11.9 s, the fit needs > 4",
+       false},
+      {"47 samples before the tape's end",
+       [] { RecordStepTestOf(23.0, 2952, 100); },
+       {},
+       1,
+       "The recording ends too soon after the step: 2.7 s, the fit needs > 1",
+       false},
+      {"the outlet valve moved during the test",
+       [] { RecordStepTestOf(23.0, 100, 3000, [] { Simulation.OutletValveOpening = 60.0; }); },
+       {},
+       1,
+       "No usable model: the outlet valve moved at 6.0",
+       false},
+      {"OUT stepped to 100 %",
+       [] { RecordStepTestOf(100.0, 100, 3000); },
+       {},
+       1,
+       "No usable model: OUT is at its limit of 100 % in the step test.",
+       false},
+      {"OUT stepped to 0 %",
+       [] { RecordStepTestOf(0.0, 100, 3000); },
+       {},
+       1,
+       "No usable model: OUT is at its limit of 0 % in the step test.",
+       false},
+      {"the tank ran full",
+       [] { RecordStepTestOf(60.0, 100, 3000); },
+       {},
+       1,
+       "No usable model: the tank ran full (level 100 %) during the test.",
+       false},
+      {"a step below the tape's resolution",
+       [] { RecordStepTestOf(23.0, 100, 3000); },
+       {"--step", "0.9"},
+       1,
+       "No prediction: a 0.90 % step is below the tape's resolution; 1 % works.",
+       false},
+      {"a dead time of about nothing",
+       [] {
+         Constants.ValveTimeConstant = Constants.GaugeTimeConstant = 1.0;
+         RecordStepTestOf(23.0, 100, 3000);
+       },
+       {},
+       0,
+       "  Dead time 1 st is shorter: tau_c is the controller's lag or a sample.",
+       true},
+  };
+  const std::string dir = MakeTempDir("tuning-refusals");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshStart();
+    c.record();
+    ProjectRecord record;
+    RecordFromState(record);
+    std::string error;
+    ASSERT_TRUE(WriteBytesToFile(dir + "/R.KDZ", EncodeProjectRecord(record), error)) << error;
+    std::vector<std::string> args{"--analyse", "R.KDZ"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunKorvidaz(dir, args, "", false);
+    EXPECT_EQ(r.exitCode, c.exit) << r.out;
+    EXPECT_NE(r.out.find(std::string("\n") + c.line), std::string::npos) << r.out;
+    // A refused fit shows none of its numbers; a refused step no advice.
+    const bool refusedFit = c.exit == 1 && c.args.empty();
+    EXPECT_EQ(r.out.find("  Gain "), refusedFit ? std::string::npos : r.out.find("  Gain "))
+        << r.out;
+    EXPECT_EQ(r.out.find("Refined on") != std::string::npos, c.settings) << r.out;
+    for (const char* figure : {"nan", "inf"}) EXPECT_EQ(r.out.find(figure), std::string::npos);
+    if (c.settings) {
+      const Printed pi = ReadRefined(r.out);
+      ASSERT_TRUE(pi.found) << r.out;
+      EXPECT_GT(pi.xp, 10.0) << r.out;  // not a gain without end
+      EXPECT_LE(pi.overshoot, 10.0) << r.out;
+    }
+  }
+}
