@@ -143,7 +143,7 @@ bool DerivativeHelps(const Refinement& pi, const Refinement& pid) {
 
 // How long to hold a button from its start value: it steps once a pass.
 std::string Hold(const char* name, int clicks) {
-  if (clicks == 0) return std::string(name) + " -";
+  if (clicks == 0) return std::string(name) + " " + TxtFigHoldNone.Str();
   return std::string(name) + (clicks > 0 ? " + " : " - ") +
          Format(TxtFigHoldFor, std::abs(clicks) / kDefaultPassRate, std::abs(clicks));
 }

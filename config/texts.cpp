@@ -199,6 +199,7 @@ Text<78> TxtFigNoDerivative;
 Text<78> TxtFigHold;
 Text<78> TxtFigHold2;
 Text<78> TxtFigHoldFor;
+Text<78> TxtFigHoldNone;
 Text<78> TxtFigTauCFloor;
 Text<78> TxtFigTestAtLimit;
 Text<78> TxtFigTestDisturbed;
@@ -589,6 +590,7 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtFigHold2>("TxtFigHold2", "  (+ left button, - right; the readouts show whole numbers)",
                      "  (+ vänster knapp, - höger; visarna visar heltal)"),
     Key<TxtFigHoldFor>("TxtFigHoldFor", "%.1f s (%.0f)", "%.1f s (%.0f)"),
+    Key<TxtFigHoldNone>("TxtFigHoldNone", "as it is", "som den är"),
     Key<TxtFigTauCFloor>(
         "TxtFigTauCFloor",
         "  Dead time %.0f st is shorter: tau_c is the controller's lag or a sample.",

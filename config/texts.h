@@ -265,6 +265,7 @@ extern Text<78> TxtFigNoDerivative;
 extern Text<78> TxtFigHold;
 extern Text<78> TxtFigHold2;
 extern Text<78> TxtFigHoldFor;
+extern Text<78> TxtFigHoldNone;
 extern Text<78> TxtFigTauCFloor;
 extern Text<78> TxtFigTestAtLimit;
 extern Text<78> TxtFigTestDisturbed;
