@@ -22,58 +22,14 @@
 #include "tests/support/dense_grid.h"
 #include "tests/support/harness.h"
 #include "tests/support/simulation_support.h"
+#include "tests/support/tuning_plants.h"
 
 namespace {
-
-void RunPasses(int passes) {
-  for (int i = 0; i < passes && !TapeAtEnd; ++i) CountPass();
-}
-
-// The program at rest in manual at OUT u, recording.
-void StartManualAt(double u) {
-  Simulation.Running = true;
-  Controller.AutoMode = false;
-  Controller.ManualOutput = Simulation.ControllerOutput = u;
-  Simulation.ValvePosition = ValveTarget(u);
-  Simulation.TankLevel = Simulation.GaugeOutput =
-      RestingLevel(InflowFor(Simulation.InletValveOpening, Simulation.ValvePosition),
-                   Simulation.OutletValveOpening);
-  RecordingOn = true;
-}
-
-struct Plant {
-  const char* name;
-  double volume, valveLag, gaugeLag, controllerLag;
-  ValveCurve curve;
-  double outFrom, outTo;  // the step test
-};
-
-// Lags from 5 to 60 steps, the three characteristics, tanks of 5 and 15.
-const Plant kPlants[] = {
-    {"default", 15, 25, 25, 25, ValveCurve::kLinear, 18, 23},
-    {"fast, lags 5", 5, 5, 5, 5, ValveCurve::kLinear, 18, 23},
-    {"tank 5, lags 40 60 10", 5, 40, 60, 10, ValveCurve::kLinear, 18, 23},
-    {"equal-percentage", 15, 25, 25, 25, ValveCurve::kEqualPercent, 50, 55},
-    {"quick-opening, lags 50", 15, 50, 50, 50, ValveCurve::kQuickOpening, 7, 9},
-};
-
-void SetUpPlant(const Plant& p) {
-  Constants.TankVolume = p.volume;
-  Constants.ValveTimeConstant = p.valveLag;
-  Constants.GaugeTimeConstant = p.gaugeLag;
-  Constants.ControllerTimeConstant = p.controllerLag;
-  SelectValveCharacteristic(p.curve);
-}
 
 // A step test of OUT recorded by the program's own loop to the tape's end,
 // saved as a project file.
 std::string RecordStepTest(const Plant& p, const std::string& dir) {
-  FreshStart();
-  SetUpPlant(p);
-  StartManualAt(p.outFrom);
-  RunPasses(200);
-  Controller.ManualOutput = p.outTo;
-  RunPasses(2 * kTapeLength);
+  RecordStepTestOn(p);
   ProjectRecord record;
   RecordFromState(record);
   const std::string path = dir + "/TEST.KDZ";
@@ -192,7 +148,12 @@ std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed
   return script;
 }
 
+}  // namespace
+
+// gtest finds it beside Plant.
 void PrintTo(const Plant& plant, std::ostream* out) { *out << plant.name; }
+
+namespace {
 
 class Tuning : public ::testing::TestWithParam<Plant> {};
 
@@ -436,21 +397,6 @@ TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
   const StepAnalysis one = AnalyseRecording(LogBuffer, Constants, request);
   EXPECT_EQ(AnalysisLines(one), AnalysisLines(test));
 }
-
-namespace {
-
-// The plant at rest at the end of a step test the program recorded.
-PlantAtRest RestAfterStepTest(const Plant& plant) {
-  FreshStart();
-  SetUpPlant(plant);
-  StartManualAt(plant.outFrom);
-  RunPasses(200);
-  Controller.ManualOutput = plant.outTo;
-  RunPasses(2 * kTapeLength);
-  return FindPlantAtRest(LogBuffer, Constants, Characteristic, 2950, 2999);
-}
-
-}  // namespace
 
 // The search over the whole range against a dense grid of PI settings that
 // shares none of its code: as short a settling to the setpoint, to 10 %,
