@@ -352,9 +352,7 @@ TEST(TuningGuards, TroubleIsNamedInsteadOfFigures) {
 // A closed-loop recording: the refined settings for its last setpoint step,
 // from the rest before it, typed into the running loop, give what the
 // analysis says they would have given, and better than what was recorded.
-// A step test of the same plant that ends where the closed loop stood gives
-// the same settings for the same step; the search gives the same text on
-// one thread as on all.
+// The search gives the same text on one thread as on all.
 TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
   FreshStart();
   RecordClosedLoopStep(18.0, 100.0, 5.0, 0.0, 10.0);
@@ -363,6 +361,8 @@ TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
   ASSERT_TRUE(a.figures.found) << a.figures.why;
   ASSERT_TRUE(a.refined.found) << a.refined.why;
   EXPECT_FALSE(a.Trouble());
+  request.threads = 1;
+  EXPECT_EQ(AnalysisLines(AnalyseRecording(LogBuffer, Constants, request)), AnalysisLines(a));
   const StepFigures& predicted = a.refined.prediction.figures;
   ASSERT_TRUE(predicted.settledToSetpoint);
   EXPECT_TRUE(!a.figures.settledToSetpoint ||
@@ -377,26 +377,6 @@ TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
   ASSERT_TRUE(typed.settledToSetpoint);
   EXPECT_NEAR(typed.overshoot, predicted.overshoot, 100.0 / 3.0 / 10.0);
   EXPECT_NEAR(typed.settlingToSetpoint, predicted.settlingToSetpoint, 0.06);
-
-  FreshStart();
-  StartManualAt(13.0);
-  RunPasses(200);
-  Controller.ManualOutput = 18.0;
-  RunPasses(2 * kTapeLength);
-  const StepAnalysis test = AnalyseRecording(LogBuffer, Constants, request);
-  ASSERT_TRUE(test.refined.found) << test.refined.why;
-  for (const auto& [fromTest, fromLoop] :
-       {std::pair{&test.refined, &a.refined}, std::pair{&test.refinedPid, &a.refinedPid}}) {
-    const FaceplateSettings &t = fromTest->prediction.settings, &l = fromLoop->prediction.settings;
-    EXPECT_NEAR(t.xp, l.xp, 0.005);
-    EXPECT_NEAR(t.reset, l.reset, 0.005);
-    EXPECT_NEAR(t.rate, l.rate, 0.005);
-    EXPECT_EQ(fromTest->prediction.bias, fromLoop->prediction.bias);
-  }
-
-  request.threads = 1;
-  const StepAnalysis one = AnalyseRecording(LogBuffer, Constants, request);
-  EXPECT_EQ(AnalysisLines(one), AnalysisLines(test));
 }
 
 // The search over the whole range against a dense grid of PI settings that
@@ -531,6 +511,29 @@ TEST(TuningRefusals, EachNamesItsReasonWithItsExitCode) {
       ASSERT_TRUE(pi.found) << r.out;
       EXPECT_GT(pi.xp, 10.0) << r.out;  // not a gain without end
       EXPECT_LE(pi.overshoot, 10.0) << r.out;
+    }
+  }
+}
+
+// The same plant and operating point, recorded as a step test ending there
+// and as a closed-loop step from there: the same settings for the same step.
+TEST(TuningSearch, EitherRecordingOfAPlantGivesTheSameSettings) {
+  for (const Plant& plant : kPlants) {
+    SCOPED_TRACE(plant.name);
+    RecordStepTestOn(plant);
+    const StepAnalysis test = AnalyseRecording(LogBuffer, Constants, {Characteristic});
+    FreshStart();
+    SetUpPlant(plant);
+    RecordClosedLoopStep(plant.outTo, 300.0, 20.0, 0.0, 10.0);
+    const StepAnalysis loop = AnalyseRecording(LogBuffer, Constants, {Characteristic});
+    ASSERT_TRUE(test.refined.found && loop.refined.found) << test.refined.why << loop.refined.why;
+    EXPECT_NEAR(test.plant.level, loop.plant.level, 0.05);
+    for (const auto& [t, l] :
+         {std::pair{&test.refined, &loop.refined}, std::pair{&test.refinedPid, &loop.refinedPid}}) {
+      EXPECT_NEAR(t->prediction.settings.xp, l->prediction.settings.xp, 0.005);
+      EXPECT_NEAR(t->prediction.settings.reset, l->prediction.settings.reset, 0.005);
+      EXPECT_NEAR(t->prediction.settings.rate, l->prediction.settings.rate, 0.005);
+      EXPECT_EQ(t->prediction.bias, l->prediction.bias);
     }
   }
 }
