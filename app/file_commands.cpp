@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
 #include "archive/project_file.h"
 #include "config/texts.h"
+#include "ui/files.h"
 
 // The whole file must be one record: a longer one is no project file either.
 bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error) {
@@ -74,7 +79,7 @@ bool WouldReplaceAProjectFile(const std::string& out, const std::string& project
 
 // One file's command; out is --export-csv's OUT (empty: beside the file),
 // name what --analyse and --info call the file.
-int RunOne(const PlatformOptions& options, const std::string& path, const std::string& out,
+int RunOne(const FileCommandOptions& options, const std::string& path, const std::string& out,
            const std::string& name) {
   static ProjectRecord record;  // large; one is enough
   std::string error;
@@ -124,7 +129,7 @@ int RunOne(const PlatformOptions& options, const std::string& path, const std::s
 // Each file in turn (a teacher types *.KDZ), the exit code the worst of
 // theirs. --export-csv's one word after the file that names no project file
 // is OUT; with several files each CSV goes beside its file.
-int RunCommand(const PlatformOptions& options) {
+int RunCommand(const FileCommandOptions& options) {
   // English whatever the first parameter says: scripts read these labels.
   FillEnglishTexts();
   std::vector<std::string> files{options.commandFile};
@@ -134,8 +139,7 @@ int RunCommand(const PlatformOptions& options) {
     if (exporting && !IsProjectFileName(word)) {
       if (options.commandMore.size() > 1) {
         return Fail(EchoText(word) +
-                    ": OUT goes with one file; several are each exported "
-                    "beside themselves");
+                    ": OUT goes with one file; several are each exported beside themselves");
       }
       out = word;
     } else {
@@ -153,10 +157,89 @@ int RunCommand(const PlatformOptions& options) {
   return worst;
 }
 
+FileCommandOptions commandLine;
+bool stepGiven = false;       // --step, which only --analyse takes
+bool overshootGiven = false;  // and --overshoot
+
+// The file, then every word up to the next option: more files, or
+// --export-csv's OUT.
+bool ReadFileCommand(FileCommand command, std::string_view value, OptionWords& words) {
+  commandLine.fileCommand = command;
+  commandLine.commandFile = std::string(value);
+  while (const char* word = words.TakeUnlessOption()) commandLine.commandMore.emplace_back(word);
+  return true;
+}
+
+constexpr ProgramOption kFileCommandOptions[] = {
+    // --export-csv FILE [OUT | FILE...]
+    {"--export-csv", true, true,
+     [](std::string_view v, OptionWords& words, std::string&) {
+       return ReadFileCommand(FileCommand::kExportCsv, v, words);
+     }},
+    {"--info", true, true,
+     [](std::string_view v, OptionWords& words, std::string&) {
+       return ReadFileCommand(FileCommand::kInfo, v, words);
+     }},
+    {"--analyse", true, true,
+     [](std::string_view v, OptionWords& words, std::string&) {
+       return ReadFileCommand(FileCommand::kAnalyse, v, words);
+     }},
+    // --analyse FILE --step S: the setpoint step its settings are checked on.
+    {"--step", true, false,
+     [](std::string_view v, OptionWords&, std::string& error) {
+       double step = 0.0;
+       const char* end = v.data() + v.size();
+       auto [ptr, ec] = std::from_chars(v.data(), end, step);
+       if (ec == std::errc() && ptr == end && std::fabs(step) >= 0.5 && std::fabs(step) <= 50.0) {
+         commandLine.analyseStep = step;
+         return stepGiven = true;
+       }
+       error = "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"" +
+               EchoText(v) + "\"";
+       return false;
+     }},
+    // --analyse FILE --overshoot P: the most overshoot the settings may give.
+    {"--overshoot", true, false,
+     [](std::string_view v, OptionWords&, std::string& error) {
+       double overshoot = 0.0;
+       const char* end = v.data() + v.size();
+       auto [ptr, ec] = std::from_chars(v.data(), end, overshoot);
+       if (ec == std::errc() && ptr == end && overshoot >= 0.0 && overshoot <= 50.0) {
+         commandLine.analyseOvershoot = overshoot;
+         return overshootGiven = true;
+       }
+       error = "--overshoot needs an overshoot of 0 to 50 %, not \"" + EchoText(v) + "\"";
+       return false;
+     }},
+};
+
 }  // namespace
+
+ProgramOptions FileCommandOptionTable() {
+  ProgramOptions table;
+  table.begin = std::begin(kFileCommandOptions);
+  table.end = std::end(kFileCommandOptions);
+  table.reset = [] {
+    commandLine = FileCommandOptions{};
+    stepGiven = overshootGiven = false;
+  };
+  table.check = [](std::string& error) {
+    for (const auto& [given, name] :
+         {std::pair{stepGiven, "--step"}, std::pair{overshootGiven, "--overshoot"}}) {
+      if (given && commandLine.fileCommand != FileCommand::kAnalyse) {
+        error = std::string(name) + " is for --analyse only";
+        return false;
+      }
+    }
+    return true;
+  };
+  return table;
+}
+
+const FileCommandOptions& FileCommandLine() { return commandLine; }
 
 // Paths reach the terminal as every other echoed input does: escaped and
 // cut, on either stream.
-int RunFileCommand(const PlatformOptions& options) {
+int RunFileCommand(const FileCommandOptions& options) {
   return PlatformFinishOutput(RunCommand(options));
 }

@@ -23,10 +23,10 @@
 #include "app/program.h"
 #include "archive/project_file.h"
 #include "config/colours.h"
-#include "platform/files/write_file.h"
-#include "platform/screen/palette.h"
 #include "python/core_state.h"
 #include "python/settings_access.h"
+#include "ui/files.h"
+#include "ui/services.h"
 
 namespace py = pybind11;
 
