@@ -15,11 +15,11 @@
 
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
+#include "app/file_commands.h"
 #include "archive/project_file.h"
 #include "config/colours.h"
-#include "control/file_commands.h"
-#include "platform/palette.h"
-#include "platform/write_file.h"
+#include "platform/files/write_file.h"
+#include "platform/screen/palette.h"
 #include "python/binding.h"
 
 namespace {

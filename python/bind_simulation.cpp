@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/recording.h"
-#include "control/settings.h"
+#include "app/settings.h"
 #include "python/binding.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "control/program.h"
-#include "logging/logger.h"
+#include "app/program.h"
+#include "datalogger/logger.h"
 #include "simulation/model.h"
 
 // What a simulation step reads and writes.

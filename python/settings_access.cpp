@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "logging/plotter.h"
+#include "datalogger/plotter.h"
 
 namespace {
 
