@@ -99,9 +99,9 @@ py::dict Record(PySimulation& sim, const IntArg& nObject) {
   return out;
 }
 
-int Index(py::handle index, int fallback, const char* what) {
-  if (index.is_none()) return fallback;
-  const std::uint64_t value = Count(index, what);
+int Index(const MaybeIntArg& index, int fallback, const char* what) {
+  if (index.object.is_none()) return fallback;
+  const std::uint64_t value = Count(index.object, what);
   if (value < 1 || value > kTapeLength) {
     throw py::value_error(std::string(what) + " must be within 1 .. 3000");
   }
@@ -164,8 +164,9 @@ StepAnalysis RunAnalysis(std::shared_ptr<AnalysisJob> job) {
 }
 
 StepAnalysis AnalyseCounts(py::array_t<std::int16_t, py::array::c_style | py::array::forcecast> a,
-                           py::tuple constants, py::tuple characteristic, py::handle first,
-                           py::handle last, const FloatArg& step, bool simulate, bool refine) {
+                           py::tuple constants, py::tuple characteristic, const MaybeIntArg& first,
+                           const MaybeIntArg& last, const FloatArg& step, bool simulate,
+                           bool refine) {
   if (a.ndim() != 2 || a.shape(0) != kChannels || a.shape(1) > kTapeLength) {
     throw py::value_error("counts must have the shape (8, n) with n at most 3000");
   }
@@ -185,8 +186,8 @@ StepAnalysis AnalyseCounts(py::array_t<std::int16_t, py::array::c_style | py::ar
   return RunAnalysis(job);
 }
 
-StepAnalysis AnalyseTape(PySimulation& s, py::handle first, py::handle last, const FloatArg& step,
-                         bool simulate, bool refine) {
+StepAnalysis AnalyseTape(PySimulation& s, const MaybeIntArg& first, const MaybeIntArg& last,
+                         const FloatArg& step, bool simulate, bool refine) {
   auto job = std::make_shared<AnalysisJob>();
   job->first = Index(first, 1, "first");
   job->last = Index(last, kTapeLength, "last");

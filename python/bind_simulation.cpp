@@ -389,7 +389,8 @@ recording_on is set.
   sim.def("copy", &Copy, "An independent simulation in this one's state, tape included.");
   sim.def("__copy__", &Copy);
   sim.def(
-      "__deepcopy__", [](const PySimulation& s, py::handle) { return Copy(s); }, py::arg("memo"));
+      "__deepcopy__", [](const PySimulation& s, const py::dict&) { return Copy(s); },
+      py::arg("memo"));
   sim.def(
       "reset",
       [](PySimulation& s) {
@@ -422,7 +423,7 @@ level the valves cannot hold raises ValueError with the reason.
 )doc");
   sim.def(
       "__eq__",
-      [](const PySimulation& a, py::handle other) -> py::object {
+      [](const PySimulation& a, const py::object& other) -> py::object {
         if (!py::isinstance<PySimulation>(other))
           return py::reinterpret_borrow<py::object>(Py_NotImplemented);
         const PySimulation& b = other.cast<const PySimulation&>();

@@ -14,6 +14,18 @@ Hold::Hold(std::mutex& m) : lock_(m, std::defer_lock) {
   }
 }
 
+Hold::Hold(SimulationLock& lock) : lock_(lock.mutex, std::defer_lock) {
+  if (lock_.try_lock()) return;
+  ++lock.waiting;
+  if (PyGILState_Check() != 0) {
+    const py::gil_scoped_release release;
+    lock_.lock();
+  } else {
+    lock_.lock();
+  }
+  --lock.waiting;
+}
+
 Installed::Installed(CoreState& state, bool withTape)
     : hold_(CoreLock()), state_(state), withTape_(withTape) {
   InstallCoreState(state_, withTape_);

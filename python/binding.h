@@ -8,21 +8,30 @@
 
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "python/core_state.h"
 #include "python/settings_access.h"
 
 namespace py = pybind11;
 
+// A simulation's lock, and how many threads wait for it: long work hands it
+// over to them between its slices.
+struct SimulationLock {
+  std::mutex mutex;
+  std::atomic<int> waiting{0};
+};
+
 // A simulation owned by Python, with a lock of its own: a thread stepping it
 // holds that lock only, so separate simulations run in parallel.
 struct PySimulation {
   std::unique_ptr<CoreState> state = std::make_unique<CoreState>(InitialCoreState());
-  std::unique_ptr<std::mutex> busy = std::make_unique<std::mutex>();
+  std::unique_ptr<SimulationLock> busy = std::make_unique<SimulationLock>();
 };
 
 // A lock taken without stalling Python: while another thread holds it, the
@@ -30,6 +39,7 @@ struct PySimulation {
 class Hold {
  public:
   explicit Hold(std::mutex& m);
+  explicit Hold(SimulationLock& lock);
 
  private:
   std::unique_lock<std::mutex> lock_;
@@ -56,6 +66,9 @@ struct IntArg {
   py::object object;
 };
 struct FloatArg {
+  py::object object;
+};
+struct MaybeIntArg {
   py::object object;
 };
 
@@ -107,8 +120,13 @@ void InSlices(PySimulation& sim, std::uint64_t n, std::uint64_t slice, Work work
     const std::uint64_t k = n - done < slice ? n - done : slice;
     {
       const py::gil_scoped_release release;
-      const std::lock_guard<std::mutex> busy(*sim.busy);
-      work(k);
+      {
+        const std::lock_guard<std::mutex> busy(sim.busy->mutex);
+        work(k);
+      }
+      // A reader waiting (an attribute, the tape) goes first, or the
+      // lock taken again at once would keep it out until the end.
+      while (sim.busy->waiting.load() > 0) std::this_thread::yield();
     }
     done += k;
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
@@ -133,6 +151,15 @@ struct type_caster<IntArg> {
 template <>
 struct type_caster<FloatArg> {
   PYBIND11_TYPE_CASTER(FloatArg, const_name("float"));
+  bool load(handle src, bool) {
+    value.object = reinterpret_borrow<object>(src);
+    return true;
+  }
+};
+
+template <>
+struct type_caster<MaybeIntArg> {
+  PYBIND11_TYPE_CASTER(MaybeIntArg, const_name("int | None"));
   bool load(handle src, bool) {
     value.object = reinterpret_borrow<object>(src);
     return true;
