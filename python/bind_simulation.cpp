@@ -5,6 +5,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -254,9 +255,46 @@ PySimulation Copy(const PySimulation& s) {
   return c;
 }
 
+// The floor of step(), run() and record(): the same arithmetic in a bare
+// loop, on a copy of the state, with no call, no lock and no slices around
+// it; "record" keeps each sample as record() does, in arrays of its own.
+double FloorSeconds(const std::string& what, const IntArg& nObject) {
+  const std::uint64_t n = Count(nObject.object, "n");
+  if (what != "step" && what != "pass" && what != "record") {
+    throw py::value_error("what is \"step\", \"pass\" or \"record\"");
+  }
+  auto state = std::make_unique<CoreState>(InitialCoreState());
+  state->simulation.Running = state->controller.AutoMode = true;
+  std::vector<std::int16_t> counts(what == "record" ? n * kChannels : 0);
+  std::vector<double> values(counts.size()), time(counts.size() / kChannels);
+  const py::gil_scoped_release release;
+  const auto start = std::chrono::steady_clock::now();
+  if (what == "step") {
+    for (std::uint64_t i = 0; i < n; ++i) StepRecords(*state, 1);
+  } else if (what == "pass") {
+    for (std::uint64_t i = 0; i < n; ++i) CountPass(*state);
+  } else {
+    for (std::uint64_t k = 0, passes = 0; k < n; ++passes) {
+      const PassOutcome pass = CountPass(*state);
+      if (!pass.logTick) continue;
+      for (int ch = 0; ch < kChannels; ++ch) {
+        counts[ch * n + k] = SampleFor(pass.logged[ch]);
+        values[ch * n + k] = counts[ch * n + k] / 3.0;
+      }
+      time[k++] = static_cast<double>(passes) / kDefaultPassRate;
+    }
+  }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  // The level in the result keeps the loop from being left out.
+  return took.count() + (state->simulation.TankLevel > 1e300 ? 1.0 : 0.0);
+}
+
 }  // namespace
 
 void BindSimulation(py::module_& m) {
+  m.def("_floor_seconds", &FloorSeconds, py::arg("what"), py::arg("n"),
+        "Seconds of n steps (\"step\"), passes (\"pass\") or samples recorded (\"record\") in "
+        "a bare C++ loop: the floor step(), run() and record() are measured against.");
   py::class_<PySimulation> sim(m, "Simulation", R"doc(
 A simulation of the level-control loop, in the program's initial state with
 the keywords given applied (Simulation(running=True, auto_mode=True)).
