@@ -32,8 +32,9 @@ class CMakeBuild(build_ext):
             except ImportError:
                 pass  # CMake looks for Debian's pybind11-dev itself
             subprocess.check_call(["cmake", "-S", str(ROOT), "-B", str(build), *flags])
+        jobs = [] if "CMAKE_BUILD_PARALLEL_LEVEL" in os.environ else ["-j", str(os.cpu_count() or 1)]
         subprocess.check_call(["cmake", "--build", str(build), "--target", "korvidaz_python",
-                               "-j", str(os.cpu_count() or 1)])
+                               *jobs])
         built = next((build / "python" / "korvidaz").glob("_core*.so"))
         target = Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)

@@ -11,6 +11,10 @@ program.
 help(korvidaz.Simulation) lists every attribute with its limits.
 """
 
+from __future__ import annotations
+
+import os
+
 from . import _core
 from ._core import (
     ANALYSIS_STEP_RANGE,
@@ -48,7 +52,7 @@ __all__ = [
 ]
 
 
-def _record(self, n):
+def _record(self, n: int) -> Recording:
     """Runs main-loop passes until the logger has taken n samples, counting
     passes as the main loop does (the sampling time and the speed decide when
     a sample is taken and when the model steps), and returns them as a
@@ -58,7 +62,8 @@ def _record(self, n):
     return Recording(**self._record(n))
 
 
-def _analyse(self, first=None, last=None, step=10.0, simulate=True, refine=True):
+def _analyse(self, first: int | None = None, last: int | None = None, step: float = 10.0,
+             simulate: bool = True, refine: bool = True) -> StepAnalysis:
     """The analysis of ``korvidaz --analyse`` on this simulation's tape (as a
     saved project file would hold it), samples first..last (1-based, default
     the whole recorded part); a StepAnalysis. step, simulate and refine as
@@ -66,12 +71,12 @@ def _analyse(self, first=None, last=None, step=10.0, simulate=True, refine=True)
     return self._analyse_tape(first, last, step, simulate, refine)
 
 
-def _repr(self):
+def _repr(self) -> str:
     return (f"<korvidaz.Simulation level={self.tank_level:.2f} % setpoint={self.setpoint:.2f} % "
             f"{'AUTO' if self.auto_mode else 'MAN'} {'RUN' if self.running else 'STOP'}>")
 
 
-def load(path):
+def load(path: str | bytes | os.PathLike) -> Simulation:
     """A new simulation, in the program's initial state, with the project file
     at path (str, bytes or os.PathLike, as open() takes them) loaded as LOAD
     loads it: the characteristic, the system constants and the tape, the tape
@@ -82,7 +87,7 @@ def load(path):
     return _core._load(name, shown)
 
 
-def _save(self, path):
+def _save(self, path: str | bytes | os.PathLike) -> None:
     """Writes the simulation as a project file (.KDZ) to path (str, bytes or
     os.PathLike), byte for byte as the program's SAVE does: the
     characteristic, the system constants and the tape, whole or not at all (a
@@ -99,7 +104,9 @@ Simulation.clock = _clock
 Simulation.__repr__ = _repr
 
 
-def analyse(source, first=None, last=None, step=10.0, simulate=True, refine=True):
+def analyse(source: Simulation | Recording | str | bytes | os.PathLike,
+            first: int | None = None, last: int | None = None, step: float = 10.0,
+            simulate: bool = True, refine: bool = True) -> StepAnalysis:
     """The analysis of a Simulation's tape, a Recording, or a project file
     named by its path; see Simulation.analyse."""
     if isinstance(source, (str, bytes)) or hasattr(source, "__fspath__"):

@@ -1,14 +1,18 @@
 """The lab pattern: a clock that advances the simulation sample by sample,
 and a historian that keeps chosen values at each sample."""
 
+from __future__ import annotations
+
 import math
+from typing import Iterator
 import time as _time
 
 from . import _core
 from ._recording import CHANNEL_COLOURS, plotter_style
 
 
-def clock(sim, tfinal, tstep=1.0, realtime=False, speedup=1.0):
+def clock(sim: _core.Simulation, tfinal: float, tstep: float = 1.0, realtime: bool = False,
+          speedup: float = 1.0) -> Iterator[float]:
     """Yields the simulation's time in seconds (0, tstep, 2 tstep, ... up to
     tfinal) since the first sample, running the main-loop passes in between
     (sim.run), so the logger and the speed act as in the program. Each time
@@ -55,8 +59,9 @@ class Historian:
     Historian.show()); elsewhere live does nothing.
     """
 
-    def __init__(self, sim, values=("setpoint", "tank_level", "gauge_output",
-                                    "controller_output"), live=False, redraw=0.5):
+    def __init__(self, sim: _core.Simulation,
+                 values=("setpoint", "tank_level", "gauge_output", "controller_output"),
+                 live: bool = False, redraw: float = 0.5) -> None:
         self.sim = sim
         self._sources = []
         for value in values:
@@ -77,7 +82,7 @@ class Historian:
         self._drawn = -math.inf
         self._figure = None
 
-    def update(self, t=None):
+    def update(self, t: float | None = None) -> None:
         """Keeps the values as they stand at time t (default: the simulation's
         main-loop time, sim.passes at the default pass rate)."""
         if t is None:
@@ -99,7 +104,7 @@ class Historian:
         return pd.DataFrame(self.rows, columns=self.columns,
                             index=pd.Index(self.times, name="time_s", dtype=float))
 
-    def to_csv(self, path):
+    def to_csv(self, path) -> None:
         """Writes the frame as CSV (time_s first) to path."""
         self.frame.to_csv(path)
 
@@ -121,7 +126,7 @@ class Historian:
             ax.legend(loc="upper right")
         return ax
 
-    def show(self):
+    def show(self) -> None:
         """Redraws the live plot now (in Jupyter; elsewhere nothing)."""
         display = _display()
         if display is None:

@@ -1,5 +1,7 @@
 """Recordings: samples as the logger takes them."""
 
+from __future__ import annotations
+
 import numpy as _np
 
 from . import _core
@@ -50,7 +52,7 @@ class Recording:
     def __repr__(self):
         return f"<korvidaz.Recording of {len(self)} samples>"
 
-    def __getitem__(self, index):
+    def __getitem__(self, index: slice) -> Recording:
         if not isinstance(index, slice):
             raise TypeError("a Recording is sliced (rec[a:b]); rec.values[:, k] is one sample")
         if index.step not in (None, 1):
@@ -64,7 +66,7 @@ class Recording:
         return _core._seconds_per_sample(self._constants)
 
     @classmethod
-    def concatenate(cls, recordings):
+    def concatenate(cls, recordings) -> Recording:
         """One Recording of several taken one after the other with the same
         constants and characteristic (others raise ValueError): each one's
         time goes on from the one before, one sample time after its last
@@ -121,7 +123,8 @@ class Recording:
         ax.legend()
         return ax
 
-    def analyse(self, first=None, last=None, step=10.0, simulate=True, refine=True):
+    def analyse(self, first: int | None = None, last: int | None = None, step: float = 10.0,
+                simulate: bool = True, refine: bool = True) -> _core.StepAnalysis:
         """The analysis of ``korvidaz --analyse`` on these samples (at most
         3000, a tape's worth), first..last as 1-based sample numbers; a
         StepAnalysis. step is the setpoint step (%, 0.5 to 50 either way, as

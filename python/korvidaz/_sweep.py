@@ -1,6 +1,9 @@
 """Sweeps: many runs from one base, on this machine's cores or on any
 concurrent.futures.Executor."""
 
+from __future__ import annotations
+
+import concurrent.futures
 import math
 import os
 
@@ -69,7 +72,9 @@ def _workers(executor):
     return count if isinstance(count, int) and count > 0 else os.cpu_count() or 1
 
 
-def sweep(base, steps, every=0, threads=None, executor=None, chunk=None, **settings):
+def sweep(base: _core.Simulation, steps: int, every: int = 0, threads: int | None = None,
+          executor: concurrent.futures.Executor | None = None, chunk: int | None = None,
+          **settings) -> SweepResult:
     """Runs many independent simulations, each a copy of base with some
     settings changed, for steps simulation steps, and returns a SweepResult.
 

@@ -359,3 +359,11 @@ def test_the_package_states_its_version_types_and_signatures():
                   if callable(getattr(korvidaz.Simulation, n))]
     signatures.append(korvidaz._core._sweep.__doc__)
     assert not [s for s in signatures if "handle" in s]
+    import inspect
+    for function in (korvidaz.load, korvidaz.analyse, korvidaz.sweep, korvidaz.Simulation.record,
+                     korvidaz.Simulation.analyse, korvidaz.Simulation.save,
+                     korvidaz.Simulation.clock, korvidaz.Historian.update):
+        signature = inspect.signature(function)
+        bare = [p.name for p in signature.parameters.values()
+                if p.annotation is p.empty and p.name not in ("self", "settings")]
+        assert not bare and signature.return_annotation is not signature.empty, function
