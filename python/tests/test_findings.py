@@ -242,15 +242,31 @@ def test_a_foreign_state_record_is_refused_with_the_reason(record, reason):
         from_record(record)
 
 
-def test_the_analysis_pickles_through_its_simulation():
+def fields(value):
+    """A result's attributes, nested results and all, for comparing."""
+    if isinstance(value, (bool, int, float, str, dict)) or value is None:
+        return value
+    if isinstance(value, korvidaz.Diagnosis):
+        return value.name
+    return {n: fields(getattr(value, n)) for n in dir(value)
+            if not n.startswith("_") and not callable(getattr(value, n))}
+
+
+def test_an_analysis_pickles_whole_and_refuses_a_foreign_version():
     sim = korvidaz.Simulation(running=True, manual_output=15.0)
     sim.step(20000)
     sim.recording_on = True
     sim.record(100)
     sim.manual_output = 25.0
     sim.record(1400)
-    again = pickle.loads(pickle.dumps(sim))
-    assert again.analyse(simulate=False).lines() == sim.analyse(simulate=False).lines()
+    analysis = sim.analyse()
+    again = pickle.loads(pickle.dumps(analysis))
+    assert fields(again) == fields(analysis) and again.lines() == analysis.lines()
+    assert again.plant.characteristic == "linear" and again.refined.prediction.figures.found
+    tag, version, values = analysis.model.pi.__getstate__()
+    settings = korvidaz.FaceplateSettings.__new__(korvidaz.FaceplateSettings)
+    with pytest.raises(ValueError, match="record version 9"):
+        settings.__setstate__((tag, 9, values))
 
 
 # ---- 5: a lock per simulation ----
