@@ -58,7 +58,7 @@ py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
       *origin = *base.state;
     }
     for (py::ssize_t r = 0; r < runs; ++r) {
-      *scratch = *origin;
+      CopyAllButTape(*scratch, *origin);
       for (const auto& [f, column] : fields) {
         AttributeValue v;
         v.number = settings.at(r, column);
