@@ -24,6 +24,7 @@ Prediction PredictStep(const PlantAtRest& plant, const FaceplateSettings& settin
 StepModel SimulatedStepTest(const PlantAtRest& plant);
 
 // The search over Xp, RESET and RATE from seed for the shortest settling
-// time with the overshoot near overshootTarget %. threads 0: all cores.
+// time with the overshoot near overshootTarget %. threads 0: as many as the
+// platform gives (PlatformWorkerCount).
 Refinement RefineSettings(const PlantAtRest& plant, const FaceplateSettings& seed, double step,
                           double overshootTarget = 10.0, unsigned threads = 0);

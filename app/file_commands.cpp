@@ -1,7 +1,10 @@
 #include "app/file_commands.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include "analysis/step_response.h"
 #include "archive/project_file.h"
 #include "config/texts.h"
+#include "ui/files.h"
 
 // The whole file must be one record: a longer one is no project file either.
 bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error) {
@@ -71,7 +75,7 @@ bool WouldReplaceAProjectFile(const std::string& out, const std::string& project
          (FileWriteTarget(out, target, error) && IsProjectFileName(target));
 }
 
-int RunCommand(const PlatformOptions& options) {
+int RunCommand(const FileCommandOptions& options) {
   // English whatever the first parameter says: scripts read these labels.
   FillEnglishTexts();
   static ProjectRecord record;  // large; one is enough
@@ -121,10 +125,70 @@ int RunCommand(const PlatformOptions& options) {
   return 0;
 }
 
+FileCommandOptions commandLine;
+bool stepGiven = false;  // --step, which only --analyse takes
+
+bool ReadFileCommand(FileCommand command, std::string_view value) {
+  commandLine.fileCommand = command;
+  commandLine.commandFile = std::string(value);
+  return true;
+}
+
+constexpr ProgramOption kFileCommandOptions[] = {
+    // --export-csv FILE [OUT]: OUT is the next word unless it is an option.
+    {"--export-csv", true, true,
+     [](std::string_view v, OptionWords& words, std::string&) {
+       if (const char* out = words.TakeUnlessOption()) commandLine.commandOut = out;
+       return ReadFileCommand(FileCommand::kExportCsv, v);
+     }},
+    {"--info", true, true,
+     [](std::string_view v, OptionWords&, std::string&) {
+       return ReadFileCommand(FileCommand::kInfo, v);
+     }},
+    {"--analyse", true, true,
+     [](std::string_view v, OptionWords&, std::string&) {
+       return ReadFileCommand(FileCommand::kAnalyse, v);
+     }},
+    // --analyse FILE --step S: the setpoint step its settings are checked on.
+    {"--step", true, false,
+     [](std::string_view v, OptionWords&, std::string& error) {
+       double step = 0.0;
+       const char* end = v.data() + v.size();
+       auto [ptr, ec] = std::from_chars(v.data(), end, step);
+       if (ec == std::errc() && ptr == end && std::fabs(step) >= 0.5 && std::fabs(step) <= 50.0) {
+         commandLine.analyseStep = step;
+         return stepGiven = true;
+       }
+       error = "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"" +
+               EchoText(v) + "\"";
+       return false;
+     }},
+};
+
 }  // namespace
+
+ProgramOptions FileCommandOptionTable() {
+  ProgramOptions table;
+  table.begin = std::begin(kFileCommandOptions);
+  table.end = std::end(kFileCommandOptions);
+  table.reset = [] {
+    commandLine = FileCommandOptions{};
+    stepGiven = false;
+  };
+  table.check = [](std::string& error) {
+    if (stepGiven && commandLine.fileCommand != FileCommand::kAnalyse) {
+      error = "--step is for --analyse only";
+      return false;
+    }
+    return true;
+  };
+  return table;
+}
+
+const FileCommandOptions& FileCommandLine() { return commandLine; }
 
 // Paths reach the terminal as every other echoed input does: escaped and
 // cut, on either stream.
-int RunFileCommand(const PlatformOptions& options) {
+int RunFileCommand(const FileCommandOptions& options) {
   return PlatformFinishOutput(RunCommand(options));
 }

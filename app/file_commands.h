@@ -2,7 +2,7 @@
 // in plain text, and the figures of its step response.
 //
 // Run by the program entry instead of the simulator when the command line
-// names one (options.fileCommand): nothing is drawn, no state is bound, and
+// names one (PlatformOptions::command): nothing is drawn, no state is bound, and
 // the return value is the exit code. A file that is not a project file (not
 // exactly one record long, unreadable, a directory) and an OUT that cannot be
 // written give one line on standard error and 2, with nothing written;
@@ -17,7 +17,22 @@
 #include "archive/project_file.h"
 #include "ui/services.h"
 
-int RunFileCommand(const PlatformOptions& options);
+// What the command line named: the command, its project file, --export-csv's
+// OUT (empty: next to the file) and --analyse --step S, the setpoint step in
+// % the settings are checked on.
+enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse };
+struct FileCommandOptions {
+  FileCommand fileCommand = FileCommand::kNone;
+  std::string commandFile;
+  std::string commandOut;
+  double analyseStep = 10.0;
+};
+// The commands' options for the platform's reader (ParsePlatformOptions);
+// what it read of them is FileCommandLine.
+ProgramOptions FileCommandOptionTable();
+const FileCommandOptions& FileCommandLine();
+
+int RunFileCommand(const FileCommandOptions& options);
 
 // A whole file as one project record, or false with the commands' reason
 // ("cannot read it: ...", "not a project file: ..."); the Python module's

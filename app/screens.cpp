@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/program.h"
+#include "app/program_control.h"
 #include "app/schematic.h"
 #include "app/startup.h"
 #include "archive/file_archive.h"

@@ -131,7 +131,7 @@ void BM_FileCommand(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  PlatformOptions options;
+  FileCommandOptions options;
   options.fileCommand = analyse ? FileCommand::kAnalyse : FileCommand::kExportCsv;
   options.commandFile = kTapeFile;
   std::fflush(stdout);

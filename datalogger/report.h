@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/printer.h"
 #include "ui/services.h"
 
 // Clears the whole screen and draws the report's grid: the plotter's grid

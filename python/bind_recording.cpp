@@ -18,9 +18,9 @@
 #include "app/file_commands.h"
 #include "archive/project_file.h"
 #include "config/colours.h"
-#include "platform/files/write_file.h"
-#include "platform/screen/palette.h"
 #include "python/binding.h"
+#include "ui/files.h"
+#include "ui/services.h"
 
 namespace {
 
