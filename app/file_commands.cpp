@@ -1,11 +1,13 @@
 #include "app/file_commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/recording.h"
@@ -75,12 +77,12 @@ bool WouldReplaceAProjectFile(const std::string& out, const std::string& project
          (FileWriteTarget(out, target, error) && IsProjectFileName(target));
 }
 
-int RunCommand(const FileCommandOptions& options) {
-  // English whatever the first parameter says: scripts read these labels.
-  FillEnglishTexts();
+// One file's command; out is --export-csv's OUT (empty: beside the file),
+// name what --analyse and --info call the file.
+int RunOne(const FileCommandOptions& options, const std::string& path, const std::string& out,
+           const std::string& name) {
   static ProjectRecord record;  // large; one is enough
   std::string error;
-  const std::string& path = options.commandFile;
   const std::string shown = EchoText(path);
   if (!ReadRecording(path, record, error)) return Fail(shown + ": " + error);
   const SampleBlock& samples = record.LogBuffer;
@@ -88,12 +90,12 @@ int RunCommand(const FileCommandOptions& options) {
 
   switch (options.fileCommand) {
     case FileCommand::kExportCsv: {
-      const std::string out = options.commandOut.empty() ? CsvPathFor(path) : options.commandOut;
-      const std::string outShown = EchoText(out);
-      if (WouldReplaceAProjectFile(out, path)) {
+      const std::string target = out.empty() ? CsvPathFor(path) : out;
+      const std::string outShown = EchoText(target);
+      if (WouldReplaceAProjectFile(target, path)) {
         return Fail(outShown + ": will not write the CSV over a project file");
       }
-      if (!WriteBytesToFile(out, RecordingCsv(samples, constants), error)) {
+      if (!WriteBytesToFile(target, RecordingCsv(samples, constants), error)) {
         return Fail("cannot write " + outShown + ": " + error);
       }
       if (RecordedLength(samples) == 0) {
@@ -105,17 +107,16 @@ int RunCommand(const FileCommandOptions& options) {
       return 0;
     }
     case FileCommand::kInfo:
-      std::fputs(
-          RecordingInfo(EchoText(BaseName(path)), samples, constants, RecordCharacteristic(record))
-              .c_str(),
-          stdout);
+      std::fputs(RecordingInfo(name, samples, constants, RecordCharacteristic(record)).c_str(),
+                 stdout);
       return 0;
     case FileCommand::kAnalyse: {
       AnalysisRequest request;
       request.characteristic = RecordCharacteristic(record);
       request.step = options.analyseStep;
+      request.overshoot = options.analyseOvershoot;
       const StepAnalysis a = AnalyseRecording(samples, constants, request);
-      std::printf("%s\n", EchoText(BaseName(path)).c_str());
+      std::printf("%s\n", name.c_str());
       for (const std::string& line : AnalysisLines(a)) std::printf("%s\n", line.c_str());
       return a.Trouble() ? 1 : 0;
     }
@@ -125,29 +126,63 @@ int RunCommand(const FileCommandOptions& options) {
   return 0;
 }
 
-FileCommandOptions commandLine;
-bool stepGiven = false;  // --step, which only --analyse takes
+// Each file in turn (a teacher types *.KDZ), the exit code the worst of
+// theirs. --export-csv's one word after the file that names no project file
+// is OUT; with several files each CSV goes beside its file.
+int RunCommand(const FileCommandOptions& options) {
+  // English whatever the first parameter says: scripts read these labels.
+  FillEnglishTexts();
+  std::vector<std::string> files{options.commandFile};
+  std::string out;
+  const bool exporting = options.fileCommand == FileCommand::kExportCsv;
+  for (const std::string& word : options.commandMore) {
+    if (exporting && !IsProjectFileName(word)) {
+      if (options.commandMore.size() > 1) {
+        return Fail(EchoText(word) +
+                    ": OUT goes with one file; several are each exported beside themselves");
+      }
+      out = word;
+    } else {
+      files.push_back(word);
+    }
+  }
+  int worst = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // One file is named as before; several by the path given, which tells
+    // RUN1.KDZ of one class from another's.
+    const std::string name = EchoText(files.size() == 1 ? BaseName(files[i]) : files[i]);
+    if (i > 0 && !exporting) std::printf("\n");
+    worst = std::max(worst, RunOne(options, files[i], out, name));
+  }
+  return worst;
+}
 
-bool ReadFileCommand(FileCommand command, std::string_view value) {
+FileCommandOptions commandLine;
+bool stepGiven = false;       // --step, which only --analyse takes
+bool overshootGiven = false;  // and --overshoot
+
+// The file, then every word up to the next option: more files, or
+// --export-csv's OUT.
+bool ReadFileCommand(FileCommand command, std::string_view value, OptionWords& words) {
   commandLine.fileCommand = command;
   commandLine.commandFile = std::string(value);
+  while (const char* word = words.TakeUnlessOption()) commandLine.commandMore.emplace_back(word);
   return true;
 }
 
 constexpr ProgramOption kFileCommandOptions[] = {
-    // --export-csv FILE [OUT]: OUT is the next word unless it is an option.
+    // --export-csv FILE [OUT | FILE...]
     {"--export-csv", true, true,
      [](std::string_view v, OptionWords& words, std::string&) {
-       if (const char* out = words.TakeUnlessOption()) commandLine.commandOut = out;
-       return ReadFileCommand(FileCommand::kExportCsv, v);
+       return ReadFileCommand(FileCommand::kExportCsv, v, words);
      }},
     {"--info", true, true,
-     [](std::string_view v, OptionWords&, std::string&) {
-       return ReadFileCommand(FileCommand::kInfo, v);
+     [](std::string_view v, OptionWords& words, std::string&) {
+       return ReadFileCommand(FileCommand::kInfo, v, words);
      }},
     {"--analyse", true, true,
-     [](std::string_view v, OptionWords&, std::string&) {
-       return ReadFileCommand(FileCommand::kAnalyse, v);
+     [](std::string_view v, OptionWords& words, std::string&) {
+       return ReadFileCommand(FileCommand::kAnalyse, v, words);
      }},
     // --analyse FILE --step S: the setpoint step its settings are checked on.
     {"--step", true, false,
@@ -163,6 +198,19 @@ constexpr ProgramOption kFileCommandOptions[] = {
                EchoText(v) + "\"";
        return false;
      }},
+    // --analyse FILE --overshoot P: the most overshoot the settings may give.
+    {"--overshoot", true, false,
+     [](std::string_view v, OptionWords&, std::string& error) {
+       double overshoot = 0.0;
+       const char* end = v.data() + v.size();
+       auto [ptr, ec] = std::from_chars(v.data(), end, overshoot);
+       if (ec == std::errc() && ptr == end && overshoot >= 0.0 && overshoot <= 50.0) {
+         commandLine.analyseOvershoot = overshoot;
+         return overshootGiven = true;
+       }
+       error = "--overshoot needs an overshoot of 0 to 50 %, not \"" + EchoText(v) + "\"";
+       return false;
+     }},
 };
 
 }  // namespace
@@ -173,12 +221,15 @@ ProgramOptions FileCommandOptionTable() {
   table.end = std::end(kFileCommandOptions);
   table.reset = [] {
     commandLine = FileCommandOptions{};
-    stepGiven = false;
+    stepGiven = overshootGiven = false;
   };
   table.check = [](std::string& error) {
-    if (stepGiven && commandLine.fileCommand != FileCommand::kAnalyse) {
-      error = "--step is for --analyse only";
-      return false;
+    for (const auto& [given, name] :
+         {std::pair{stepGiven, "--step"}, std::pair{overshootGiven, "--overshoot"}}) {
+      if (given && commandLine.fileCommand != FileCommand::kAnalyse) {
+        error = std::string(name) + " is for --analyse only";
+        return false;
+      }
     }
     return true;
   };

@@ -46,6 +46,7 @@ void InitialState() {
   InitPlotterPanel(70, 50, TxtPlotterTitle);
 
   InitLogger();
+  RecoveryReset();  // a fresh tape has nothing unsaved
 
   SimulationState& s = Simulation;
   SelectValveCharacteristic(ValveCurve::kLinear);
@@ -79,24 +80,17 @@ void CurrentChannelValues(ChannelValues& values) {
 }
 
 PassOutcome CountModelPass() {
-  PassOutcome outcome;
-  ++LogPassCounter;
-  if (static_cast<double>(LogPassCounter) > Constants.SampleTime * Constants.StepDivider) {
-    // Before the step: a sample holds the values from before this pass's step.
-    CurrentChannelValues(outcome.logged);
-    LoggingTick(outcome.logged);
-    ++LoggingTicks;
-    LogPassCounter = 0;
-    outcome.logTick = true;
-  }
-  ++StepPassCounter;
-  if (static_cast<double>(StepPassCounter) > Constants.StepDivider) {
-    SimulationStep();
-    ++Steps;
-    StepPassCounter = 0;
-    outcome.step = true;
-  }
-  return outcome;
+  return CountPassWith(
+      LogPassCounter, StepPassCounter, Constants,
+      [](ChannelValues& logged) {
+        CurrentChannelValues(logged);
+        LoggingTick(logged);
+        ++LoggingTicks;
+      },
+      [] {
+        SimulationStep();
+        ++Steps;
+      });
 }
 
 void CountPass() {
@@ -121,7 +115,8 @@ bool MainLoopTurn() {
   OpenModbusWrites(true);
   NextTick();
   OpenModbusWrites(false);
-  RecoveryCheckpoint(WallClockSeconds());
+  // The clock only while something waits to be kept: an idle pass reads nothing.
+  if (RecoveryPending()) RecoveryCheckpoint(WallClockSeconds());
   return MainLoopPass();
 }
 

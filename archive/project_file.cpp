@@ -138,7 +138,7 @@ bool RecordToState(const ProjectRecord& record) {
   std::memcpy(LogBuffer, record.LogBuffer, sizeof LogBuffer);
   Characteristic = RecordCharacteristic(record);
   Constants = RecordConstants(record);
-  TapePosition = kTapeLength;
+  TapeLoaded();
   return SanitiseSystemConstants();
 }
 
@@ -227,6 +227,8 @@ bool LoadProject(ProjectFile& file) {
     ReportFileFailure(TxtFileTooShort, file.name);
     return false;
   }
+  // Samples in no file are kept before the load replaces them.
+  if (watch.beforeLoad != nullptr && !watch.beforeLoad()) return false;
   file.bytes.clear();
   const bool mended = RecordToState(record);
   ShowTapePositionIfOpen();
@@ -240,9 +242,15 @@ bool SaveProject(std::string_view name) {
   RecordFromState(record);
   std::string error;
   const std::string path = Cp437ToUtf8(name);
-  if (!WriteBytesToFile(path, EncodeProjectRecord(record), error)) {
-    ReportFileFailure(TxtCannotSaveFile, name);
-    return false;
+  switch (WriteNewFile(path, EncodeProjectRecord(record), error)) {
+    case NewFile::kCreated:
+      break;
+    case NewFile::kExists:  // made by someone else since the name was checked
+      MessageBox(TxtFileExists);
+      return false;
+    case NewFile::kFailed:
+      MessageBox(NamingText(TxtCannotSaveFile, name, " (" + error + ")"));
+      return false;
   }
   if (watch.saved != nullptr) watch.saved(path);
   return true;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/recording.h"
 #include "config/texts.h"
 
 std::int16_t LogBuffer[kChannels][kTapeLength];
@@ -38,6 +39,10 @@ void ShowPosition(int position) {
   if (TapeIndication.position != nullptr) TapeIndication.position(position);
 }
 
+// The tape as a load left it, while SamplesRecorded is still loadedAt.
+bool loaded = false;
+std::uint64_t loadedAt = 0;
+
 }  // namespace
 
 void InitLogger() {
@@ -49,6 +54,7 @@ void InitLogger() {
     for (std::int16_t& sample : channel) sample = 0;
   }
   TapePosition = 1;
+  loaded = false;
   for (int c = 0; c < kChannels; ++c) {
     std::string caption(captions[c]);
     if (caption.size() < kCaptionWidth) caption.resize(kCaptionWidth, ' ');
@@ -62,27 +68,50 @@ void InitLogger() {
   ZoomFactor = 1;
 }
 
-void RecordSample(const ChannelValues& values) {
-  if (TapePosition < 1 || TapePosition > kTapeLength) return;
-  const int k = TapePosition - 1;
-  for (int c = 0; c < kChannels; ++c) LogBuffer[c][k] = SampleFor(values[c]);
-  ++TapePosition;
-  ++SamplesRecorded;
-  if (PanelOpen()) ShowPosition(TapePosition);
+TickOutcome LoggingTick(const TapeRecords& tape, const ChannelValues& values) {
+  TickOutcome outcome;
+  if (tape.recordingOn && !tape.atEnd && tape.position >= 1 && tape.position <= kTapeLength) {
+    const int k = tape.position - 1;
+    for (int c = 0; c < kChannels; ++c) tape.samples[c][k] = SampleFor(values[c]);
+    ++tape.position;
+    outcome.recorded = true;
+  }
+  // On every tick, recording or not.
+  if (tape.position >= kTapeLength && !tape.atEnd) {
+    tape.atEnd = true;
+    tape.recordingOn = false;
+    outcome.ended = true;
+  }
+  return outcome;
 }
 
-void LoggingTick(const ChannelValues& values) {
-  if (RecordingOn && !TapeAtEnd) RecordSample(values);
-  // On every tick, recording or not.
-  if (TapePosition >= kTapeLength && !TapeAtEnd) {
-    TapeAtEnd = true;
-    RecordingOn = false;
-    if (PanelOpen()) {
-      ShowEndLamp(true);
-      ShowRunLamp(false);
-    }
+namespace {
+
+TapeRecords ProgramTape() { return {LogBuffer, TapePosition, RecordingOn, TapeAtEnd}; }
+
+void ShowTick(const TickOutcome& outcome) {
+  if (outcome.recorded) {
+    ++SamplesRecorded;
+    if (PanelOpen()) ShowPosition(TapePosition);
+  }
+  if (outcome.ended && PanelOpen()) {
+    ShowEndLamp(true);
+    ShowRunLamp(false);
   }
 }
+
+}  // namespace
+
+void RecordSample(const ChannelValues& values) {
+  // Recording as a tick would, whatever the switches say.
+  bool on = true, atEnd = false;
+  const TapeRecords tape{LogBuffer, TapePosition, on, atEnd};
+  TickOutcome outcome = LoggingTick(tape, values);
+  outcome.ended = false;
+  ShowTick(outcome);
+}
+
+void LoggingTick(const ChannelValues& values) { ShowTick(LoggingTick(ProgramTape(), values)); }
 
 void TapePause() {
   RecordingOn = false;
@@ -137,4 +166,17 @@ void BindLoggerValues() {
 
 void ShowTapePositionIfOpen() {
   if (PanelOpen()) ShowPosition(TapePosition);
+}
+
+void TapeLoaded() {
+  TapePosition = kTapeLength;
+  loaded = true;
+  loadedAt = SamplesRecorded;
+}
+
+int TapeEnd() {
+  if (loaded && loadedAt == SamplesRecorded && TapePosition == kTapeLength) {
+    return RecordedLength(LogBuffer) + 1;
+  }
+  return TapePosition;
 }

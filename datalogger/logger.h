@@ -80,6 +80,20 @@ void LoggingTick(const ChannelValues& values);
 // outside 1..3000 (only `set` can make one) records nothing.
 void RecordSample(const ChannelValues& values);
 
+// A tape kept apart from the program's (the Python module's simulations).
+struct TapeRecords {
+  std::int16_t (&samples)[kChannels][kTapeLength];
+  std::int16_t& position;
+  bool& recordingOn;
+  bool& atEnd;
+};
+struct TickOutcome {
+  bool recorded = false;
+  bool ended = false;  // the tape reached its end on this tick
+};
+// LoggingTick's recording and end of tape on such a tape, with nothing shown.
+TickOutcome LoggingTick(const TapeRecords& tape, const ChannelValues& values);
+
 // The transport commands of the tape panel.
 void TapePause();
 void TapeRun();      // refused at the end of the tape
@@ -89,6 +103,14 @@ void TapeRewind();
 // The POS readout shows TapePosition while the panel is open; for a load,
 // which moves the tape without a transport command.
 void ShowTapePositionIfOpen();
+
+// A project load's tape: TapePosition at 3000, the whole buffer the file's.
+void TapeLoaded();
+// Where what is on the tape ends (the index after its last sample): after a
+// load that nothing has recorded over or moved, the recorded part's end
+// (analysis/recording.h's RecordedLength, as --info counts it) + 1, since a
+// file does not say how far its tape went; otherwise TapePosition.
+int TapeEnd();
 
 // TapePosition, RecordingOn, TapeAtEnd, ZoomFactor, StartPosition,
 // ChannelEnabled, and the block for `log`.

@@ -69,6 +69,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (const double step = FileCommandLine().analyseStep;
           !(std::fabs(step) >= 0.5 && std::fabs(step) <= 50.0))
         std::abort();
+      if (const double overshoot = FileCommandLine().analyseOvershoot;
+          !(overshoot >= 0.0 && overshoot <= 50.0))
+        std::abort();
       if (options.headless && (!options.scriptText || *options.scriptText != "wait 1\n"))
         std::abort();
       break;

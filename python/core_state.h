@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "app/program.h"
 #include "datalogger/logger.h"
 #include "simulation/model.h"
 
@@ -23,7 +24,9 @@ struct ModelRecords {
   ControllerSettings controller;
 };
 
-struct CoreState : ModelRecords {
+// The counts and the logger's and plotter's values: with the model, all but
+// the tape.
+struct CoreScalars {
   std::int16_t logPassCounter = 0;
   std::int16_t stepPassCounter = 0;
   std::uint64_t passes = 0;
@@ -35,10 +38,22 @@ struct CoreState : ModelRecords {
   std::int16_t zoomFactor = 1;
   std::int16_t startPosition = 2;
   bool channelEnabled[kChannels] = {};
+};
+
+struct CoreState : ModelRecords, CoreScalars {
   std::int16_t logBuffer[kChannels][kTapeLength] = {};
 };
 
-// Held while the globals carry a simulation's copy.
+// Everything but the tape, for copies that do not need its 48000 bytes.
+inline void CopyAllButTape(CoreState& to, const CoreState& from) {
+  static_cast<ModelRecords&>(to) = from;
+  static_cast<CoreScalars&>(to) = from;
+}
+
+// Held while the globals carry a simulation's copy: for what only the
+// program's own functions do (a setting applied as the panels apply it, the
+// project file). Steps, passes and recordings never take it.
+
 std::mutex& CoreLock();
 // The program's state right after its start-up (InitialState on a fresh
 // process), made once by the first caller.
@@ -52,3 +67,6 @@ void CaptureCoreState(CoreState& state, bool withTape = true);
 void StepRecords(ModelRecords& model, std::uint64_t n);
 // The same, counted in the state's steps.
 void StepCoreState(CoreState& state, std::uint64_t n);
+// One main-loop pass as CountModelPass makes it, on the state alone: the
+// tape records while recordingOn is set.
+PassOutcome CountPass(CoreState& state);

@@ -210,9 +210,53 @@ TEST_F(StepResponse, KnownByConstruction) {
     EXPECT_NEAR(f.overshoot, 20.0, 1e-9);            // 6 of 30
     EXPECT_NEAR(f.settlingTime, 52.2 * 0.06, 1e-9);  // 60.6 % at 16.2 past the peak
     EXPECT_TRUE(f.settled);
+    EXPECT_TRUE(f.settledToSetpoint);  // the final level is the setpoint
+    EXPECT_NEAR(f.settlingToSetpoint, f.settlingTime, 1e-9);
     EXPECT_NEAR(f.offset, 0.0, 1e-9);
     EXPECT_NEAR(f.iae, (450 + 18 + 54) * 0.06, 1e-9);  // the three triangles of |error|
     EXPECT_FALSE(f.movingBefore);
+  }
+}
+
+// Settling to the setpoint: a level climbing a count a sample from 30 %
+// to its final value, against a setpoint stepped to 30 + step at sample
+// 101. The band is 2 % of the step, or half a count where that is wider;
+// a level that settles a count beside the setpoint settles to its final
+// level but not to the setpoint.
+TEST_F(StepResponse, SettlingIsMeasuredToTheSetpoint) {
+  struct Case {
+    const char* name;
+    double step, final;
+    int blipAt;  // 0: none; else one sample a count above the final level
+    bool settled, settledToSetpoint, atResolution;
+    double samples;  // from the step to the entry into the setpoint's band
+  };
+  const Case cases[] = {
+      {"on the setpoint", 10, 40, 0, true, true, false, 28.4},
+      {"a count short", 10, 119 / 3.0, 0, true, false, false, 0},
+      {"3 % on the setpoint's count", 3, 33, 0, true, true, true, 7.5},
+      {"3 % a count short", 3, 98 / 3.0, 0, true, false, true, 0},
+      {"out of the band near the end", 10, 40, 395, false, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearBlock();
+    FillChannel(kSetpointChannel, 400, [&](int k) { return k < 101 ? 30.0 : 30.0 + c.step; });
+    FillChannel(kLevelChannel, 400, [&](int k) {
+      if (k == c.blipAt) return c.final + 1 / 3.0;
+      return std::min(c.final, 30.0 + std::max(0, k - 100) / 3.0);
+    });
+    FillChannel(kOutputChannel, 400, [](int k) { return 40.0 + 0.01 * k; });
+    const StepFigures f = FindStepFigures(Block, 1, 400, 0.06);
+    ASSERT_TRUE(f.found) << f.why;
+    EXPECT_NEAR(f.band, std::max(0.02 * c.step, 0.5 / 3.0), 1e-12);
+    EXPECT_EQ(f.bandAtResolution, c.atResolution);
+    EXPECT_EQ(f.settled, c.settled);
+    EXPECT_EQ(f.settledToSetpoint, c.settledToSetpoint);
+    if (c.settledToSetpoint) {
+      EXPECT_NEAR(f.settlingToSetpoint, c.samples * 0.06, 1e-9);
+    }
+    EXPECT_NEAR(f.offset, 30.0 + c.step - f.finalLevel, 1e-12);
   }
 }
 
@@ -238,19 +282,22 @@ TEST_F(StepResponse, FirstOrderWithOffset) {
   EXPECT_EQ(f.overshoot, 0.0);
   EXPECT_NEAR(f.settlingTime, (T * std::log(50.0) + 1.0) * s, 8.0 * s);
   EXPECT_NEAR(f.offset, 12.0, 0.01);
+  EXPECT_FALSE(f.settledToSetpoint);
   // The error integrates to 12 % for the whole stretch plus 48 % × T for the
   // part that decays.
   EXPECT_NEAR(f.iae, (12.0 * 1799 + 48.0 * T) * s, 0.01 * f.iae);
 }
 
-TEST_F(StepTest, ATankThatRunsFullIsPointedOut) {
+TEST_F(StepTest, ATankThatRunsFullGivesNoModel) {
   RecordStepTest(40.0, 60.0, 200);  // would settle at 110 %
   const StepAnalysis a = AnalyseRecording(LogBuffer, Constants);
-  ASSERT_TRUE(a.model.found) << a.model.why;
+  EXPECT_FALSE(a.model.found);
+  EXPECT_TRUE(a.model.unusable);
   EXPECT_TRUE(a.model.atTop);
+  EXPECT_TRUE(a.Trouble());
   const std::vector<std::string> lines = AnalysisLines(a);
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "  The tank ran full (level 100 %): the model holds only below that."),
+                      "No usable model: the tank ran full (level 100 %) during the test."),
             lines.end());
   ExpectPrintable(lines);
 }
@@ -422,13 +469,23 @@ TEST_F(StepTest, SettingsFollowTheRuleAndTheFaceplatesRange) {
   SuggestSettings(m);
   const double lag = -1.0 / std::log(1.0 - 1.0 / 21.0);  // about 20.5 steps
   // PI: half the lag to the time constant, half to the dead time.
-  EXPECT_NEAR(m.pi.xp, 100.0 / ((100 + lag / 2) / (2.0 * 2 * (10 + lag / 2))), 1e-9);
+  EXPECT_NEAR(m.pi.xp, 100.0 / ((100 + lag / 2) / (2.0 * (lag + 10 + lag / 2))), 1e-9);
+  EXPECT_NEAR(m.tauC, lag, 1e-9);
   // PID: the lag is cancelled by the derivative; ideal form, RATE on Xp.
-  const double kc = 100.0 / (2.0 * 20.0), ti = 80.0, td = lag;
+  // The dead time is shorter than the lag: tau_c is the lag.
+  const double kc = 100.0 / (2.0 * (lag + 10)), ti = 100.0, td = lag;
   const double kcIdeal = kc * (1 + td / ti), tdIdeal = ti * td / (ti + td);
   EXPECT_NEAR(m.pid.xp, 100.0 / kcIdeal, 1e-9);
   EXPECT_NEAR(m.pid.reset, 0.006 * 5.0 * (ti + td), 1e-9);
   EXPECT_NEAR(m.pid.rate, 6.0 * kcIdeal * tdIdeal / m.pid.xp, 1e-9);
+  // A dead time fitted as nothing: tau_c stays at the lag, not at a gain
+  // without end.
+  m.deadTimeSteps = 0.0;
+  SuggestSettings(m);
+  EXPECT_NEAR(m.tauC, lag, 1e-9);
+  EXPECT_NEAR(m.pid.xp, 100.0 / (kc * (lag + 10) / lag * (1 + td / std::min(100.0, 4 * lag))),
+              1e-9);
+  m.deadTimeSteps = 10.0;
 
   m.gain = 1000.0;  // Xp would be far beyond 999
   SuggestSettings(m);
@@ -472,6 +529,30 @@ TEST_F(StepTest, TheFiguresReadInSwedishToo) {
                                        "30.0 % i manuellt."));
   EXPECT_EQ(lines[4].rfind(Utf8ToCp437Lossy("  Förstärkning     1."), 0), 0u) << lines[4];
   FillEnglishTexts();
+}
+
+// A row is never printed under a heading its figures contradict: a search
+// whose best misses the goal says so above the row, with its overshoot.
+TEST_F(StepTest, ARowThatMissesTheGoalIsSaidToMissIt) {
+  RecordStepTest(18.0, 23.0, 100);
+  StepAnalysis a = AnalyseRecording(LogBuffer, Constants);
+  ASSERT_TRUE(a.refined.found && a.refined.meetsGoal) << a.refined.why;
+  const std::string row = "  PI   Xp ";
+  // The line above the refined PI row.
+  auto before = [&](const std::vector<std::string>& lines) {
+    bool refined = false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      refined = refined || lines[i].rfind("Refined on", 0) == 0;
+      if (refined && lines[i].rfind(row, 0) == 0) return lines[i - 1];
+    }
+    return std::string();
+  };
+  EXPECT_EQ(before(AnalysisLines(a)).find("No setting meets"), std::string::npos);
+  a.refined.meetsGoal = false;
+  a.refined.prediction.figures.overshoot = 23.4;
+  const std::vector<std::string> lines = AnalysisLines(a);
+  EXPECT_EQ(before(lines), "  No setting meets the goal; the nearest found, overshoot 23.4 %:");
+  ExpectPrintable(lines);
 }
 
 // A gauge output that is a first-order lag behind a dead time, by
