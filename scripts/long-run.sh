@@ -46,14 +46,8 @@ fi
 layout() {
   local maxy=$(($1 - 1))
   mid=$((maxy / 2))
-  # Dialogs (ui/dialogs), centred on x 319 and the middle row: the confirm
-  # box's OK and CANCEL, the message box's OK between them, the text entry's
-  # buttons 15 pixels lower.
-  dlgy=$((mid + 20)) entryy=$((mid + 35))
-  okx=289 cancelx=369 msgx=324
-  # The archive dialog (archive/file_archive): a row of buttons at its foot.
-  archy=$((mid + 80))
-  getx=151 savex=231 erasex=311 projx=391 archokx=467
+  # The dialogs', the archive's and the panels' buttons are clicked by name
+  # (docs/headless.md); what is held or has no name by its place.
   # The disturbance panel and the tape panel: 120 above the foot.
   levely=$((maxy - 87)) stepy=$((maxy - 67))
   tapey=$((maxy - 120))
@@ -66,11 +60,11 @@ repeat() { local n=$1; shift; for ((; n > 0; --n)); do say "$@"; done; }  # N LI
 menu() { say "click $((40 + 80 * ($1 - 1))) 18" "wait ${2:-3}"; }      # entry 1..8
 hold() { say "mouse $1 $2" "press $3" "wait $4" "release" "wait 2"; }  # X Y BUTTON TICKS
 both() { hold "$1" "$2" left "$3"; hold "$1" "$2" right "$3"; }        # up, then down
-answer() { say "wait 3" "click $1 $dlgy" "wait 3"; }                   # confirm or message
+answer() { say "wait 3" "click $1" "wait 3"; }                         # OK or CANCEL
 # The text entry: a name and Enter, a name and OK, or CANCEL.
 entry() { say "wait 3" "type $1" "key enter" "wait $((${#1} + 4))"; }
-entry_ok() { say "wait 3" "type $1" "wait $((${#1} + 2))" "click $okx $entryy" "wait 3"; }
-entry_cancel() { say "wait 3" "click $cancelx $entryy" "wait 3"; }
+entry_ok() { say "wait 3" "type $1" "wait $((${#1} + 2))" "click OK" "wait 3"; }
+entry_cancel() { say "wait 3" "click CANCEL" "wait 3"; }
 anywhere() { say "wait 3" "click 320 $mid" "wait 3"; }  # closes HELP and ABOUT
 check() { say "state $1.json"; }                        # a checkpoint, read by checks
 first() { [ "$round" -eq 0 ]; }
@@ -84,7 +78,9 @@ tape() {  # pause|run|rewind|fforw|reset [TICKS]
   case $1 in
     pause) y=33 ;; run) y=53 ;; rewind) y=73 ;; fforw) y=93 ;; reset) x=150 y=88 ;;
   esac
-  if [ $# -gt 1 ]; then hold $x $((tapey + y)) left "$2"; else say "click $x $((tapey + y))" "wait 2"; fi
+  local name=$1
+  [ "$1" = reset ] && name=tape-reset
+  if [ $# -gt 1 ]; then hold $x $((tapey + y)) left "$2"; else say "click ${name^^}" "wait 2"; fi
 }
 
 # ---- the process screen (menu: EXIT CONTROLLER RUN/STOP PROJECT SYSTEM
@@ -122,7 +118,7 @@ boxes() {
 faceplate() {
   menu 2 # CONTROLLER
   hold 67 168 left 300; hold 67 168 right 10 # OUT, in manual only: the tank fills
-  say "click 67 128" "wait 3" # AUTO, on or off each round
+  say "click AUTO" "wait 3" # on or off each round
   local y
   for y in 148 188 208 228 248; do both 67 $y 15; done # SETP BIAS GAIN RESET RATE
   hold 67 148 left 30         # and the setpoint up for good
@@ -136,13 +132,13 @@ system_panel() {
   local y
   for y in 113 133 153 173; do both 247 $y 12; done           # TANK VALVE CONTROLLER GAUGE
   hold 247 193 right 10; hold 247 193 left 12                 # SPEED down, up to its limit
-  say "click 247 213" "wait 3" "click 247 213 right" "wait 3" # SAMPLE up, down
-  say "click 297 256" "wait 3"                                # EQU%
+  say "click SAMPLE" "wait 3" "click SAMPLE right" "wait 3" # up, down
+  say "click EQUAL" "wait 3"
   first && check system
-  say "click 352 256" "wait 3" "click 237 256" "wait 3"       # QUICK, LIN
+  say "click QUICK" "wait 3" "click LINEAR" "wait 3"
   shot system
-  say "click 347 278" "wait 3" # RESET
-  say "click 247 278" "wait 3" # OK
+  say "click SYS-RESET" "wait 3"
+  say "click SYS-OK" "wait 3"
 }
 
 # PROJECT: a new name refused, then taken; the entry cancelled keeps the
@@ -150,10 +146,10 @@ system_panel() {
 # it, and the name stays too. The names hold an Å: code page 437 on the
 # screen, UTF-8 on the disk.
 project() {
-  menu 4; entry "PÅ$round"; answer $cancelx # "Create Directory ?" CANCEL
-  menu 4; entry "PÅ$round"; answer $okx     # and OK: made and entered
-  menu 4; entry_cancel; answer $msgx        # "Project : PÅ.."
-  menu 4; say "wait 3" "type PQ" "key f1" "key enter" "wait 8"; answer $msgx
+  menu 4; entry "PÅ$round"; answer CANCEL # "Create Directory ?" CANCEL
+  menu 4; entry "PÅ$round"; answer OK     # and OK: made and entered
+  menu 4; entry_cancel; answer OK         # "Project : PÅ.."
+  menu 4; say "wait 3" "type PQ" "key f1" "key enter" "wait 8"; answer OK
 }
 
 process_screen() {
@@ -164,7 +160,7 @@ process_screen() {
   boxes
   system_panel
   project
-  menu 1; answer $cancelx # EXIT, CANCEL
+  menu 1; answer CANCEL # EXIT
   first && check process
   odd || menu 6 # LOGGER: shut, or opened where the faceplate shut it
   odd && menu 7 # STATUS left open for GRAPH to close
@@ -186,12 +182,12 @@ process_limits() {
   hold 247 113 right 300 # TANK down to 1
   for y in 133 153 173; do hold 247 $y right 2100; done # VALVE CONTROLLER GAUGE down to 1
   hold 247 193 right 1100 # SPEED down to 1
-  repeat 4 "click 247 213" "wait 2" # SAMPLE up to 5
+  repeat 4 "click SAMPLE" "wait 2" # up to 5
   check constants
-  say "click 247 278" "wait 3" # OK
+  say "click SYS-OK" "wait 3"
   menu 6; tape reset; tape run; menu 6 # recording
   say "wait 5000"
-  menu 5; say "click 347 278" "wait 3" "click 247 278" "wait 3" # SYSTEM: RESET, OK
+  menu 5; say "click SYS-RESET" "wait 3" "click SYS-OK" "wait 3" # SYSTEM
 }
 
 # ---- the logger screen (menu: CLEAN DRAW PLOTTER ARCHIVE PRINT LOGGER
@@ -199,15 +195,15 @@ process_limits() {
 
 # The plotter panel (datalogger/plotter) at (70,50): eight channel buttons,
 # STARTPOS and ZOOM at its foot.
-channels() { local c; for ((c = 1; c <= 8; ++c)); do say "click 102 $((73 + 20 * c))" "wait 2"; done; }
+channels() { local c; for ((c = 1; c <= 8; ++c)); do say "click CH$c" "wait 2"; done; }
 plotter() {
   menu 3 # PLOTTER
   channels # all off
-  say "click 292 258" "wait 3" # ZOOM up
+  say "click ZOOM" "wait 3" # up
   hold 115 258 left 25         # STARTPOS up
   first && check plotter
   hold 115 258 right 5               # and down a little
-  say "click 292 258 right" "wait 3" # ZOOM down
+  say "click ZOOM right" "wait 3" # down
   channels # all on
   shot plotter
   menu 3 # closed
@@ -217,18 +213,18 @@ plotter() {
 archive() {
   local a="S${round}A" b="S${round}Ä"
   menu 4 # ARCHIVE
-  say "click $savex $archy" "wait 3" "type ${a}X" "key backspace" "key enter" "wait 9"
-  say "click $savex $archy"; entry_ok "$b"
-  say "click $savex $archy"; entry "$a"; answer $msgx      # "already exists"
-  say "click $erasex $archy"; entry "$b"; answer $cancelx  # "ARE YOU SURE ?" CANCEL
-  say "click $erasex $archy"; entry "$b"; answer $okx      # and OK: gone
-  say "click $erasex $archy"; entry NONE; answer $msgx     # "NO such file"
-  say "click $getx $archy"; entry NONE; answer $msgx
-  say "click $getx $archy"; entry "$a"; say "wait 3"       # the tape comes back full
+  say "click SAVE" "wait 3" "type ${a}X" "key backspace" "key enter" "wait 9"
+  say "click SAVE"; entry_ok "$b"
+  say "click SAVE"; entry "$a"; answer OK       # "already exists"
+  say "click ERASE"; entry "$b"; answer CANCEL  # "ARE YOU SURE ?"
+  say "click ERASE"; entry "$b"; answer OK      # and OK: gone
+  say "click ERASE"; entry NONE; answer OK      # "NO such file"
+  say "click GET"; entry NONE; answer OK
+  say "click GET"; entry "$a"; say "wait 3"     # the tape comes back full
   first && check archive
   shot archive
-  say "click $projx $archy"; entry_cancel; answer $msgx    # PROJECT: the name as it was
-  say "click $archokx $archy" "wait 3"                     # OK
+  say "click PROJECT"; entry_cancel; answer OK # the name as it was
+  say "click ARCHIVE-OK" "wait 3"
 }
 
 # The plotter at its limits over the full tape GET brought back: DRAW and
@@ -236,14 +232,14 @@ archive() {
 # both at their least.
 extremes() {
   menu 3 # PLOTTER
-  repeat 6 "click 292 258" "wait 2" # ZOOM up to its limit, and once more
+  repeat 6 "click ZOOM" "wait 2" # up to its limit, and once more
   hold 115 258 left 3000 # STARTPOS to the end of the tape
   first && check limits
   menu 3
   menu 2 5  # DRAW
   print key # the report at that zoom
   menu 3
-  repeat 6 "click 292 258 right" "wait 2"
+  repeat 6 "click ZOOM right" "wait 2"
   hold 115 258 right 3000
   menu 3
   menu 2 5 # DRAW
@@ -255,12 +251,12 @@ archive_full() {
   local n
   menu 8 10 # GRAPH
   menu 4    # ARCHIVE
-  for ((n = 10; n < 85; ++n)); do say "click $savex $archy"; entry "F$n"; done
+  for ((n = 10; n < 85; ++n)); do say "click SAVE"; entry "F$n"; done
   say "shot archive-full.png"
-  say "click $getx $archy"; entry F84; say "wait 3"
-  for ((n = 10; n < 85; n += 10)); do say "click $erasex $archy"; entry "F$n"; answer $okx; done
+  say "click GET"; entry F84; say "wait 3"
+  for ((n = 10; n < 85; n += 10)); do say "click ERASE"; entry "F$n"; answer OK; done
   check full
-  say "click $archokx $archy" "wait 3"
+  say "click ARCHIVE-OK" "wait 3"
   menu 8 10 # PROCESS
 }
 
@@ -291,8 +287,8 @@ logger_screen() {
   extremes
   tape_panel
   tape reset
-  menu 2 5; answer $msgx # DRAW: "To few measured points !"
-  menu 5 5; answer $msgx; say "key enter" "wait 5" # PRINT: "tape to short"
+  menu 2 5; answer OK # DRAW: "To few measured points !"
+  menu 5 5; answer OK; say "key enter" "wait 5" # PRINT: "tape to short"
   tape_panel
   tape run; say "wait 1400" # fresh data for another report
   print click
@@ -307,7 +303,7 @@ script() {
   round=0
   say "clock 09:05" "wait 2" "click 320 200" "wait 3" # the title
   say "key enter" "wait 3"                            # the project: NOBODY
-  answer $okx                                         # "Create Directory ?" OK
+  answer OK                                           # "Create Directory ?"
   shot start
   menu 3                                              # RUN/STOP: running
   for ((round = 0; round < rounds; ++round)); do
@@ -321,7 +317,7 @@ script() {
   menu 6; tape fforw 3000; say "wait 5"; check tapeend; tape rewind 5; menu 6
   check end
   say "shot end.png"
-  menu 1; answer $okx # EXIT, OK
+  menu 1; answer OK # EXIT
   check farewell
   say "shot farewell.png" "click 320 $mid" "wait 5"
 }
