@@ -22,9 +22,8 @@ def menu(entry):
 
 def save_as(name):
     """GRAPH, ARCHIVE, SAVE with the name typed, OK: on the 480-line screen."""
-    row = 479 // 2 - 100 + 168 + 12
-    return (menu(8) + menu(4) + click(194 + 75 // 2, row) +
-            f"type {name}\nkey enter\nwait {len(name) + 2}\n" + click(432 + 70 // 2, row))
+    return (menu(8) + menu(4) + "click SAVE\nwait 1\n" +
+            f"type {name}\nkey enter\nwait {len(name) + 2}\n" + "click ARCHIVE-OK\nwait 1\n")
 
 
 def run_program(directory, script, *args):
