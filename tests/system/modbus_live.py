@@ -148,6 +148,24 @@ def wait_for_writes(client, deadline=30.0):
     raise RuntimeError("writes stayed refused")
 
 
+# The script's mark that its clicks are over: a setpoint no test writes.
+SETUP_DONE_SETPOINT = 43.21
+
+
+def wait_for_setup(client, deadline=30.0):
+    """Until the script has opened its panels: the main loop already runs
+    while it clicks the menu, and each menu command refuses writes (06)
+    until its click is released."""
+    end = time.monotonic() + deadline
+    while time.monotonic() < end:
+        r = client.read_holding_registers(0, 1)
+        if not r.isError() and r.registers[0] == round(SETUP_DONE_SETPOINT * 100):
+            wait_for_writes(client)
+            return
+        time.sleep(0.02)
+    raise RuntimeError("the script never finished its clicks")
+
+
 INPUTS = ["TankLevel", "GaugeOutput", "ControlError", "ControllerOutput", "InflowRate",
           "OutflowRate", "ValvePosition", "OutletValveOpening", "InletValveOpening", "Setpoint"]
 # name, scale, value written as a word, value written as a float
@@ -171,7 +189,8 @@ def headless_run(binary, port, seconds, work):
     ran out of ticks before work was done."""
     d = tempfile.mkdtemp(prefix="korvidaz-modbus-")
     ticks = round(seconds * HEADLESS_RATE)
-    script = (TO_PROCESS + menu(CONTROLLER) + menu(STATUS) + f"wait {ticks}\n"
+    script = (TO_PROCESS + menu(CONTROLLER) + menu(STATUS) +
+              f"set Setpoint {SETUP_DONE_SETPOINT}\nwait {ticks}\n"
               "state live.json\nshot live.png\n" + menu(SYSTEM) + f"wait {ticks // 3}\n"
               "state modal.json\n")
     with open(os.path.join(d, "s.kzs"), "w") as f:
@@ -198,7 +217,7 @@ def headless_run(binary, port, seconds, work):
 
 def registers_work(port):
     def work(c):
-        wait_for_writes(c)
+        wait_for_setup(c)
         out = {"codes": {}}
         # Every coil on, read back, off again. With both hand valves shut no
         # water moves meanwhile, so that the flows stand as a fresh start has
