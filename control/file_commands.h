@@ -18,8 +18,3 @@
 #include "ui/services.h"
 
 int RunFileCommand(const PlatformOptions& options);
-
-// A whole file as one project record, or false with the commands' reason
-// ("cannot read it: ...", "not a project file: ..."); the Python module's
-// load gives the same.
-bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error);

@@ -13,7 +13,7 @@ declare -A rank=(
   [platform]=1
   [ui]=2 [config]=2
   [simulation]=3
-  [logging]=4 [panels]=4 [archive]=4 [analysis]=4
+  [logging]=4 [panels]=4 [archive]=4 [analysis]=4 [assignment]=4
   [control]=5
 )
 fail=0
