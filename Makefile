@@ -42,7 +42,7 @@ bench: build
 	scripts/bench-idle.sh $(BUILD)/korvidaz
 	@if [ -d $(BUILD)/python/korvidaz ]; then bench/bench_python.py $(BUILD); fi
 	scripts/bench-memory.sh $(BUILD)/korvidaz
-	scripts/with-display.sh /usr/bin/python3 tests/modbus_live.py bench $(BUILD)/korvidaz
+	scripts/with-display.sh /usr/bin/python3 tests/system/modbus_live.py bench $(BUILD)/korvidaz
 
 clean:
 	rm -rf $(BUILD)
@@ -77,7 +77,7 @@ deb: setup
 # Slow: lintian and the hardening of the packaged program, then install, run
 # and remove the package in a throwaway Debian root made with debootstrap.
 test-deb: deb
-	tests/deb-test.sh $(DEB_BUILD) .
+	tests/system/deb-test.sh $(DEB_BUILD) .
 # ---- fuzzing and sanitizers, each in a build of its own ----
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
@@ -101,10 +101,10 @@ fuzz:
 	done
 
 # The whole test suite and a long headless run under ASan, UBSan and LSan.
-# Leaks of SDL, D-Bus, Mesa and fontconfig are suppressed (tests/lsan.supp),
+# Leaks of SDL, D-Bus, Mesa and fontconfig are suppressed (tests/support/lsan.supp),
 # none of ours.
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
-  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 $(eval $(call configured_build,$(ASAN_BUILD),-DKORVIDAZ_SANITIZE=ON $(CMAKE_FLAGS)))
 test-asan: setup $(ASAN_BUILD)/cmake-flags

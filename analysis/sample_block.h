@@ -1,6 +1,6 @@
 // The shape of a recorded tape: eight channels of 3000 samples, channel-major,
 // each sample a 16-bit count (value × 3). The logger records into one
-// (logging/logger.h), a project file holds one, the analysis reads one.
+// (datalogger/logger.h), a project file holds one, the analysis reads one.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 //
 // Owned here: ProjectName, StartDirectory, ProjectFileName, CurrentDirectory,
 // FileList, ArchiveBox and the dialog's five buttons. The start-up fills
-// ProjectName and StartDirectory (control/startup.h).
+// ProjectName and StartDirectory (app/startup.h).
 #pragma once
 
 #include <cstdint>

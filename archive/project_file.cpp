@@ -6,7 +6,7 @@
 
 #include "archive/recovery.h"
 #include "config/texts.h"
-#include "logging/logger.h"
+#include "datalogger/logger.h"
 #include "simulation/model.h"
 #include "ui/dialogs.h"
 #include "ui/services.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr int kExponentBias = 129;
 constexpr std::uint64_t kFractionOne = std::uint64_t{1} << 39;
 // The samples are little-endian in the file, as LogBuffer holds them on
-// every host we build for (logging/logger.h insists): copied as they stand.
+// every host we build for (datalogger/logger.h insists): copied as they stand.
 constexpr std::size_t kLogBufferOffset = 45;
 
 // The reals of the record, in file order, and the system constants they hold:

@@ -6,7 +6,7 @@
 
 #include "archive/project_file.h"
 #include "config/texts.h"
-#include "logging/logger.h"
+#include "datalogger/logger.h"
 #include "ui/services.h"
 
 namespace {

@@ -16,7 +16,7 @@
 // clock, so a crash loses at most that much recording. A SAVE removes it.
 //
 // Owned here: the recovery file's path and what was last written to it, and
-// the sample counts (logging/logger.h's SamplesRecorded) at the last SAVE or
+// the sample counts (datalogger/logger.h's SamplesRecorded) at the last SAVE or
 // GET and at the last write.
 #pragma once
 

@@ -16,12 +16,12 @@
 
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
+#include "app/file_commands.h"
+#include "app/program.h"
 #include "archive/project_file.h"
 #include "config/texts.h"
-#include "control/file_commands.h"
-#include "control/program.h"
-#include "logging/logger.h"
-#include "platform/write_file.h"
+#include "datalogger/logger.h"
+#include "platform/files/write_file.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/graphics.h"
+#include "platform/screen/graphics.h"
 
 namespace {
 

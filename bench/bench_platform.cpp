@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/graphics.h"
 #include "platform/platform.h"
+#include "platform/screen/graphics.h"
 #include "platform/window.h"
 
 namespace {

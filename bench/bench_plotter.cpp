@@ -9,10 +9,10 @@
 
 #include "config/colours.h"
 #include "config/texts.h"
-#include "logging/logger.h"
-#include "logging/plotter.h"
-#include "logging/report.h"
-#include "platform/write_file.h"
+#include "datalogger/logger.h"
+#include "datalogger/plotter.h"
+#include "datalogger/report.h"
+#include "platform/files/write_file.h"
 #include "ui/services.h"
 
 namespace {

@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/program.h"
+#include "app/readout_refresh.h"
+#include "app/screens.h"
 #include "config/colours.h"
 #include "config/texts.h"
-#include "control/program.h"
-#include "control/readout_refresh.h"
-#include "control/screens.h"
-#include "logging/plotter.h"
+#include "datalogger/plotter.h"
 
 namespace {
 

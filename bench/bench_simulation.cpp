@@ -3,9 +3,9 @@
 // reaches its end), and whole main-loop passes without the platform's tick.
 #include <benchmark/benchmark.h>
 
+#include "app/program.h"
 #include "config/texts.h"
-#include "control/program.h"
-#include "logging/logger.h"
+#include "datalogger/logger.h"
 #include "panels/faceplate.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"

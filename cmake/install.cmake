@@ -117,5 +117,5 @@ include(CPack)
 # as from the build folder, the desktop entry and the man page check clean,
 # and an install into a prefix uninstalls without leftovers.
 add_test(NAME install_tree
-  COMMAND ${CMAKE_SOURCE_DIR}/tests/install-test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/system/install-test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
 set_tests_properties(install_tree PROPERTIES TIMEOUT 120)

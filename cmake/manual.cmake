@@ -1,8 +1,8 @@
 # The manual's one source, docs/korvidaz.txt, becomes the man page and the
 # text of --help at build time (tools/mangen), so the two never disagree.
 include(cmake/host_tool.cmake)
-korvidaz_host_tool(korvidaz_mangen tools/mangen.cpp platform/read_file.cpp platform/read_file.h
-                   platform/write_file.cpp platform/write_file.h)
+korvidaz_host_tool(korvidaz_mangen tools/mangen.cpp platform/files/read_file.cpp platform/files/read_file.h
+                   platform/files/write_file.cpp platform/files/write_file.h)
 
 set(KORVIDAZ_MANUAL_SOURCE ${CMAKE_SOURCE_DIR}/docs/korvidaz.txt)
 set(KORVIDAZ_MAN_PAGE ${CMAKE_BINARY_DIR}/generated/korvidaz.1)

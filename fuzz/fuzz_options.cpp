@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "fuzz/checks.h"
+#include "platform/files/write_file.h"
 #include "platform/options.h"
-#include "platform/write_file.h"
 
 namespace {
 

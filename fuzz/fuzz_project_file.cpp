@@ -13,7 +13,7 @@
 #include "analysis/recording.h"
 #include "archive/project_file.h"
 #include "config/texts.h"
-#include "logging/logger.h"
+#include "datalogger/logger.h"
 #include "simulation/model.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "fuzz/checks.h"
-#include "platform/script.h"
-#include "platform/state_table.h"
+#include "platform/headless/script.h"
+#include "platform/headless/state_table.h"
 
 namespace {
 

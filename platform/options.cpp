@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/echo_text.h"
-#include "platform/graphics.h"
+#include "platform/headless/script.h"
 #include "platform/help_text.h"
-#include "platform/script.h"
+#include "platform/screen/graphics.h"
+#include "platform/text/echo_text.h"
 #include "platform/window.h"
 
 namespace {

@@ -1,7 +1,9 @@
 // What stands in for the PC: start-up, the pointer (mouse driver), keyboard,
-// clock, speaker, pacing and leaving the program. One interface over the two
-// display backends, the SDL2 window (window.cpp) and the headless script
-// driver (headless.cpp); the program never learns which one runs.
+// clock, speaker, pacing and leaving the program. One interface over the
+// display backends, the SDL2 window (desktop/window.cpp), the headless script
+// driver (headless/headless.cpp) and the browser page (browser/web.cpp); the
+// program never learns which one runs. What the backends feed in is
+// backend.h.
 #pragma once
 
 #include <cstddef>
@@ -160,17 +162,3 @@ IncomingVerdict PlatformIncomingFile(std::string_view name, std::size_t length,
 // Binds the platform's own state-file values (MouseVisible, MouseX, MouseY,
 // Ticks), in the program's order of bindings.
 void BindPlatformValues();
-
-// ---- backend side: what the two display backends feed in ----
-// (Not for the program; window.cpp and headless.cpp call these.)
-void FeedPointerPosition(int x, int y);
-void FeedPointerButtons(int mask);  // a press is latched until the next tick
-void FeedKey(std::uint8_t code);
-std::uint64_t TickCount();
-// True between DrawingBegin and DrawingEnd.
-bool PlatformDrawing();
-// Ends the process as PlatformAtEnd says when a termination signal has come:
-// NextTick and PlatformDelay call it, and so does a backend's long sleep.
-void PlatformCheckSignals();
-// The end hook now, without ending (the browser page going away).
-void PlatformRunEndHook();

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "app/program.h"
 #include "config/colours.h"
 #include "config/texts.h"
-#include "control/program.h"
 #include "simulation/controller.h"
 #include "simulation/plant.h"
 

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "logging/logger.h"
+#include "datalogger/logger.h"
 #include "simulation/model.h"
 
 // What a simulation step reads and writes.

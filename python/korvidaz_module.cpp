@@ -19,12 +19,12 @@
 
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
+#include "app/file_commands.h"
+#include "app/program.h"
 #include "archive/project_file.h"
 #include "config/colours.h"
-#include "control/file_commands.h"
-#include "control/program.h"
-#include "platform/palette.h"
-#include "platform/write_file.h"
+#include "platform/files/write_file.h"
+#include "platform/screen/palette.h"
 #include "python/core_state.h"
 #include "python/settings_access.h"
 

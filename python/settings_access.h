@@ -1,7 +1,7 @@
 // The simulation's attributes: each state-file value of the model, the
 // counts and the logger, its snake_case name, where a simulation's copy holds
 // it, and, for those a user sets on the panels, the panels' own setting
-// (control/settings.h) that checks and applies it.
+// (app/settings.h) that checks and applies it.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "control/settings.h"
+#include "app/settings.h"
 #include "python/core_state.h"
 
 enum class FieldKind { kReal, kFlag, kInt16, kCount };

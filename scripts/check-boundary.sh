@@ -8,14 +8,17 @@
 set -u
 cd "${1:-.}" || exit 2
 
-# rank of each folder: platform lowest, control highest.
+# rank of each folder: platform lowest, app highest.
 declare -A rank=(
   [platform]=1
-  [ui]=2 [config]=2
-  [simulation]=3
-  [logging]=4 [panels]=4 [archive]=4 [analysis]=4 [assignment]=4
-  [control]=5
+  [ui]=2
+  [config]=3 [simulation]=3
+  [datalogger]=4 [panels]=4 [archive]=4 [analysis]=4 [assignment]=4
+  [app]=5
 )
+# Includes against the ranks that are still to go (ui/ reads the colour
+# slots and the texts from config/).
+allowed_upward=" ui>config "
 fail=0
 
 # One line per include of ours: "file included-path".
@@ -36,7 +39,7 @@ while read -r file included; do
   fi
   [ "$from" = "$to" ] && continue
   module_edges+="${file%.*} ${included%.*}"$'\n'
-  if [ "${rank[$to]}" -gt "${rank[$from]}" ]; then
+  if [ "${rank[$to]}" -gt "${rank[$from]}" ] && [[ "$allowed_upward" != *" $from>$to "* ]]; then
     upward+="$file (rank ${rank[$from]}) includes $included (rank ${rank[$to]})"$'\n'
   elif [ "${rank[$from]}" -eq 4 ]; then
     folder_edges+="$from $to"$'\n'
@@ -60,7 +63,7 @@ model=$(grep -rn -E '#include *"[a-z_]+/' simulation 2>/dev/null | grep -v '#inc
 if [ -n "$model" ]; then
   echo "simulation/ includes a header outside simulation/:"; echo "$model"; fail=1
 fi
-above=(analysis control simulation panels logging archive ui config)
+above=(analysis app simulation panels datalogger archive ui config)
 sdl=$(grep -rn -E '#include *[<"](SDL|cairo)' "${above[@]}" 2>/dev/null)
 if [ -n "$sdl" ]; then
   echo "SDL or cairo included outside platform/ and tests/:"; echo "$sdl"; fail=1

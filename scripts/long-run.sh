@@ -77,7 +77,7 @@ first() { [ "$round" -eq 0 ]; }
 shot() { first && say "shot $1.png"; }                  # to look at, with LONG_RUN_KEEP
 odd() { [ $((round % 2)) -eq 1 ]; }
 
-# The tape panel (logging/tape_panel), at the same place on both screens: a
+# The tape panel (datalogger/tape_panel), at the same place on both screens: a
 # click, or the button held for TICKS.
 tape() {  # pause|run|rewind|fforw|reset [TICKS]
   local x=60 y
@@ -197,7 +197,7 @@ process_limits() {
 # ---- the logger screen (menu: CLEAN DRAW PLOTTER ARCHIVE PRINT LOGGER
 # STATUS PROCESS) ----
 
-# The plotter panel (logging/plotter) at (70,50): eight channel buttons,
+# The plotter panel (datalogger/plotter) at (70,50): eight channel buttons,
 # STARTPOS and ZOOM at its foot.
 channels() { local c; for ((c = 1; c <= 8; ++c)); do say "click 102 $((73 + 20 * c))" "wait 2"; done; }
 plotter() {

@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/graphics.h"
-#include "platform/screen_png.h"
-#include "platform/write_file.h"
+#include "platform/files/write_file.h"
+#include "platform/print/screen_png.h"
+#include "platform/screen/graphics.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/read_file.h"
-#include "platform/write_file.h"
+#include "platform/files/read_file.h"
+#include "platform/files/write_file.h"
 
 namespace {
 

@@ -3,30 +3,30 @@
 // This is the only header outside platform/ that includes a platform/
 // header. Everything above it reaches the screen, the mouse, the keyboard,
 // the clock and the state table through what it declares or re-exports here:
-// the drawing operations (platform/graphics.h), the code page 437
-// conversions (platform/cp437.h), NextTick and the keyboard
-// and clock (platform/platform.h), the printer (platform/printer.h), the
-// state-table bindings (platform/state_table.h), the file-system services
-// (platform/directory.h), the one writer of whole files
-// (platform/write_file.h), the bounded reader of input files
-// (platform/read_file.h), what an error line may show of its input
-// (platform/echo_text.h) and the Modbus TCP server (platform/modbus_server.h).
+// the drawing operations (platform/screen/graphics.h), the code page 437
+// conversions (platform/text/cp437.h), NextTick and the keyboard
+// and clock (platform/platform.h), the printer (platform/print/printer.h), the
+// state-table bindings (platform/headless/state_table.h), the file-system services
+// (platform/files/directory.h), the one writer of whole files
+// (platform/files/write_file.h), the bounded reader of input files
+// (platform/files/read_file.h), what an error line may show of its input
+// (platform/text/echo_text.h) and the Modbus TCP server (platform/modbus_server.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "platform/cp437.h"
-#include "platform/directory.h"
-#include "platform/echo_text.h"
-#include "platform/graphics.h"
+#include "platform/files/directory.h"
+#include "platform/files/read_file.h"
+#include "platform/files/write_file.h"
+#include "platform/headless/state_table.h"
 #include "platform/modbus_server.h"
 #include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/read_file.h"
-#include "platform/state_table.h"
-#include "platform/write_file.h"
+#include "platform/print/printer.h"
+#include "platform/screen/graphics.h"
+#include "platform/text/cp437.h"
+#include "platform/text/echo_text.h"
 #include "ui/text.h"
 
 // The one mouse record, written only by PollMouse. Callers compare buttons

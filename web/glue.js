@@ -1,4 +1,4 @@
-// The page's side of the browser backend (platform/web.cpp), linked in front
+// The page's side of the browser backend (platform/browser/web.cpp), linked in front
 // of emscripten's runtime: the command line from the address, the canvas and
 // its scaling, pointer and keys, the speaker, and the start directory in the
 // browser's persistent storage (owned by one tab at a time) with its

@@ -1,6 +1,6 @@
 // The browser build's own system calls (web/glue.js holds what they call).
 mergeInto(LibraryManager.library, {
-  // The program's wait between two passes (platform/web.cpp): a timer, cut
+  // The program's wait between two passes (platform/browser/web.cpp): a timer, cut
   // short by the page's korvidazWake when the user's input arrives (a tick's
   // wait, not a timed pause).
   korvidaz_sleep__sig: 'vdi',
@@ -23,7 +23,7 @@ mergeInto(LibraryManager.library, {
   // fsync: waits until the start directory's copy in IndexedDB holds what
   // was written, and fails with ENOSPC when the browser's storage is full
   // (EIO for any other refusal), so the program's one writer
-  // (platform/write_file) reports the failure in its own words and removes
+  // (platform/files/write_file) reports the failure in its own words and removes
   // its temporary file before renaming it into place. (Emscripten's own
   // version drops the error.) While the page closes there is no time to
   // wait: what is written then is kept by the page's close journal.

@@ -1,14 +1,12 @@
 # The browser build: the same program compiled by emscripten, with
-# platform/web.cpp in place of the SDL window and no cairo. Configured by
+# platform/browser/web.cpp in place of the SDL window and no cairo. Configured by
 # `make web` through emcmake; the page's shell and glue are in web/.
 
-include(platform/fonts.cmake)
+include(platform/screen/fonts.cmake)
 
-# The desktop's platform pieces that need SDL, cairo or sockets; web.cpp,
-# web_pdf.cpp and web_modbus.cpp stand in for them behind the same functions.
-foreach(desktop window.cpp screen_png.cpp screen_image.cpp printer_pdf.cpp modbus_server.cpp)
-  list(FILTER KORVIDAZ_SOURCES EXCLUDE REGEX ".*/platform/${desktop}$")
-endforeach()
+# The desktop's platform room needs SDL, cairo or sockets; platform/browser/
+# stands in for it behind the same functions.
+list(FILTER KORVIDAZ_SOURCES EXCLUDE REGEX ".*/platform/desktop/.*")
 
 # The same split as the desktop's, so the generated sources (fonts, the
 # --help text) join korvidaz_core here too.
@@ -20,7 +18,7 @@ target_compile_options(korvidaz_core PUBLIC -include ${CMAKE_SOURCE_DIR}/web/com
 target_compile_options(korvidaz_core PRIVATE ${KORVIDAZ_WARNINGS} -Wno-shorten-64-to-32)
 include(cmake/manual.cmake)
 
-add_executable(korvidaz control/main.cpp)
+add_executable(korvidaz app/main.cpp)
 target_compile_options(korvidaz PRIVATE ${KORVIDAZ_WARNINGS})
 target_link_libraries(korvidaz PRIVATE korvidaz_core)
 
@@ -42,7 +40,7 @@ set_target_properties(korvidaz PROPERTIES SUFFIX ".html"
   LINK_DEPENDS "${KORVIDAZ_WEB_SHELL};${KORVIDAZ_WEB_GLUE};${KORVIDAZ_WEB_LIBRARY}")
 
 # The page's icons, drawn by the desktop's icon generator compiled for node
-# (the program's own drawing code and palette, PNGs by web_png.cpp).
+# (the program's own drawing code and palette, PNGs by platform/browser/web_png.cpp).
 add_executable(korvidaz_icongen tools/icongen.cpp)
 target_compile_options(korvidaz_icongen PRIVATE ${KORVIDAZ_WARNINGS})
 target_link_libraries(korvidaz_icongen PRIVATE korvidaz_core)

@@ -1,0 +1,111 @@
+#include "app/file_commands.h"
+
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/recording.h"
+#include "analysis/step_response.h"
+#include "archive/project_file.h"
+#include "config/texts.h"
+
+namespace {
+
+int Fail(const std::string& line) {
+  std::fprintf(stderr, "korvidaz: %s\n", line.c_str());
+  return 2;
+}
+
+bool IsProjectFileName(const std::string& path) {
+  if (path.size() < kProjectExtension.size()) return false;
+  std::string extension = path.substr(path.size() - kProjectExtension.size());
+  for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return extension == kProjectExtension;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// FILE.csv next to FILE: its extension, whatever it is, replaced, or ".csv"
+// added when it has none. A name that begins with its only full stop is a
+// hidden file's, not an extension.
+std::string CsvPathFor(const std::string& projectPath) {
+  std::string_view stem = WithoutExtension(projectPath);
+  if (stem.empty() || stem.back() == '/') stem = projectPath;
+  return std::string(stem) + ".csv";
+}
+
+// The same file, whatever the names and links that lead to it.
+bool SameFile(const std::string& a, const std::string& b) {
+  FileIdentity first, second;
+  return IdentifyFile(a, first) && IdentifyFile(b, second) && first == second;
+}
+
+// A slip of the keyboard must not turn a recording into its own CSV, nor a
+// link lead the CSV over another recording.
+bool WouldReplaceAProjectFile(const std::string& out, const std::string& projectPath) {
+  std::string target, error;
+  return SameFile(out, projectPath) || IsProjectFileName(out) ||
+         (FileWriteTarget(out, target, error) && IsProjectFileName(target));
+}
+
+int RunCommand(const PlatformOptions& options) {
+  // English whatever the first parameter says: scripts read these labels.
+  FillEnglishTexts();
+  static ProjectRecord record;  // large; one is enough
+  std::string error;
+  const std::string& path = options.commandFile;
+  const std::string shown = EchoText(path);
+  if (!ReadRecording(path, record, error)) return Fail(shown + ": " + error);
+  const SampleBlock& samples = record.LogBuffer;
+  const SystemConstants constants = RecordConstants(record);
+
+  switch (options.fileCommand) {
+    case FileCommand::kExportCsv: {
+      const std::string out = options.commandOut.empty() ? CsvPathFor(path) : options.commandOut;
+      const std::string outShown = EchoText(out);
+      if (WouldReplaceAProjectFile(out, path)) {
+        return Fail(outShown + ": will not write the CSV over a project file");
+      }
+      if (!WriteBytesToFile(out, RecordingCsv(samples, constants), error)) {
+        return Fail("cannot write " + outShown + ": " + error);
+      }
+      if (RecordedLength(samples) == 0) {
+        std::printf("%s: nothing was recorded; %s holds the header row only\n", shown.c_str(),
+                    outShown.c_str());
+      } else {
+        std::printf("%s\n", outShown.c_str());
+      }
+      return 0;
+    }
+    case FileCommand::kInfo:
+      std::fputs(
+          RecordingInfo(EchoText(BaseName(path)), samples, constants, RecordCharacteristic(record))
+              .c_str(),
+          stdout);
+      return 0;
+    case FileCommand::kAnalyse: {
+      AnalysisRequest request;
+      request.characteristic = RecordCharacteristic(record);
+      request.step = options.analyseStep;
+      const StepAnalysis a = AnalyseRecording(samples, constants, request);
+      std::printf("%s\n", EchoText(BaseName(path)).c_str());
+      for (const std::string& line : AnalysisLines(a)) std::printf("%s\n", line.c_str());
+      return a.Trouble() ? 1 : 0;
+    }
+    case FileCommand::kNone:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// Paths reach the terminal as every other echoed input does: escaped and
+// cut, on either stream.
+int RunFileCommand(const PlatformOptions& options) {
+  return PlatformFinishOutput(RunCommand(options));
+}

@@ -1,0 +1,75 @@
+// Program-control values, the start-up values of the whole state and the
+// main loop.
+//
+// Owned here: the program-control values (MenuSelection belongs to the menu
+// bar, ui/controls.h; StartDirectory and ProjectName to the project selection,
+// archive/file_archive.h) and the pass, step and logging-tick counts.
+// The model's own state lives in simulation/model.h; InitialState gives it its
+// start-up values and the loop steps it.
+#pragma once
+
+#include <cstdint>
+
+#include "datalogger/logger.h"
+#include "simulation/model.h"
+#include "ui/services.h"
+
+// ---- program control ----
+constexpr std::int16_t kProcessScreen = 1;
+constexpr std::int16_t kLoggerScreen = 2;
+
+extern bool QuitRequested;            // set by EXIT; ends the main loop
+extern std::int16_t CurrentScreen;    // kProcessScreen or kLoggerScreen
+extern std::int16_t LogPassCounter;   // passes since the last logging tick
+extern std::int16_t StepPassCounter;  // passes since the last simulation step
+
+// Counts since start, for the state file and the benchmarks.
+extern std::uint64_t Passes;
+extern std::uint64_t Steps;
+extern std::uint64_t LoggingTicks;
+
+// ---- start-up and the loop ----
+// The initial state, in its order. Called once at start-up, after the text
+// catalogue and the colour table are filled. Leaves ValvePosition and the two
+// pass counters alone: they start at 0 with the program only. Ends with the
+// process screen drawn and the pointer shown.
+void InitialState();
+
+// One pass of the main loop without its NextTick: the mouse poll, the
+// per-pass handlers and command, then CountPass. Returns false once
+// QuitRequested is set (the loop ends).
+bool MainLoopPass();
+// The eight values a logging tick records, as they stand now.
+void CurrentChannelValues(ChannelValues& values);
+// The same of a simulation kept apart from the program's (the Python module's sweeps).
+void ChannelValuesOf(const SimulationState& s, const ControllerSettings& controller,
+                     ChannelValues& values);
+// The end of a pass: the logging tick, then the simulation step, each when its
+// pass counter has run past its limit (strictly greater); the readouts
+// follow a step.
+void CountPass();
+// CountPass without the readouts, for passes run off screen (the Python
+// module's recordings): what the pass did, and the values a tick logged.
+struct PassOutcome {
+  bool logTick = false;
+  bool step = false;
+  ChannelValues logged = {};
+};
+PassOutcome CountModelPass();
+// Runs passes, each after one NextTick and the recovery file's checkpoint
+// (archive/recovery.h) on the wall clock, until QuitRequested.
+void MainLoop();
+
+// ---- state file and `set` ----
+// Bind in this order, the others' values in between as the state file lists
+// them: BindProgramControlValues (CurrentScreen .. StepPassCounter);
+// BindStartupValues, ProjectFileName, Language, GraphMode .. MaxY,
+// BindPlatformValues (MouseVisible .. Ticks); BindCountValues;
+// BindSimulationValues, BindSystemConstantValues and BindControllerValues
+// (app/model_bindings.h); BindLoggerValues
+// (datalogger/logger.h); then the panel flags: BindFaceplateValues
+// (panels/faceplate.h), BindSystemPanelValue (panels/system_panel.h),
+// BindTapePanelValue (datalogger/tape_panel.h), BindPlotterPanelValue
+// (datalogger/plotter.h), BindStatusPanelValue (app/screens.h); ColourTable.
+void BindProgramControlValues();
+void BindCountValues();

@@ -1,0 +1,101 @@
+// The real program run headless: what it writes, how it ends, how it refuses.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/harness.h"
+
+namespace {
+
+TEST(ProgramHeadless, WritesShotAndStateOnBothHeights) {
+  for (const bool ega : {false, true}) {
+    const std::string dir = MakeTempDir(ega ? "ega" : "vga");
+    std::vector<std::string> args;
+    if (ega) args.push_back("--ega");
+    const RunResult run = RunKorvidaz(dir, args,
+                                      "# the title waits for a click\n"
+                                      "wait 2\n"
+                                      "shot title.png\n"
+                                      "state title.json\n"
+                                      "quit\n"
+                                      "shot never.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const Shot shot = ReadShot(dir + "/title.png");
+    ASSERT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, ega ? 350 : 480);
+    EXPECT_EQ(shot.At(0, 0), 11);  // the title's background, colour slot 2
+    const StateFile state = ReadState(dir + "/title.json");
+    EXPECT_EQ(state.Number("MaxY"), ega ? 349 : 479);
+    EXPECT_EQ(state.Number("GraphMode"), ega ? 1 : 2);
+    EXPECT_TRUE(state.Flag("MouseVisible"));  // shown for the click that dismisses the title
+    EXPECT_EQ(state.Array("ColourTable").size(), 40u);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never.png"));
+  }
+}
+
+TEST(ProgramHeadless, RefusesBadScriptsBeforeDrawingAnything) {
+  struct Case {
+    const char* script;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wait 1\nfly 3 4\n", "script line 2: "},
+      {"\n# fine\nwait 0\n", "script line 3: "},
+      {"set NoSuchValue 3\n", "script line 1: "},
+      {"click 10\n", "script line 1: "},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir("bad");
+    const RunResult run = RunKorvidaz(dir, {}, std::string(c.script) + "shot x.png\n");
+    EXPECT_EQ(run.exitCode, 2) << c.script;
+    EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+    EXPECT_EQ(run.out, "") << "nothing written before the refusal";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/x.png"));
+  }
+}
+
+TEST(ProgramHeadless, WordsThatAreNotOptionsStartNormally) {
+  // Only the first word chooses the language; the others are ignored.
+  const struct {
+    std::vector<std::string> args;
+    const char* language;
+  } cases[] = {{{"-s"}, "English"}, {{"/S", "extra"}, "Swedish"}, {{"extra", "/s"}, "English"}};
+  for (const auto& c : cases) {
+    const std::string dir = MakeTempDir("words");
+    const RunResult run =
+        RunKorvidaz(dir, c.args, std::string(kToProcessScreen) + "state s.json\n");
+    EXPECT_EQ(run.exitCode, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(ReadState(dir + "/s.json").Text("Language"), c.language) << c.args[0];
+  }
+}
+
+TEST(ProgramHeadless, CommandLineErrorsAndNoDisplay) {
+  const std::string dir = MakeTempDir("args");
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {{"--headless"}, 2},   {{"--scale", "0"}, 2}, {{"--pass-rate", "fast"}, 2},
+      {{"--frobnicate"}, 2}, {{"--version"}, 0},    {{"--help"}, 0},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = RunKorvidaz(dir, c.args, "", false);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.args[0];
+    if (c.exitCode == 2) {
+      EXPECT_NE(run.err, "") << c.args[0];
+    }
+  }
+  // No display for the window: the start-up lines, then the error, exit 1.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  const RunResult run = RunKorvidaz(dir, {}, "", false);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.out.find("Graphics init error: "), std::string::npos) << run.out;
+}
+
+}  // namespace
