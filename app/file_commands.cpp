@@ -8,6 +8,9 @@
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
 #include "archive/project_file.h"
+#include "assignment/assignment.h"
+#include "assignment/grade_report.h"
+#include "assignment/grading.h"
 #include "config/texts.h"
 
 namespace {
@@ -52,9 +55,46 @@ bool WouldReplaceAProjectFile(const std::string& out, const std::string& project
          (FileWriteTarget(out, target, error) && IsProjectFileName(target));
 }
 
+// The teacher's two commands, which read an assignment instead of a
+// project file.
+int RunAssignmentCommand(const PlatformOptions& options) {
+  Assignment assignment;
+  std::string error;
+  if (!ReadAssignment(options.assignmentPath, assignment, error)) return Fail(error);
+  if (options.fileCommand == FileCommand::kPlantOf) {
+    std::fputs(PlantText(assignment, options.student).c_str(), stdout);
+    return 0;
+  }
+  const std::string out =
+      options.gradeOut.empty() ? options.gradeDir + "/grades" : options.gradeOut;
+  std::vector<GradeRow> rows;
+  if (!GradeClass(assignment, options.gradeDir, out, rows, error)) {
+    return Fail(EchoText(options.gradeDir) + ": " + error);
+  }
+  if (!WriteGradeOutputs(assignment, rows, out, error)) return Fail(error);
+  int notGraded = 0;
+  for (const GradeRow& r : rows) {
+    if (r.status == GradeStatus::kGraded) continue;
+    ++notGraded;
+    std::fprintf(stderr, "korvidaz: %s: %s: %s\n", EchoText(r.student).c_str(),
+                 StatusWord(r.status), r.reason.c_str());
+  }
+  std::printf("%s: %zu folders, %zu graded\n", EchoText(out).c_str(), rows.size(),
+              rows.size() - static_cast<std::size_t>(notGraded));
+  return notGraded > 0 ? 1 : 0;
+}
+
 int RunCommand(const PlatformOptions& options) {
   // English whatever the first parameter says: scripts read these labels.
   FillEnglishTexts();
+  if (options.fileCommand == FileCommand::kPlantOf || options.fileCommand == FileCommand::kGrade) {
+    return RunAssignmentCommand(options);
+  }
+  Assignment assignment;
+  if (!options.assignmentPath.empty()) {
+    std::string error;
+    if (!ReadAssignment(options.assignmentPath, assignment, error)) return Fail(error);
+  }
   static ProjectRecord record;  // large; one is enough
   std::string error;
   const std::string& path = options.commandFile;
@@ -94,9 +134,23 @@ int RunCommand(const PlatformOptions& options) {
       const StepAnalysis a = AnalyseRecording(samples, constants, request);
       std::printf("%s\n", EchoText(BaseName(path)).c_str());
       for (const std::string& line : AnalysisLines(a)) std::printf("%s\n", line.c_str());
+      if (!options.assignmentPath.empty()) {
+        const ResponseFigures graded = GradedResponse(assignment, samples, RecordedLength(samples),
+                                                      SecondsPerSample(constants));
+        std::printf("\n%s\n", EchoText(assignment.title).c_str());
+        if (!graded.found) {
+          std::printf("%s\n", graded.why.c_str());
+          return 1;
+        }
+        for (const std::string& line : GoalLines(assignment, graded)) {
+          std::printf("%s\n", line.c_str());
+        }
+      }
       return a.Trouble() ? 1 : 0;
     }
     case FileCommand::kNone:
+    case FileCommand::kPlantOf:
+    case FileCommand::kGrade:
       break;
   }
   return 0;

@@ -1,5 +1,6 @@
 #include "assignment/assignment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -137,12 +138,19 @@ struct Reader {
   // Each key of table handed to handle; a key it does not know is refused.
   bool EachKey(const toml::table& table, const std::string& section,
                const std::function<bool(const std::string&, const toml::node&, bool&)>& handle) {
-    for (const auto& [key, node] : table) {
+    // The table is sorted by key; the file's order is what the teacher wrote.
+    std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+    for (const auto& [key, node] : table) entries.push_back({&key, &node});
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+      const toml::source_position pa = a.first->source().begin, pb = b.first->source().begin;
+      return pa.line != pb.line ? pa.line < pb.line : pa.column < pb.column;
+    });
+    for (const auto& [key, node] : entries) {
       bool known = false;
-      if (!handle(std::string(key.str()), node, known)) return false;
+      if (!handle(std::string(key->str()), *node, known)) return false;
       if (!known) {
-        return Fail(key.source(), "unknown key " + std::string(key.str()) +
-                                      (section.empty() ? "" : " in [" + section + "]"));
+        return Fail(key->source(), "unknown key " + std::string(key->str()) +
+                                       (section.empty() ? "" : " in [" + section + "]"));
       }
     }
     return true;
@@ -317,6 +325,17 @@ bool ParseAssignment(std::string_view text, const std::string& name, Assignment&
       }
       return true;
     }
+    if (key == "language") {
+      known = true;
+      std::string language;
+      if (!r.String(node, key, language)) return false;
+      if (language != "English" && language != "Swedish") {
+        return r.Fail(node.source(),
+                      "language \"" + language + "\" is neither English nor Swedish");
+      }
+      a.swedish = language == "Swedish";
+      return true;
+    }
     if (key == "plant" || key == "start" || key == "task" || key == "goals") {
       known = true;
       if (!node.is_table()) return r.Fail(node.source(), key + " must be a [" + key + "] section");
@@ -406,11 +425,11 @@ std::string PlantText(const Assignment& a, std::string_view student) {
   std::string out = "The plant of " + std::string(student) + " in " + a.title +
                     " (for the teacher: the student is not to see it)\n";
   char line[160];
-  std::snprintf(line, sizeof line, "%-26s%s\n", "characteristic",
+  std::snprintf(line, sizeof line, "%-32s%s\n", "characteristic",
                 std::string(CharacteristicKey(p.characteristic)).c_str());
   out += line;
   for (const ConstantKey& c : kConstantKeys) {
-    std::snprintf(line, sizeof line, "%-26s%g\n", c.name, p.constants.*c.member);
+    std::snprintf(line, sizeof line, "%-32s%g\n", c.name, p.constants.*c.member);
     out += line;
   }
   for (int i = 0; i < kVariedConstants; ++i) {

@@ -61,6 +61,7 @@ struct StartValue {
 struct Assignment {
   std::string path;  // as given, for messages
   std::string title, handIn;
+  bool swedish = false;  // `language`: the feedback's and the report's
   // The plant as the file sets it; the unset constants keep the start values.
   SystemConstants plant = kStartConstants;
   ValveCharacteristic characteristic;

@@ -247,7 +247,7 @@ GradeRow GradeStudent(const Assignment& a, const std::string& folder, const std:
   row.file = HandInName(a);
   std::vector<DirectoryEntry> entries;
   std::string error;
-  if (!SearchDirectoryIn(folder, "*", entries, error)) {
+  if (!SearchDirectoryIn(folder, "*.*", entries, error)) {
     row.status = GradeStatus::kUnreadable;
     row.reason = "cannot read the folder: " + error;
     return row;
@@ -300,8 +300,13 @@ GradeRow GradeStudent(const Assignment& a, const std::string& folder, const std:
 
 bool GradeClass(const Assignment& a, const std::string& dir, const std::string& skip,
                 std::vector<GradeRow>& rows, std::string& error, unsigned threads) {
-  std::vector<DirectoryEntry> entries;
-  if (!SearchDirectoryIn(dir, "*", entries, error)) return false;
+  // A pattern with a full stop matches only names with one.
+  std::vector<DirectoryEntry> entries, dotted;
+  if (!SearchDirectoryIn(dir, "*", entries, error) ||
+      !SearchDirectoryIn(dir, "*.*", dotted, error)) {
+    return false;
+  }
+  entries.insert(entries.end(), dotted.begin(), dotted.end());
   FileIdentity skipped;
   const bool skipKnown = !skip.empty() && IdentifyFile(skip, skipped);
   std::vector<std::string> students;

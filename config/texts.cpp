@@ -190,6 +190,46 @@ Text<78> TxtFigNoRest;
 Text<78> TxtFigStepOutside;
 Text<78> TxtFigTooSparse;
 Text<78> TxtFigWouldHave;
+Text<30> TxtTaskTitle;
+Text<60> TxtTaskStep;
+Text<60> TxtTaskDisturbance;
+Text<40> TxtTaskHandIn;
+Text<40> TxtTaskNoGoals;
+Text<60> TxtGoalRiseTime;
+Text<60> TxtGoalOvershoot;
+Text<60> TxtGoalSettling;
+Text<60> TxtGoalOffset;
+Text<60> TxtGoalIae;
+Text<60> TxtGoalPeak;
+Text<60> TxtGoalRecovery;
+Text<40> TxtFigureRiseTime;
+Text<40> TxtFigureOvershoot;
+Text<40> TxtFigureSettling;
+Text<40> TxtFigureOffset;
+Text<40> TxtFigureIae;
+Text<40> TxtFigurePeak;
+Text<40> TxtFigureRecovery;
+Text<40> TxtFigureNotSettled;
+Text<12> TxtGoalMet;
+Text<12> TxtGoalNotMet;
+Text<40> TxtGoalsMetCount;
+Text<78> TxtAdviceRiseTime;
+Text<78> TxtAdviceOvershoot;
+Text<78> TxtAdviceSettling;
+Text<78> TxtAdviceOffset;
+Text<78> TxtAdviceIae;
+Text<78> TxtAdvicePeak;
+Text<78> TxtAdviceRecovery;
+Text<40> TxtFeedbackFor;
+Text<78> TxtFeedbackNotGraded;
+Text<78> TxtFeedbackAllMet;
+Text<40> TxtPlantHidden;
+Text<50> TxtPlantLocked;
+Text<40> TxtReportClass;
+Text<20> TxtReportStudent;
+Text<20> TxtReportStatus;
+Text<60> TxtReportSpread;
+Text<60> TxtReportResponses;
 
 namespace {
 
@@ -553,6 +593,70 @@ constexpr CatalogueKey kCatalogue[] = {
                          "Ingen förutsägelse: samplen ligger för glest för att simulera ett band."),
     Key<TxtFigWouldHave>("TxtFigWouldHave", "With refined settings this step would have gone:",
                          "Med förfinade inställningar skulle steget ha gått:"),
+    // Assignments
+    Key<TxtTaskTitle>("TxtTaskTitle", "ASSIGNMENT", "UPPGIFT"),
+    Key<TxtTaskStep>("TxtTaskStep", "Task: a setpoint step of %.0f %% in AUTO",
+                     "Uppgift: ett börvärdessteg på %.0f %% i AUTO"),
+    Key<TxtTaskDisturbance>("TxtTaskDisturbance", "Task: step the outlet valve in AUTO",
+                            "Uppgift: stega utloppsventilen i AUTO"),
+    Key<TxtTaskHandIn>("TxtTaskHandIn", "Save the result as ", "Spara resultatet som "),
+    Key<TxtTaskNoGoals>("TxtTaskNoGoals", "No goals are set.", "Inga mål är satta."),
+    Key<TxtGoalRiseTime>("TxtGoalRiseTime", "rise time at most %.1f s", "stigtid högst %.1f s"),
+    Key<TxtGoalOvershoot>("TxtGoalOvershoot", "overshoot at most %.1f %%",
+                          "översläng högst %.1f %%"),
+    Key<TxtGoalSettling>("TxtGoalSettling", "settling time at most %.1f s",
+                         "insvängningstid högst %.1f s"),
+    Key<TxtGoalOffset>("TxtGoalOffset", "offset at most %.2f %%", "kvarstående fel högst %.2f %%"),
+    Key<TxtGoalIae>("TxtGoalIae", "IAE at most %.1f %% s", "IAE högst %.1f %% s"),
+    Key<TxtGoalPeak>("TxtGoalPeak", "peak deviation at most %.1f %%",
+                     "största avvikelse högst %.1f %%"),
+    Key<TxtGoalRecovery>("TxtGoalRecovery", "recovery time at most %.1f s",
+                         "återhämtningstid högst %.1f s"),
+    Key<TxtFigureRiseTime>("TxtFigureRiseTime", "rise time %.1f s", "stigtid %.1f s"),
+    Key<TxtFigureOvershoot>("TxtFigureOvershoot", "overshoot %.1f %%", "översläng %.1f %%"),
+    Key<TxtFigureSettling>("TxtFigureSettling", "settling time %.1f s", "insvängningstid %.1f s"),
+    Key<TxtFigureOffset>("TxtFigureOffset", "offset %.2f %%", "kvarstående fel %.2f %%"),
+    Key<TxtFigureIae>("TxtFigureIae", "IAE %.1f %% s", "IAE %.1f %% s"),
+    Key<TxtFigurePeak>("TxtFigurePeak", "peak deviation %.1f %%", "största avvikelse %.1f %%"),
+    Key<TxtFigureRecovery>("TxtFigureRecovery", "recovery time %.1f s", "återhämtningstid %.1f s"),
+    Key<TxtFigureNotSettled>("TxtFigureNotSettled", "not settled", "inte insvängd"),
+    Key<TxtGoalMet>("TxtGoalMet", "met", "uppfyllt"),
+    Key<TxtGoalNotMet>("TxtGoalNotMet", "NOT met", "EJ uppfyllt"),
+    Key<TxtGoalsMetCount>("TxtGoalsMetCount", "Goals met: ", "Uppfyllda mål: "),
+    Key<TxtAdviceRiseTime>("TxtAdviceRiseTime", "Rises too slowly: a smaller Xp gives more gain.",
+                           "Stiger för långsamt: ett mindre Xp ger högre förstärkning."),
+    Key<TxtAdviceOvershoot>("TxtAdviceOvershoot",
+                            "Overshoots too much: raise Xp or lengthen RESET.",
+                            "För stor översläng: öka Xp eller förläng RESET."),
+    Key<TxtAdviceSettling>("TxtAdviceSettling",
+                           "Settles too slowly: look for less overshoot or a shorter RESET.",
+                           "Svänger in för långsamt: sök mindre översläng eller kortare RESET."),
+    Key<TxtAdviceOffset>("TxtAdviceOffset",
+                         "An offset remains: use integral action (RESET below 200).",
+                         "Ett kvarstående fel finns: använd I-verkan (RESET under 200)."),
+    Key<TxtAdviceIae>("TxtAdviceIae",
+                      "The error lasts too long: tighten the loop with a smaller Xp or RESET.",
+                      "Felet varar för länge: skärp kretsen med mindre Xp eller RESET."),
+    Key<TxtAdvicePeak>("TxtAdvicePeak",
+                       "The level strays too far: a smaller Xp answers the disturbance harder.",
+                       "Nivån avviker för mycket: ett mindre Xp svarar hårdare på störningen."),
+    Key<TxtAdviceRecovery>("TxtAdviceRecovery",
+                           "Recovers too slowly: a shorter RESET brings the level back sooner.",
+                           "Återhämtar sig för långsamt: en kortare RESET ger snabbare återgång."),
+    Key<TxtFeedbackFor>("TxtFeedbackFor", "Feedback for ", "Återkoppling till "),
+    Key<TxtFeedbackNotGraded>("TxtFeedbackNotGraded", "Your hand-in could not be graded: ",
+                              "Din inlämning kunde inte bedömas: "),
+    Key<TxtFeedbackAllMet>("TxtFeedbackAllMet", "Every goal is met. Well done.",
+                           "Alla mål är uppfyllda. Bra gjort."),
+    Key<TxtPlantHidden>("TxtPlantHidden", "The plant is the assignment's",
+                        "Processen är uppgiftens"),
+    Key<TxtPlantLocked>("TxtPlantLocked", "The assignment's plant cannot be changed",
+                        "Uppgiftens process kan inte ändras"),
+    Key<TxtReportClass>("TxtReportClass", "The class", "Klassen"),
+    Key<TxtReportStudent>("TxtReportStudent", "Student", "Elev"),
+    Key<TxtReportStatus>("TxtReportStatus", "Status", "Status"),
+    Key<TxtReportSpread>("TxtReportSpread", "Spread of the class", "Klassens spridning"),
+    Key<TxtReportResponses>("TxtReportResponses", "The graded responses", "De bedömda svaren"),
 };
 
 void Fill(bool swedish) {

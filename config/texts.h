@@ -256,3 +256,47 @@ extern Text<78> TxtFigNoRest;
 extern Text<78> TxtFigStepOutside;
 extern Text<78> TxtFigTooSparse;
 extern Text<78> TxtFigWouldHave;
+
+// Assignments: the task as the student reads it, the figures against the
+// goals, the grader's feedback and report. Texts with % conversions are
+// formats of numbers (%.Nf only).
+extern Text<30> TxtTaskTitle;
+extern Text<60> TxtTaskStep;
+extern Text<60> TxtTaskDisturbance;
+extern Text<40> TxtTaskHandIn;
+extern Text<40> TxtTaskNoGoals;
+extern Text<60> TxtGoalRiseTime;
+extern Text<60> TxtGoalOvershoot;
+extern Text<60> TxtGoalSettling;
+extern Text<60> TxtGoalOffset;
+extern Text<60> TxtGoalIae;
+extern Text<60> TxtGoalPeak;
+extern Text<60> TxtGoalRecovery;
+extern Text<40> TxtFigureRiseTime;
+extern Text<40> TxtFigureOvershoot;
+extern Text<40> TxtFigureSettling;
+extern Text<40> TxtFigureOffset;
+extern Text<40> TxtFigureIae;
+extern Text<40> TxtFigurePeak;
+extern Text<40> TxtFigureRecovery;
+extern Text<40> TxtFigureNotSettled;
+extern Text<12> TxtGoalMet;
+extern Text<12> TxtGoalNotMet;
+extern Text<40> TxtGoalsMetCount;
+extern Text<78> TxtAdviceRiseTime;
+extern Text<78> TxtAdviceOvershoot;
+extern Text<78> TxtAdviceSettling;
+extern Text<78> TxtAdviceOffset;
+extern Text<78> TxtAdviceIae;
+extern Text<78> TxtAdvicePeak;
+extern Text<78> TxtAdviceRecovery;
+extern Text<40> TxtFeedbackFor;
+extern Text<78> TxtFeedbackNotGraded;
+extern Text<78> TxtFeedbackAllMet;
+extern Text<40> TxtPlantHidden;
+extern Text<50> TxtPlantLocked;
+extern Text<40> TxtReportClass;
+extern Text<20> TxtReportStudent;
+extern Text<20> TxtReportStatus;
+extern Text<60> TxtReportSpread;
+extern Text<60> TxtReportResponses;

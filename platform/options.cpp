@@ -67,6 +67,7 @@ struct Reading {
   const char* screenOption = nullptr;  // the last option that needs the screen
   const char* fileCommand = nullptr;
   bool stepGiven = false;  // --step, which only --analyse takes
+  bool outGiven = false;   // --out, which only --grade takes
 };
 
 // What an option may stand with: the options of a run on the screen, the
@@ -159,6 +160,35 @@ constexpr OptionEntry kOptions[] = {
                EchoText(v) + "\"";
        return false;
      }},
+    // --assignment FILE: a run, --analyse or --plant-of under it.
+    {"--assignment", true, OptionKind::kAny,
+     [](Reading& r, std::string_view v, std::string&) {
+       r.options.assignmentPath = std::string(v);
+       return true;
+     }},
+    {"--plant-of", true, OptionKind::kFileCommand,
+     [](Reading& r, std::string_view v, std::string&) {
+       r.options.fileCommand = FileCommand::kPlantOf;
+       r.options.student = std::string(v);
+       return true;
+     }},
+    // --grade FILE DIR: DIR is the next word, whatever it is.
+    {"--grade", true, OptionKind::kFileCommand,
+     [](Reading& r, std::string_view v, std::string& error) {
+       if (r.i + 1 >= r.argc || r.argv[r.i + 1][0] == '\0') {
+         error = "--grade needs an assignment FILE and a DIR of the class's folders";
+         return false;
+       }
+       r.options.fileCommand = FileCommand::kGrade;
+       r.options.assignmentPath = std::string(v);
+       r.options.gradeDir = r.argv[++r.i];
+       return true;
+     }},
+    {"--out", true, OptionKind::kAny,
+     [](Reading& r, std::string_view v, std::string&) {
+       r.options.gradeOut = std::string(v);
+       return r.outGiven = true;
+     }},
     {"--help", false, OptionKind::kAny,
      [](Reading& r, std::string_view, std::string&) { return r.help = true; }},
     {"--version", false, OptionKind::kAny,
@@ -221,6 +251,19 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   if (r.version) return OptionsOutcome::kVersion;
   if (r.stepGiven && options.fileCommand != FileCommand::kAnalyse) {
     error = "--step is for --analyse only";
+    return OptionsOutcome::kBad;
+  }
+  if (r.outGiven && options.fileCommand != FileCommand::kGrade) {
+    error = "--out is for --grade only";
+    return OptionsOutcome::kBad;
+  }
+  if (options.fileCommand == FileCommand::kPlantOf && options.assignmentPath.empty()) {
+    error = "--plant-of needs --assignment FILE";
+    return OptionsOutcome::kBad;
+  }
+  if (!options.assignmentPath.empty() && (options.fileCommand == FileCommand::kExportCsv ||
+                                          options.fileCommand == FileCommand::kInfo)) {
+    error = std::string(r.fileCommand) + " cannot be combined with --assignment";
     return OptionsOutcome::kBad;
   }
   if (r.fileCommand != nullptr && r.screenOption != nullptr) {

@@ -13,7 +13,7 @@
 #include <string_view>
 
 // The commands that read a project file and end without opening the screen.
-enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse };
+enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse, kPlantOf, kGrade };
 
 // Passes per second unless --pass-rate says otherwise: at it the plotter's
 // time labels read seconds.
@@ -25,6 +25,11 @@ struct PlatformOptions {
   std::string commandOut;   // --export-csv's OUT; empty: next to the file
   // --analyse --step S: the setpoint step, in %, the settings are checked on
   double analyseStep = 10.0;
+  // --assignment FILE: the run, --analyse or --plant-of under an assignment
+  std::string assignmentPath;
+  std::string student;   // --plant-of NAME
+  std::string gradeDir;  // --grade FILE DIR: the class's folders (FILE is assignmentPath)
+  std::string gradeOut;  // --out REPORTDIR; empty: DIR/grades
   bool headless = false;
   std::string scriptPath;  // headless only
   // The whole file, read with the options; shared, so that a copy of the

@@ -12,6 +12,11 @@ list(FILTER KORVIDAZ_SOURCES EXCLUDE REGEX ".*/platform/desktop/.*")
 # --help text) join korvidaz_core here too.
 add_library(korvidaz_core STATIC ${KORVIDAZ_SOURCES} ${KORVIDAZ_FONT_SOURCES})
 target_include_directories(korvidaz_core PUBLIC ${CMAKE_SOURCE_DIR})
+# The assignment reader's TOML parser is header-only: its headers alone,
+# without the host's others beside them.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/toml-include)
+file(CREATE_LINK /usr/include/toml++ ${CMAKE_BINARY_DIR}/toml-include/toml++ SYMBOLIC)
+target_include_directories(korvidaz_core SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/toml-include)
 target_compile_definitions(korvidaz_core PUBLIC KORVIDAZ_VERSION="${PROJECT_VERSION}")
 # The browser's C++ library lacks a few C++20 pieces (web/compat.h).
 target_compile_options(korvidaz_core PUBLIC -include ${CMAKE_SOURCE_DIR}/web/compat.h)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/recording.h"
 #include "archive/project_file.h"
 #include "simulation/plant.h"
 #include "tests/support/simulation_support.h"
