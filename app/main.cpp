@@ -1,5 +1,6 @@
 // korvidaz: the simulator's entry point.
 
+#include "app/assignment_run.h"
 #include "app/file_commands.h"
 #include "app/modbus_map.h"
 #include "app/model_bindings.h"
@@ -48,6 +49,7 @@ void BindStateValues() {
 int main(int argc, char** argv) {
   const PlatformOptions options = ParsePlatformOptions(argc, argv);
   if (options.fileCommand != FileCommand::kNone) return RunFileCommand(options);
+  if (!ReadRunAssignment(options)) return 2;
   BindStateValues();
   PlatformCheckIncomingFiles(CheckIncomingFile);
   // However the program ends, an unsaved recording is kept.
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
   StartUp(argc, argv, options);
   InitialState();
   SelectProject();
+  StartAssignment();
   MainLoop();
   Shutdown();
 }

@@ -2,8 +2,10 @@
 
 #include "config/texts.h"
 #include "simulation/model.h"
+#include "ui/dialogs.h"
 
 SystemConstantsPanel SystemPanel;
+SystemPanelGuard SystemGuard;
 
 namespace {
 
@@ -35,6 +37,10 @@ const ConstantShown kTime{&P::timeReadout, &C::SampleTime, 1.0, 3, 1, kSampleTim
 const ConstantShown* const kShown[] = {&kTao2, &kTao3, &kTao1, &kVol, &kSpeed, &kTime};
 
 void ShowConstant(const SystemConstantsPanel& p, const ConstantShown& shown) {
+  if (SystemGuard.hidden) {
+    ShowReadoutBlank(p.*shown.readout, shown.width, shown.decimals);
+    return;
+  }
   ShowReadoutValue(p.*shown.readout, Constants.*shown.constant / shown.divisor, shown.width,
                    shown.decimals);
 }
@@ -47,7 +53,7 @@ void ShowCharacteristic(const SystemConstantsPanel& p) {
   const Lamp* lamps[] = {&p.linLamp, &p.equLamp, &p.quickLamp};
   const bool lit[] = {Characteristic.CharLinear, Characteristic.CharEqualPercent,
                       Characteristic.CharQuickOpening};
-  for (int i = 0; i < 3; ++i) ShowLamp(*lamps[i], lit[i]);
+  for (int i = 0; i < 3; ++i) ShowLamp(*lamps[i], lit[i] && !SystemGuard.hidden);
 }
 
 void Select(SystemConstantsPanel& p, ValveCurve curve) {
@@ -133,7 +139,7 @@ void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view tit
 void OpenSystemPanel() {
   SystemConstantsPanel& p = SystemPanel;
   if (!BeginOpenPanel(p.panel)) return;
-  DrawPanelFace(p.panel, 16, 17, p.title);
+  DrawPanelFace(p.panel, 16, 17, SystemGuard.hidden ? TxtPlantHidden.View() : p.title.View());
   for (const Button* b : {&p.okButton, &p.resetButton, &p.tankButton, &p.valveButton,
                           &p.controllerButton, &p.gaugeButton, &p.linButton, &p.equButton,
                           &p.quickButton, &p.simButton, &p.sampleButton}) {
@@ -170,6 +176,11 @@ void RunSystemPanel(SystemConstantsPanel& p) {
     PollMouse();
     const SystemAction* row = ChooseAction(p);
     if (row == nullptr) continue;
+    if (SystemGuard.locked && row->act != Done) {
+      MessageBox(TxtPlantLocked);
+      WaitForRelease();
+      continue;
+    }
     if (row->shown == nullptr) {
       row->act(p);
       continue;
