@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <tuple>
 #include <vector>
@@ -19,12 +20,18 @@
 
 namespace {
 
-constexpr int kSamplesBefore = 50;           // at rest before the step
-constexpr long long kMostSteps = 60000;      // a simulated tape costs at most this
-constexpr int kFewestSamples = 400;          // a tape shorter than this shows too little
-constexpr double kOvershootTolerance = 2.0;  // % either side of the target
-constexpr double kMissedPenalty = 1e6;       // a response that is no step response
-constexpr double kOvershootPenalty = 100.0;  // s of settling per % beyond the tolerance
+constexpr int kSamplesBefore = 50;       // at rest before the step
+constexpr long long kMostSteps = 60000;  // a simulated tape costs at most this
+constexpr int kFewestSamples = 400;      // a tape shorter than this shows too little
+// Scores of the search, lowest best: a response that meets the goal scores
+// its settling time to the setpoint; one that settles with more overshoot
+// than the target scores above every such one, by its overshoot; one that
+// never settles on the setpoint is never chosen.
+constexpr double kOverTarget = 1e6;
+constexpr double kOverTargetPerPercent = 1e3;
+constexpr double kMissed = 1e12;
+// Settling times this close print alike: among them, the fewest clicks.
+constexpr double kSameSettling = 0.05;
 
 struct Tape {
   SampleBlock block;
@@ -44,7 +51,14 @@ int SimulatedSamples(const SystemConstants& c) {
   return StepsBeforeSample(n, ps, pt) > kMostSteps ? 0 : n;
 }
 
-// A copy of the plant at rest, in AUTO (or in manual) at OUT.
+}  // namespace
+
+double BiasFor(const PlantAtRest& p) { return std::round(p.out * 10.0) / 10.0; }
+
+namespace {
+
+// A copy of the plant at rest, in AUTO (or in manual) at OUT, BIAS as the
+// student sets it.
 void StartAtRest(const PlantAtRest& p, SimulationState& s, ControllerSettings& f) {
   s = SimulationState{};
   s.Running = true;
@@ -55,7 +69,8 @@ void StartAtRest(const PlantAtRest& p, SimulationState& s, ControllerSettings& f
   s.TankLevel = s.GaugeOutput = p.level;
   s.ControllerOutput = p.out;
   f = ControllerSettings{};
-  f.ControllerBias = f.ManualOutput = p.out;
+  f.ManualOutput = p.out;
+  f.ControllerBias = BiasFor(p);
   f.Setpoint = p.level;
   f.XpValue = 100.0;
   f.ResetTime = 200.0;
@@ -87,6 +102,7 @@ Prediction Predict(const PlantAtRest& p, const FaceplateSettings& settings, doub
   Prediction r;
   r.settings = settings;
   r.step = step;
+  r.bias = BiasFor(p);
   if (!p.found) {
     r.why = p.why;
     return r;
@@ -190,12 +206,19 @@ FaceplateSettings SettingsAt(const Point& p) {
   return s;
 }
 
-double Cost(const Prediction& r, double target) {
+double Score(const Prediction& r, double target) {
   const StepFigures& f = r.figures;
-  if (!r.found || !f.found || !f.settled) return kMissedPenalty;
-  const double miss = std::max(0.0, std::fabs(f.overshoot - target) - kOvershootTolerance);
-  const double offset = std::max(0.0, std::fabs(f.offset) - 0.02 * std::fabs(r.step));
-  return f.settlingTime + kOvershootPenalty * (miss + offset);
+  if (!r.found || !f.found || !f.settledToSetpoint) return kMissed;
+  // To the printed tenth: an overshoot printed as the target meets it.
+  const double over = std::round(f.overshoot * 10.0) / 10.0 - target;
+  if (over <= 1e-9) return f.settlingToSetpoint;
+  return kOverTarget + kOverTargetPerPercent * over + f.settlingToSetpoint;
+}
+
+int Clicks(const Point& p) {
+  return std::abs(XpLattice().clicks[std::get<0>(p)]) +
+         std::abs(ResetLattice().clicks[std::get<1>(p)]) +
+         std::abs(RateLattice().clicks[std::get<2>(p)]);
 }
 
 // Runs job(i, tape) for i in 0..n-1, each with a tape of its own thread.
@@ -243,40 +266,69 @@ class Search {
   Search(const PlantAtRest& plant, double step, double target, unsigned threads)
       : plant_(plant), step_(step), target_(target), threads_(threads) {}
 
-  // Evaluates the points not yet tried; returns the best of them all, the
-  // first in the given order on a tie.
-  Point Best(const std::vector<Point>& points) {
+  // Scores the points not yet scored so (robust: by the worst of the
+  // variants, else by the point alone), all of them at once.
+  void Score(const std::vector<Point>& points, bool robust) {
     std::vector<Point> fresh;
     for (const Point& p : points) {
-      if (tried_.count(p) == 0 && std::find(fresh.begin(), fresh.end(), p) == fresh.end())
+      const auto at = tried_.find(p);
+      if ((at == tried_.end() || (robust && !at->second.robust)) &&
+          std::find(fresh.begin(), fresh.end(), p) == fresh.end())
         fresh.push_back(p);
     }
-    std::vector<Prediction> results(fresh.size() * kVariants);
+    const int variants = robust ? kVariants : 1;
+    std::vector<Prediction> results(fresh.size() * variants);
     ForEach(static_cast<int>(results.size()), threads_, [&](int i, Tape& tape) {
       results[i] =
-          Predict(plant_, Variant(SettingsAt(fresh[i / kVariants]), i % kVariants), step_, tape);
+          Predict(plant_, Variant(SettingsAt(fresh[i / variants]), i % variants), step_, tape);
     });
     for (std::size_t i = 0; i < fresh.size(); ++i) {
       Tried& t = tried_[fresh[i]];
-      t.prediction = results[i * kVariants];
-      for (int v = 0; v < kVariants; ++v)
-        t.cost = std::max(t.cost, Cost(results[i * kVariants + v], target_));
+      t.prediction = results[i * variants];
+      t.robust = robust;
+      t.score = 0.0;
+      for (int v = 0; v < variants; ++v)
+        t.score = std::max(t.score, ::Score(results[i * variants + v], target_));
     }
     simulated_ += static_cast<int>(results.size());
+  }
+  // The best of the points, scored robustly; the first in the given order
+  // on a tie.
+  Point Best(const std::vector<Point>& points) {
+    Score(points, true);
     Point best = points.front();
     for (const Point& p : points) {
-      if (CostOf(p) < CostOf(best)) best = p;
+      if (ScoreOf(p) < ScoreOf(best)) best = p;
     }
     return best;
   }
-  double CostOf(const Point& p) const { return tried_.at(p).cost; }
+  // Among the robustly scored points of the derivative's kind (RATE off or
+  // on) that score as the best does to the printed precision, the one the
+  // fewest clicks reach.
+  std::optional<Point> Chosen(bool derivative) const {
+    const Point* best = nullptr;
+    for (const auto& [p, t] : tried_) {
+      if (!t.robust || (std::get<2>(p) > 0) != derivative) continue;
+      if (best == nullptr || t.score < ScoreOf(*best)) best = &p;
+    }
+    if (best == nullptr) return std::nullopt;
+    if (ScoreOf(*best) >= kOverTarget) return *best;
+    const Point* chosen = best;
+    for (const auto& [p, t] : tried_) {
+      if (!t.robust || (std::get<2>(p) > 0) != derivative) continue;
+      if (t.score <= ScoreOf(*best) + kSameSettling && Clicks(p) < Clicks(*chosen)) chosen = &p;
+    }
+    return *chosen;
+  }
+  double ScoreOf(const Point& p) const { return tried_.at(p).score; }
   const Prediction& At(const Point& p) const { return tried_.at(p).prediction; }
   int Simulated() const { return simulated_; }
 
  private:
   struct Tried {
     Prediction prediction;
-    double cost = 0.0;
+    double score = 0.0;
+    bool robust = false;
   };
   const PlantAtRest& plant_;
   double step_, target_;
@@ -284,6 +336,77 @@ class Search {
   std::map<Point, Tried> tried_;
   int simulated_ = 0;
 };
+
+// Lattice indices of a logarithmic grid over low..high, perDecade points a
+// decade, both ends included.
+std::vector<int> LogGrid(const Lattice& l, double low, double high, int perDecade) {
+  const int n = static_cast<int>(std::ceil(std::log10(high / low) * perDecade));
+  std::vector<int> grid;
+  for (int i = 0; i <= n; ++i) {
+    const int at = l.Nearest(low * std::pow(high / low, static_cast<double>(i) / n));
+    if (grid.empty() || grid.back() != at) grid.push_back(at);
+  }
+  return grid;
+}
+
+// A pattern search on the lattices from start, the steps halved whenever
+// no neighbour does better; RATE stays off, or stays on.
+Point PatternSearch(Search& search, Point best, bool derivative) {
+  const Lattice &xp = XpLattice(), &reset = ResetLattice(), &rate = RateLattice();
+  int steps[3] = {32, 32, derivative ? 32 : 0};
+  const int lowest[3] = {0, 0, derivative ? 1 : 0};
+  const int sizes[3] = {xp.Size(), reset.Size(), derivative ? rate.Size() : 1};
+  for (int round = 0; round < 400; ++round) {
+    std::vector<Point> around{best};
+    for (int axis = 0; axis < 3; ++axis) {
+      if (steps[axis] == 0) continue;
+      for (const int sign : {-1, 1}) {
+        int at[3] = {std::get<0>(best), std::get<1>(best), std::get<2>(best)};
+        at[axis] = std::clamp(at[axis] + sign * steps[axis], lowest[axis], sizes[axis] - 1);
+        around.emplace_back(at[0], at[1], at[2]);
+      }
+    }
+    const Point next = search.Best(around);
+    if (next != best) {
+      best = next;
+      continue;
+    }
+    if (std::max({steps[0], steps[1], steps[2]}) <= 1) break;
+    for (int& s : steps) s = s == 0 ? 0 : std::max(1, s / 2);
+  }
+  return best;
+}
+
+// The whole range the faceplate sets: a coarse logarithmic grid over every
+// decade of Xp, RESET and (with the derivative) RATE, each point alone;
+// then the pattern search from the few best, each scored robustly.
+// PI's grid is twice as fine: it is a plane, not a space.
+constexpr int kGridPerDecade = 6;
+constexpr int kStarts = 6;
+
+std::optional<Point> GlobalSearch(Search& search, bool derivative) {
+  const Lattice &xp = XpLattice(), &reset = ResetLattice(), &rate = RateLattice();
+  const int perDecade = derivative ? kGridPerDecade : 2 * kGridPerDecade;
+  const std::vector<int> xps = LogGrid(xp, kXpLow, kXpHigh, perDecade);
+  const std::vector<int> resets = LogGrid(reset, kResetTimeLow, reset.values.back(), perDecade);
+  const std::vector<int> rates =
+      derivative ? LogGrid(rate, 1.0, kPercentHigh, kGridPerDecade) : std::vector<int>{0};
+  std::vector<Point> grid;
+  for (const int i : xps) {
+    for (const int j : resets) {
+      for (const int k : rates) grid.emplace_back(i, j, k);
+    }
+  }
+  search.Score(grid, false);
+  std::stable_sort(grid.begin(), grid.end(), [&](const Point& a, const Point& b) {
+    return search.ScoreOf(a) < search.ScoreOf(b);
+  });
+  for (int s = 0; s < kStarts && s < static_cast<int>(grid.size()); ++s) {
+    if (search.ScoreOf(grid[s]) >= kMissed) break;
+    PatternSearch(search, grid[s], derivative);
+  }
+  return search.Chosen(derivative);
+}
 
 }  // namespace
 
@@ -315,79 +438,24 @@ Prediction PredictStep(const PlantAtRest& plant, const FaceplateSettings& settin
   return Predict(plant, settings, step, *tape);
 }
 
-StepModel SimulatedStepTest(const PlantAtRest& p) {
-  StepModel m;
-  const int n = SimulatedSamples(p.constants);
-  if (!p.found || n == 0) {
-    m.why = p.found ? TxtFigTooSparse.Str() : p.why;
-    return m;
-  }
-  auto tape = std::make_unique<Tape>();
-  SimulationState s;
-  ControllerSettings f;
-  StartAtRest(p, s, f);
-  // A step of 5 % towards the middle of OUT's range.
-  const double to = p.out + (p.out < 50.0 ? 5.0 : -5.0);
-  RunTape(p, s, f, n, *tape, [&](int k, ControllerSettings& c) {
-    if (k == kSamplesBefore) c.ManualOutput = to;
-  });
-  return FitStepTest(tape->block, p.constants, 1, n);
-}
-
-Refinement RefineSettings(const PlantAtRest& plant, const FaceplateSettings& seed, double step,
-                          double overshootTarget, unsigned threads) {
+Refinement RefineSettings(const PlantAtRest& plant, double step, double overshootTarget,
+                          bool derivative, unsigned threads) {
   Refinement r;
   r.overshootTarget = overshootTarget;
+  r.derivative = derivative;
   Search search(plant, step, overshootTarget, threads);
-  const Lattice &xp = XpLattice(), &reset = ResetLattice(), &rate = RateLattice();
-  const double seedReset = std::min(seed.reset, 100.0);
-  const double seedRate = std::max(seed.rate, 2.0);
-
-  // A coarse grid around the seed: Xp within factors of 4, RESET within
-  // factors of 9, RATE off or around the seed's.
-  std::vector<Point> grid;
-  for (int i = -6; i <= 6; ++i) {
-    for (int j = -6; j <= 6; ++j) {
-      for (const double d : {0.0, 0.5, 1.0, 2.0, 4.0}) {
-        grid.emplace_back(xp.Nearest(seed.xp * std::pow(2.0, i / 3.0)),
-                          reset.Nearest(seedReset * std::pow(3.0, j / 3.0)),
-                          d == 0.0 ? 0 : std::max(1, rate.Nearest(seedRate * d)));
-      }
-    }
-  }
-  Point best = search.Best(grid);
-
-  // Then a pattern search on the lattices, the steps halved whenever no
-  // neighbour does better.
-  int steps[3] = {16, 16, 8};
-  const int sizes[3] = {xp.Size(), reset.Size(), rate.Size()};
-  for (int round = 0; round < 200; ++round) {
-    std::vector<Point> around{best};
-    for (int axis = 0; axis < 3; ++axis) {
-      for (const int sign : {-1, 1}) {
-        int at[3] = {std::get<0>(best), std::get<1>(best), std::get<2>(best)};
-        at[axis] = std::clamp(at[axis] + sign * steps[axis], 0, sizes[axis] - 1);
-        around.emplace_back(at[0], at[1], at[2]);
-      }
-    }
-    const Point next = search.Best(around);
-    if (next != best) {
-      best = next;
-      continue;
-    }
-    if (steps[0] == 1 && steps[1] == 1 && steps[2] == 1) break;
-    for (int& s : steps) s = std::max(1, s / 2);
-  }
-
+  const std::optional<Point> chosen = GlobalSearch(search, derivative);
   r.tried = search.Simulated();
-  r.prediction = search.At(best);
-  r.found = search.CostOf(best) < kMissedPenalty;
-  if (!r.found) {
+  if (!chosen || search.ScoreOf(*chosen) >= kMissed) {
     r.why = TxtFigNoRefined.Str();
     return r;
   }
-  r.xpClicks = xp.clicks[std::get<0>(best)];
-  r.resetClicks = reset.clicks[std::get<1>(best)];
-  r.rateClicks = rate.clicks[std::get<2>(best)];
+  const Point& best = *chosen;
+  r.found = true;
+  r.prediction = search.At(best);
+  r.meetsGoal = search.ScoreOf(best) < kOverTarget;
+  r.xpClicks = XpLattice().clicks[std::get<0>(best)];
+  r.resetClicks = ResetLattice().clicks[std::get<1>(best)];
+  r.rateClicks = RateLattice().clicks[std::get<2>(best)];
   return r;
 }

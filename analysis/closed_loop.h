@@ -31,6 +31,7 @@ struct Prediction {
   bool found = false;  // simulated; figures.found says whether it is a step response
   std::string why;
   FaceplateSettings settings;
+  double bias = 0.0;  // % BIAS set for it: OUT at rest, to the faceplate's tenth
   double step = 0.0;  // %
   StepFigures figures;
 };
@@ -43,6 +44,8 @@ struct Refinement {
   std::string why;
   int tried = 0;  // simulated responses
   double overshootTarget = 10.0;
+  bool derivative = false;  // RATE searched (on), or off
+  bool meetsGoal = false;   // found: the overshoot is at most the target
   int xpClicks = 0, resetClicks = 0, rateClicks = 0;
   Prediction prediction;  // its settings are the refined ones
 };
@@ -55,12 +58,15 @@ PlantAtRest FindPlantAtRest(const SampleBlock& samples, const SystemConstants& c
 // A setpoint step of step % from the plant's rest with these settings.
 Prediction PredictStep(const PlantAtRest& plant, const FaceplateSettings& settings, double step);
 
-// Settings from a step test of OUT simulated on the plant (the rule's PI,
-// and its PID where the derivative is usable): where the search starts when
-// the recording holds no step test.
-StepModel SimulatedStepTest(const PlantAtRest& plant);
+// BIAS as the predictions set it: OUT at rest, to the tenth the BIAS
+// buttons step by, so that the loop starts where it stands.
+double BiasFor(const PlantAtRest& plant);
 
-// The search over Xp, RESET and RATE from seed for the shortest settling
-// time with the overshoot near overshootTarget %. threads 0: all cores.
-Refinement RefineSettings(const PlantAtRest& plant, const FaceplateSettings& seed, double step,
-                          double overshootTarget = 10.0, unsigned threads = 0);
+// The goal: the shortest settling to the setpoint with the overshoot at
+// most overshootTarget %. The search covers the faceplate's whole range of
+// Xp and RESET, and of RATE when derivative (else RATE is off); where no
+// setting meets the goal, it gives the one that comes nearest (meetsGoal
+// false). Among settings that score alike to the printed precision, the one
+// fewest clicks reach. threads 0: all cores; the result is the same.
+Refinement RefineSettings(const PlantAtRest& plant, double step, double overshootTarget = 10.0,
+                          bool derivative = false, unsigned threads = 0);

@@ -137,6 +137,22 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
   m.endIndex = last;
   m.outBefore = e.before / 3.0;
   m.outAfter = e.after / 3.0;
+  // A step test that tells nothing of the loop: OUT at a limit, where the
+  // valve cannot follow a controller; the outlet moved, so the level
+  // answers two changes at once.
+  for (const double out : {m.outBefore, m.outAfter}) {
+    if (out <= 0.0 || out >= 100.0) {
+      m.why = Format(TxtFigTestAtLimit, out);
+      m.unusable = true;
+      return;
+    }
+  }
+  const std::vector<Event> outlet = ChannelEvents(samples, kOutletChannel, m.firstIndex, last);
+  if (!outlet.empty()) {
+    m.why = Format(TxtFigTestDisturbed, (outlet[0].start - 1) * seconds);
+    m.unusable = true;
+    return;
+  }
 
   FitData d;
   const int n = last - m.firstIndex + 1;
@@ -181,9 +197,9 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
   m.residual = std::sqrt(best.r.sse / static_cast<double>(d.y.size()));
   const double response = std::fabs(best.r.gain * du);
   m.residualShare = response > 0 ? 100.0 * m.residual / response : INFINITY;
-  m.unsettled = best.tau > after / 2.0;
   m.atTop = LevelAtTop(samples, e.start, last);
   m.controllerLagSteps = AtLeastOne(constants.ControllerTimeConstant);
+  m.stepsPerSample = steps;
   m.referenceError = std::max(1.0, response);
   SuggestSettings(m);
 
@@ -200,11 +216,25 @@ void FindModel(const SampleBlock& samples, const SystemConstants& constants, int
                                  m.deadTimeSteps, m.residual, m.residualShare, m.referenceError}) &&
                       (!m.tunable || AllFinite({m.pi.xp, m.pi.reset, m.pi.rate, m.pid.xp,
                                                 m.pid.reset, m.pid.rate, m.pidRateWanted}));
+  // A fit over less than the dead time and four time constants guesses the
+  // end it never saw: the gain and the time constant are anything.
+  const double stretch = after * seconds, needs = m.deadTime + 4.0 * m.timeConstant;
+  const bool tooShort = finite && !flat && (best.tau > after || stretch < needs);
+  m.unsettled = tooShort;
   if (flat || !finite) {
-    m.found = m.tunable = false;
-    m.unusable = true;
     m.why = (flat ? TxtFigFlatGauge : TxtFigNotFinite).Str();
+  } else if (tooShort) {
+    m.why = best.tau > after ? Format(TxtFigTestTooShortMore, stretch, 4.0 * stretch)
+                             : Format(TxtFigTestTooShort, stretch, needs);
+  } else if (m.atTop) {
+    m.why = TxtFigTestFull.Str();
+  } else if (!m.tunable) {
+    m.why = TxtFigFellAsRose.Str();
+  } else {
+    return;
   }
+  m.found = m.tunable = false;
+  m.unusable = true;
 }
 
 // A lag that takes 1/T of the difference per step, as a continuous time
@@ -231,22 +261,27 @@ FaceplateSettings ToFaceplate(double kc, double ti, double td, double referenceE
 void SuggestSettings(StepModel& m) {
   m.tunable = m.gain > 0 && std::isfinite(m.gain) && m.timeConstantSteps > 0;
   if (!m.tunable) return;
-  const double k = m.gain, tau = m.timeConstantSteps;
-  const double theta = std::max(m.deadTimeSteps, 1.0);  // tau_c = theta needs some delay
+  const double k = m.gain, tau = m.timeConstantSteps, theta = m.deadTimeSteps;
   const double lag = LagSteps(m.controllerLagSteps);
+  // tau_c = theta, but never below what the loop can follow: the
+  // controller's own lag, or a sample. A dead time fitted as nothing would
+  // ask for a gain without end.
+  m.tauCFloor = std::max(lag, m.stepsPerSample);
+  m.tauC = std::max(theta, m.tauCFloor);
 
   // PI: the controller's output lag folded into the model by the half rule.
   const double big = std::max(tau, lag), small = std::min(tau, lag);
   const double tauPi = big + small / 2.0, thetaPi = theta + small / 2.0;
-  const double kcPi = tauPi / (k * 2.0 * thetaPi);
-  const double tiPi = std::min(tauPi, 8.0 * thetaPi);
+  const double tauCPi = std::max(thetaPi, m.tauCFloor);
+  const double kcPi = tauPi / (k * (tauCPi + thetaPi));
+  const double tiPi = std::min(tauPi, 4.0 * (tauCPi + thetaPi));
   m.pi = ToFaceplate(kcPi, tiPi, 0.0, m.referenceError);
   m.pi.rate = 0.0;
 
   // PID: the output lag is the second lag, which the derivative cancels;
   // the series settings turned into the ideal form the controller sums.
-  const double kc = big / (k * 2.0 * theta);
-  const double ti = std::min(big, 8.0 * theta), td = small;
+  const double kc = big / (k * (m.tauC + theta));
+  const double ti = std::min(big, 4.0 * (m.tauC + theta)), td = small;
   m.pid = ToFaceplate(kc * (1.0 + td / ti), ti + td, ti * td / (ti + td), m.referenceError);
   m.pidLeftOut = m.pid.rate < 1.0;
   m.pidRateWanted = m.pid.rate;

@@ -29,12 +29,16 @@ struct StepModel {
   double timeConstantSteps = 0.0, deadTimeSteps = 0.0;
   double residual = 0.0;            // % RMS of gauge minus model
   double residualShare = 0.0;       // the residual in % of the model's change
-  bool unsettled = false;           // the time constant is long against the recording
+  bool unsettled = false;           // the recording ends before the fit sees the end
   bool atTop = false;               // the level reached 100 % after the step
   bool unusable = false;            // a step test, but no model to go by (why says it)
   bool tunable = false;             // gain positive: settings below
   double controllerLagSteps = 0.0;  // the output lag, counted into the settings
-  double referenceError = 0.0;      // % the RESET values are worked out for
+  double stepsPerSample = 1.0;
+  // The rule's closed-loop time constant, steps: the dead time, or the
+  // floor (the controller's lag or a sample) where the dead time is shorter.
+  double tauC = 0.0, tauCFloor = 0.0;
+  double referenceError = 0.0;  // % the RESET values are worked out for
   FaceplateSettings pi, pid;
   // The rule's PID asks for a derivative this controller cannot give (RATE
   // below 1 is off): the row is left out, and this is the RATE it asked for.
@@ -49,7 +53,8 @@ StepModel FitStepTest(const SampleBlock& samples, const SystemConstants& constan
                       int last, bool wholeRecording = true);
 
 // ---- the rule behind the suggested settings, open for tests ----
-// SIMC (Skogestad) with tau_c = theta, on the fitted model (gain, time
+// SIMC (Skogestad) with tau_c = theta (never below the controller's lag
+// or a sample), on the fitted model (gain, time
 // constant and dead time in steps) with the controller's output lag, then
 // turned into Xp, RESET (for errors of referenceError %) and RATE.
 void SuggestSettings(StepModel& model);

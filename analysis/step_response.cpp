@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/channel_changes.h"
 #include "analysis/figure_text.h"
 
 namespace {
@@ -19,54 +20,57 @@ std::string Figure(const Text<78>& name, const std::string& value, const std::st
   return buffer;
 }
 
-// exact: the value to the hundredth, a refined value being a click's.
-std::string Settings(const char* name, const FaceplateSettings& s, bool exact = false) {
+// exact: the value to the hundredth, a refined value being a click's. BIAS
+// beside them: the predictions are for it.
+std::string Settings(const char* name, const FaceplateSettings& s, double bias,
+                     bool exact = false) {
   char buffer[200];
   const std::string off = " " + TxtFigOff.Str();
   const std::string reset =
       s.reset >= 200.0 ? "200" + off : Number(exact ? "%.2f" : "%.1f", s.reset);
   const std::string rate = s.rate < 1.0 ? "0" + off : Number(exact ? "%.2f" : "%.1f", s.rate);
   const std::string xp = Number(exact ? "%.2f" : "%.0f", s.xp);
-  std::snprintf(buffer, sizeof buffer, "  %-4s Xp %-7s RESET %-10s RATE %s%s", name, xp.c_str(),
-                reset.c_str(), rate.c_str(),
-                s.clamped ? ("  " + TxtFigKeptInRange.Str()).c_str() : "");
+  std::snprintf(buffer, sizeof buffer, "  %-4s Xp %-7s RESET %-10s RATE %-8s %s", name, xp.c_str(),
+                reset.c_str(), rate.c_str(), Format(TxtFigBias, bias).c_str());
   return buffer;
 }
 
-// The rule's settings checked on the plant at rest at the end of the step
-// test, and refined there from the rule's.
-// Where the search starts: the rule's PI settings, with the PID row's RATE
-// where the derivative can be had.
-FaceplateSettings SeedFrom(const StepModel& m) {
-  FaceplateSettings seed = m.pi;
-  if (!m.pidLeftOut) seed.rate = m.pid.rate;
-  return seed;
+// A setting step below the tape's resolution gives figures of the counts,
+// not of the loop.
+bool Resolvable(double step) { return std::fabs(step) >= kMinStepCounts / 3.0; }
+
+void Refine(const AnalysisRequest& request, double step, StepAnalysis& a) {
+  a.refined = RefineSettings(a.plant, step, request.overshoot, false, request.threads);
+  a.refinedPid = RefineSettings(a.plant, step, request.overshoot, true, request.threads);
 }
 
+// The rule's settings checked on the plant at rest at the end of the step
+// test, and the best settings for the requested step found there.
 void CheckSettings(const SampleBlock& samples, const SystemConstants& constants,
                    const AnalysisRequest& request, StepAnalysis& a) {
   const StepModel& m = a.model;
+  if (!Resolvable(request.step)) {
+    a.refusal = Format(TxtFigStepTooSmall, request.step, kMinStepCounts / 3.0);
+    return;
+  }
   const int rest = std::clamp((a.lastIndex - m.stepIndex) / 10, 5, 50);
   a.plant = FindPlantAtRest(samples, constants, request.characteristic, a.lastIndex - rest + 1,
                             a.lastIndex);
   a.piPredicted = PredictStep(a.plant, m.pi, request.step);
   if (!m.pidLeftOut) a.pidPredicted = PredictStep(a.plant, m.pid, request.step);
   if (!a.piPredicted.found || !request.refine) return;
-  a.refined = RefineSettings(a.plant, SeedFrom(m), request.step);
+  Refine(request, request.step, a);
 }
 
-// What settings found on the plant at rest before a recorded setpoint step
-// would have made of that step.
+// What the best settings found on the plant at rest before a recorded
+// setpoint step would have made of that step.
 void RefineRecordedStep(const SampleBlock& samples, const SystemConstants& constants,
                         const AnalysisRequest& request, StepAnalysis& a) {
   const StepFigures& f = a.figures;
   a.plant = FindPlantAtRest(samples, constants, request.characteristic,
                             std::max(a.firstIndex, f.stepIndex - f.finalSamples), f.stepIndex - 1);
   if (!a.plant.found || !request.refine) return;
-  const StepModel test = SimulatedStepTest(a.plant);
-  const FaceplateSettings seed =
-      test.tunable ? SeedFrom(test) : FaceplateSettings{100.0, 10.0, 0.0, false};
-  a.refined = RefineSettings(a.plant, seed, f.setpointAfter - f.setpointBefore);
+  Refine(request, f.setpointAfter - f.setpointBefore, a);
 }
 
 }  // namespace
@@ -104,9 +108,13 @@ StepAnalysis AnalyseRecording(const SampleBlock& samples, const SystemConstants&
 
 namespace {
 
+// An offset that prints as nothing prints without a sign.
+double Printed(double value, double precision) {
+  return std::fabs(value) < 0.5 * precision ? 0.0 : value;
+}
+
 std::string PredictedLine(const Prediction& p) {
   const StepFigures& f = p.figures;
-  std::string text;
   if (!p.found) return p.why;
   switch (f.diagnosis) {
     case Diagnosis::kOscillation:
@@ -119,22 +127,66 @@ std::string PredictedLine(const Prediction& p) {
       break;
   }
   if (!f.found) return TxtFigPredNone.Str();
-  return f.settled ? Format(TxtFigPredicted, f.riseTime, f.overshoot, f.settlingTime)
-                   : Format(TxtFigPredictedUnsettled, f.riseTime, f.overshoot);
+  return f.settledToSetpoint
+             ? Format(TxtFigPredicted, f.riseTime, f.overshoot, f.settlingToSetpoint,
+                      Printed(f.offset, 0.01))
+             : Format(TxtFigPredictedUnsettled, f.riseTime, f.overshoot, Printed(f.offset, 0.01));
 }
 
-void AddRefined(const Refinement& r, std::vector<std::string>& lines) {
-  if (r.tried == 0) return;
-  lines.push_back(Format(TxtFigRefined, r.tried));
-  lines.push_back(Format(TxtFigRefined2, r.overshootTarget));
-  if (!r.found) {
-    lines.push_back(r.why);
+// The derivative is worth its button where it settles sooner than the PI
+// does, by more than the printed tenth of a second.
+bool DerivativeHelps(const Refinement& pi, const Refinement& pid) {
+  if (!pid.found || !pid.meetsGoal) return false;
+  if (!pi.found || !pi.meetsGoal) return true;
+  return pid.prediction.figures.settlingToSetpoint < pi.prediction.figures.settlingToSetpoint - 0.1;
+}
+
+// How long to hold a button from its start value: it steps once a pass.
+std::string Hold(const char* name, int clicks) {
+  if (clicks == 0) return std::string(name) + " " + TxtFigHoldNone.Str();
+  return std::string(name) + (clicks > 0 ? " + " : " - ") +
+         Format(TxtFigHoldFor, std::abs(clicks) / kDefaultPassRate, std::abs(clicks));
+}
+
+void AddRefinedRow(const char* name, const Refinement& r, std::vector<std::string>& lines) {
+  if (!r.meetsGoal) {
+    lines.push_back(Format(TxtFigGoalMissed, r.prediction.figures.overshoot));
+  }
+  lines.push_back(Settings(name, r.prediction.settings, r.prediction.bias, true));
+  lines.push_back("       " + PredictedLine(r.prediction));
+}
+
+void AddRefined(const StepAnalysis& a, std::vector<std::string>& lines) {
+  const Refinement &pi = a.refined, &pid = a.refinedPid;
+  if (pi.tried == 0 && pid.tried == 0) return;
+  lines.push_back(Format(TxtFigRefined, pi.tried + pid.tried));
+  lines.push_back(TxtFigRefined2.Str());
+  lines.push_back(Format(TxtFigRefined3, pi.overshootTarget));
+  if (!pi.found && !pid.found) {
+    lines.push_back(pi.why);
     return;
   }
-  lines.push_back(Settings("New", r.prediction.settings, true));
-  lines.push_back("       " + PredictedLine(r.prediction));
-  lines.push_back(Format(TxtFigClicks, r.xpClicks, r.resetClicks, r.rateClicks));
-  lines.push_back(TxtFigClicks2.Str());
+  const bool withPid = DerivativeHelps(pi, pid);
+  if (pi.found) AddRefinedRow("PI", pi, lines);
+  if (withPid) {
+    AddRefinedRow("PID", pid, lines);
+  } else {
+    lines.push_back(TxtFigNoDerivative.Str());
+  }
+  lines.push_back(Format(TxtFigHold, 1.0 / kDefaultPassRate));
+  for (const Refinement* r : {&pi, &pid}) {
+    if (!r->found || (r == &pid && !withPid)) continue;
+    lines.push_back(std::string(r == &pi ? "  PI   " : "  PID  ") + Hold("Xp", r->xpClicks) +
+                    "   " + Hold("RESET", r->resetClicks) + "   " + Hold("RATE", r->rateClicks));
+  }
+  lines.push_back(TxtFigHold2.Str());
+}
+
+// The band of the settling to the setpoint is the tape's half count: say so.
+void AddResolutionNote(const StepFigures& f, std::vector<std::string>& lines) {
+  if (!f.found || !f.bandAtResolution) return;
+  lines.push_back(Format(TxtFigBandAtResolution, f.band));
+  lines.push_back(TxtFigBandAtResolution2.Str());
 }
 
 }  // namespace
@@ -174,14 +226,21 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
     lines.push_back(Figure(TxtFigSettling,
                            f.settled ? Seconds(f.settlingTime) : TxtFigNotSettled.Str(),
                            TxtFigSettlingDef.Str()));
-    lines.push_back(Figure(TxtFigOffset, Number("%.2f %%", f.offset), TxtFigOffsetDef.Str()));
+    lines.push_back(
+        Figure(TxtFigOffset, Number("%.2f %%", Printed(f.offset, 0.01)), TxtFigOffsetDef.Str()));
+    lines.push_back(
+        Figure(TxtFigSettlingSp,
+               f.settledToSetpoint ? Seconds(f.settlingToSetpoint) : TxtFigNotSettledSp.Str(),
+               Format(TxtFigSettlingSpDef, f.band)));
     lines.push_back(Figure(TxtFigIae, Number("%.1f %% s", f.iae), TxtFigIaeDef.Str()));
     if (f.movingBefore) lines.push_back(TxtFigMovingBefore.Str());
     if (f.atTop) lines.push_back(TxtFigFullResponse.Str());
+    AddResolutionNote(f, lines);
     if (a.refined.tried > 0) {
       lines.emplace_back();
       lines.push_back(TxtFigWouldHave.Str());
-      AddRefined(a.refined, lines);
+      AddRefined(a, lines);
+      AddResolutionNote(a.refined.prediction.figures, lines);
     } else if (!a.model.found && !a.plant.found && !a.plant.why.empty()) {
       lines.emplace_back();
       lines.push_back(a.plant.why);
@@ -211,23 +270,26 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
                          Format(TxtFigResidualDef, m.residualShare)));
   lines.push_back(TxtFigStepsNote.Str());
   if (m.residualShare > kPoorFitShare) lines.push_back(TxtFigPoorFit.Str());
-  if (m.atTop) lines.push_back(TxtFigFullModel.Str());
-  if (m.unsettled) lines.push_back(TxtFigUnsettled.Str());
-  if (!m.tunable) {
-    lines.push_back(TxtFigFellAsRose.Str());
-    return lines;
-  }
-  lines.push_back(TxtFigRule.Str());
+  lines.push_back(Format(TxtFigRule, m.tauC));
   lines.push_back(Format(TxtFigRuleLag, m.controllerLagSteps));
-  lines.push_back(Settings("PI", m.pi));
+  if (m.tauC > m.deadTimeSteps) lines.push_back(Format(TxtFigTauCFloor, m.deadTimeSteps));
+  // Predicted or not, the rows are for BIAS at OUT as the test left it.
+  const double bias = a.plant.found ? BiasFor(a.plant) : std::round(m.outAfter * 10.0) / 10.0;
+  lines.push_back(Settings("PI", m.pi, bias));
   if (m.pidLeftOut) {
     lines.push_back(Format(TxtFigPidLeftOut, m.pidRateWanted));
     lines.push_back(TxtFigPidLeftOut2.Str());
   } else {
-    lines.push_back(Settings("PID", m.pid));
+    lines.push_back(Settings("PID", m.pid, bias));
   }
+  if (m.pi.clamped || (!m.pidLeftOut && m.pid.clamped)) lines.push_back(TxtFigKeptInRange.Str());
   lines.push_back(Format(TxtFigResetNote, m.referenceError));
   lines.push_back(TxtFigResetNote2.Str());
+  if (!a.refusal.empty()) {
+    lines.emplace_back();
+    lines.push_back(a.refusal);
+    return lines;
+  }
   if (!a.piPredicted.found) {
     if (!a.piPredicted.why.empty()) {
       lines.emplace_back();
@@ -240,6 +302,7 @@ std::vector<std::string> AnalysisLines(const StepAnalysis& a) {
   lines.push_back(TxtFigPredictedHeading2.Str());
   lines.push_back("  PI   " + PredictedLine(a.piPredicted));
   if (a.pidPredicted.found) lines.push_back("  PID  " + PredictedLine(a.pidPredicted));
-  AddRefined(a.refined, lines);
+  AddRefined(a, lines);
+  AddResolutionNote(a.piPredicted.figures, lines);
   return lines;
 }

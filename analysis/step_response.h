@@ -20,9 +20,11 @@
 // whether to simulate at all, and whether to search for refined settings.
 struct AnalysisRequest {
   ValveCharacteristic characteristic;
-  double step = 10.0;  // %
+  double step = 10.0;       // %
+  double overshoot = 10.0;  // % the overshoot may reach: the goal of the search
   bool simulate = true;
-  bool refine = true;  // false: the rule's rows checked, no search
+  bool refine = true;    // false: the rule's rows checked, no search
+  unsigned threads = 0;  // of the search; 0: all cores (the result is the same)
 };
 
 struct StepAnalysis {
@@ -37,12 +39,18 @@ struct StepAnalysis {
   // before it.
   PlantAtRest plant;
   Prediction piPredicted, pidPredicted;
-  Refinement refined;
+  Refinement refined;     // RATE off
+  Refinement refinedPid;  // RATE on
+  std::string refusal;    // set: the step asked for cannot be checked, and why
   bool Usable() const { return figures.found || model.found; }
-  // Exit code 1: nothing usable, a diagnosis, or a step test with no model.
-  bool Trouble() const {
-    return !Usable() || figures.diagnosis != Diagnosis::kNone || model.unusable;
+  // Settings to type in: the rule's, or ones the search found.
+  bool HasSettings() const {
+    return refusal.empty() && ((model.found && model.tunable) || refined.found || refinedPid.found);
   }
+  // The one rule of the exit code: 1 for every outcome with no settings to
+  // type in (nothing usable, a diagnosis, a step test that gives no model, a
+  // step that cannot be checked, a search that found none).
+  bool Trouble() const { return !HasSettings(); }
 };
 
 // Analyses samples first..last (1-based; clipped to the recorded part).

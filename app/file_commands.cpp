@@ -1,5 +1,6 @@
 #include "app/file_commands.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -55,12 +56,11 @@ bool WouldReplaceAProjectFile(const std::string& out, const std::string& project
          (FileWriteTarget(out, target, error) && IsProjectFileName(target));
 }
 
+// One file's command; out is --export-csv's OUT (empty: beside the file),
+// name what --analyse and --info call the file.
 // The teacher's two commands, which read an assignment instead of a
 // project file.
-int RunAssignmentCommand(const PlatformOptions& options) {
-  Assignment assignment;
-  std::string error;
-  if (!ReadAssignment(options.assignmentPath, assignment, error)) return Fail(error);
+int RunAssignmentCommand(const PlatformOptions& options, const Assignment& assignment) {
   if (options.fileCommand == FileCommand::kPlantOf) {
     std::fputs(PlantText(assignment, options.student).c_str(), stdout);
     return 0;
@@ -68,6 +68,7 @@ int RunAssignmentCommand(const PlatformOptions& options) {
   const std::string out =
       options.gradeOut.empty() ? options.gradeDir + "/grades" : options.gradeOut;
   std::vector<GradeRow> rows;
+  std::string error;
   if (!GradeClass(assignment, options.gradeDir, out, rows, error)) {
     return Fail(EchoText(options.gradeDir) + ": " + error);
   }
@@ -84,20 +85,24 @@ int RunAssignmentCommand(const PlatformOptions& options) {
   return notGraded > 0 ? 1 : 0;
 }
 
-int RunCommand(const PlatformOptions& options) {
-  // English whatever the first parameter says: scripts read these labels.
-  FillEnglishTexts();
-  if (options.fileCommand == FileCommand::kPlantOf || options.fileCommand == FileCommand::kGrade) {
-    return RunAssignmentCommand(options);
+// The graded figures of a recording against the assignment's goals.
+int PrintGoals(const Assignment& assignment, const SampleBlock& samples,
+               const SystemConstants& constants) {
+  const ResponseFigures graded =
+      GradedResponse(assignment, samples, RecordedLength(samples), SecondsPerSample(constants));
+  std::printf("\n%s\n", EchoText(assignment.title).c_str());
+  if (!graded.found) {
+    std::printf("%s\n", graded.why.c_str());
+    return 1;
   }
-  Assignment assignment;
-  if (!options.assignmentPath.empty()) {
-    std::string error;
-    if (!ReadAssignment(options.assignmentPath, assignment, error)) return Fail(error);
-  }
+  for (const std::string& line : GoalLines(assignment, graded)) std::printf("%s\n", line.c_str());
+  return 0;
+}
+
+int RunOne(const PlatformOptions& options, const std::string& path, const std::string& out,
+           const std::string& name, const Assignment* assignment) {
   static ProjectRecord record;  // large; one is enough
   std::string error;
-  const std::string& path = options.commandFile;
   const std::string shown = EchoText(path);
   if (!ReadRecording(path, record, error)) return Fail(shown + ": " + error);
   const SampleBlock& samples = record.LogBuffer;
@@ -105,12 +110,12 @@ int RunCommand(const PlatformOptions& options) {
 
   switch (options.fileCommand) {
     case FileCommand::kExportCsv: {
-      const std::string out = options.commandOut.empty() ? CsvPathFor(path) : options.commandOut;
-      const std::string outShown = EchoText(out);
-      if (WouldReplaceAProjectFile(out, path)) {
+      const std::string target = out.empty() ? CsvPathFor(path) : out;
+      const std::string outShown = EchoText(target);
+      if (WouldReplaceAProjectFile(target, path)) {
         return Fail(outShown + ": will not write the CSV over a project file");
       }
-      if (!WriteBytesToFile(out, RecordingCsv(samples, constants), error)) {
+      if (!WriteBytesToFile(target, RecordingCsv(samples, constants), error)) {
         return Fail("cannot write " + outShown + ": " + error);
       }
       if (RecordedLength(samples) == 0) {
@@ -122,31 +127,19 @@ int RunCommand(const PlatformOptions& options) {
       return 0;
     }
     case FileCommand::kInfo:
-      std::fputs(
-          RecordingInfo(EchoText(BaseName(path)), samples, constants, RecordCharacteristic(record))
-              .c_str(),
-          stdout);
+      std::fputs(RecordingInfo(name, samples, constants, RecordCharacteristic(record)).c_str(),
+                 stdout);
       return 0;
     case FileCommand::kAnalyse: {
       AnalysisRequest request;
       request.characteristic = RecordCharacteristic(record);
       request.step = options.analyseStep;
+      request.overshoot = options.analyseOvershoot;
       const StepAnalysis a = AnalyseRecording(samples, constants, request);
-      std::printf("%s\n", EchoText(BaseName(path)).c_str());
+      std::printf("%s\n", name.c_str());
       for (const std::string& line : AnalysisLines(a)) std::printf("%s\n", line.c_str());
-      if (!options.assignmentPath.empty()) {
-        const ResponseFigures graded = GradedResponse(assignment, samples, RecordedLength(samples),
-                                                      SecondsPerSample(constants));
-        std::printf("\n%s\n", EchoText(assignment.title).c_str());
-        if (!graded.found) {
-          std::printf("%s\n", graded.why.c_str());
-          return 1;
-        }
-        for (const std::string& line : GoalLines(assignment, graded)) {
-          std::printf("%s\n", line.c_str());
-        }
-      }
-      return a.Trouble() ? 1 : 0;
+      const int goals = assignment != nullptr ? PrintGoals(*assignment, samples, constants) : 0;
+      return a.Trouble() ? 1 : goals;
     }
     case FileCommand::kNone:
     case FileCommand::kPlantOf:
@@ -154,6 +147,47 @@ int RunCommand(const PlatformOptions& options) {
       break;
   }
   return 0;
+}
+
+// Each file in turn (a teacher types *.KDZ), the exit code the worst of
+// theirs. --export-csv's one word after the file that names no project file
+// is OUT; with several files each CSV goes beside its file.
+int RunCommand(const PlatformOptions& options) {
+  // English whatever the first parameter says: scripts read these labels.
+  FillEnglishTexts();
+  Assignment assignment;
+  if (!options.assignmentPath.empty()) {
+    std::string error;
+    if (!ReadAssignment(options.assignmentPath, assignment, error)) return Fail(error);
+  }
+  if (options.fileCommand == FileCommand::kPlantOf || options.fileCommand == FileCommand::kGrade) {
+    return RunAssignmentCommand(options, assignment);
+  }
+  const Assignment* under = options.assignmentPath.empty() ? nullptr : &assignment;
+  std::vector<std::string> files{options.commandFile};
+  std::string out;
+  const bool exporting = options.fileCommand == FileCommand::kExportCsv;
+  for (const std::string& word : options.commandMore) {
+    if (exporting && !IsProjectFileName(word)) {
+      if (options.commandMore.size() > 1) {
+        return Fail(EchoText(word) +
+                    ": OUT goes with one file; several are each exported "
+                    "beside themselves");
+      }
+      out = word;
+    } else {
+      files.push_back(word);
+    }
+  }
+  int worst = 0;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // One file is named as before; several by the path given, which tells
+    // RUN1.KDZ of one class from another's.
+    const std::string name = EchoText(files.size() == 1 ? BaseName(files[i]) : files[i]);
+    if (i > 0 && !exporting) std::printf("\n");
+    worst = std::max(worst, RunOne(options, files[i], out, name, under));
+  }
+  return worst;
 }
 
 }  // namespace

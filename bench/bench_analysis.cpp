@@ -4,11 +4,17 @@
 // file to the last line printed. The export and the analysis without its
 // simulations should stay well under 20 ms; with the search for refined
 // settings, which simulates thousands of closed-loop responses on all cores
-// (the counter "responses"), under 1 s.
+// (the counter "responses"), under 1 s for any step.
+//
+// BM_TuningTable is a check more than a timing: on five plants and steps of
+// 3, 10 and 30 %, the search's PI settling to the setpoint against the best
+// of a dense grid over Xp and RESET with the same goal, printed as a table;
+// the counter "worst" is the largest ratio, to stay under 1.1.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +28,8 @@
 #include "config/texts.h"
 #include "datalogger/logger.h"
 #include "platform/files/write_file.h"
+#include "tests/support/dense_grid.h"
+#include "tests/support/tuning_plants.h"
 
 namespace {
 
@@ -80,6 +88,53 @@ BENCHMARK(BM_Analyse)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond);
+
+// The step test analysed and refined for a setpoint step of S % (the
+// argument is S), with RATE and without, on all cores.
+void BM_AnalyseStep(benchmark::State& state) {
+  RecordFullTape(true);
+  AnalysisRequest request;
+  request.step = static_cast<double>(state.range(0));
+  int responses = 0;
+  for (auto _ : state) {
+    const StepAnalysis a = AnalyseRecording(LogBuffer, Constants, request);
+    responses = a.refined.tried + a.refinedPid.tried;
+    benchmark::DoNotOptimize(AnalysisLines(a));
+  }
+  state.counters["responses"] = responses;
+}
+BENCHMARK(BM_AnalyseStep)
+    ->ArgName("S")
+    ->Arg(1)
+    ->Arg(3)
+    ->Arg(10)
+    ->Arg(30)
+    ->Arg(50)
+    ->Arg(-10)
+    ->Arg(-30)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_TuningTable(benchmark::State& state) {
+  double worst = 0.0;
+  for (auto _ : state) {
+    std::printf("%-24s %5s %9s %9s %9s %7s\n", "plant", "step", "search s", "grid s", "ratio",
+                "os %");
+    for (const Plant& plant : kPlants) {
+      const PlantAtRest rest = RestAfterStepTest(plant);
+      for (const double step : {3.0, 10.0, 30.0}) {
+        const Refinement r = RefineSettings(rest, step, 10.0);
+        const GridBest grid = DenseGridBest(rest, step, 10.0, 80);
+        const double settling = r.prediction.figures.settlingToSetpoint;
+        const double ratio = grid.found && r.meetsGoal ? settling / grid.settling : INFINITY;
+        worst = std::max(worst, ratio);
+        std::printf("%-24s %5.0f %9.2f %9.2f %9.3f %7.1f\n", plant.name, step, settling,
+                    grid.settling, ratio, r.prediction.figures.overshoot);
+      }
+    }
+  }
+  state.counters["worst"] = worst;
+}
+BENCHMARK(BM_TuningTable)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The command as the program runs it, standard output sent to /dev/null.
 void BM_FileCommand(benchmark::State& state) {

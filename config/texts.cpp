@@ -150,8 +150,6 @@ Text<78> TxtFigResidual;
 Text<78> TxtFigResidualDef;
 Text<78> TxtFigStepsNote;
 Text<78> TxtFigPoorFit;
-Text<78> TxtFigFullModel;
-Text<78> TxtFigUnsettled;
 Text<78> TxtFigFellAsRose;
 Text<78> TxtFigRule;
 Text<78> TxtFigRuleLag;
@@ -183,13 +181,31 @@ Text<78> TxtFigPredAtLimit;
 Text<78> TxtFigPredNone;
 Text<78> TxtFigRefined;
 Text<78> TxtFigRefined2;
-Text<78> TxtFigClicks;
-Text<78> TxtFigClicks2;
 Text<78> TxtFigNoRefined;
 Text<78> TxtFigNoRest;
 Text<78> TxtFigStepOutside;
 Text<78> TxtFigTooSparse;
 Text<78> TxtFigWouldHave;
+Text<78> TxtFigSettlingSp;
+Text<78> TxtFigSettlingSpDef;
+Text<78> TxtFigNotSettledSp;
+Text<78> TxtFigBandAtResolution;
+Text<78> TxtFigBandAtResolution2;
+Text<78> TxtFigBias;
+Text<78> TxtFigStepTooSmall;
+Text<78> TxtFigGoalMissed;
+Text<78> TxtFigRefined3;
+Text<78> TxtFigNoDerivative;
+Text<78> TxtFigHold;
+Text<78> TxtFigHold2;
+Text<78> TxtFigHoldFor;
+Text<78> TxtFigHoldNone;
+Text<78> TxtFigTauCFloor;
+Text<78> TxtFigTestAtLimit;
+Text<78> TxtFigTestDisturbed;
+Text<78> TxtFigTestTooShort;
+Text<78> TxtFigTestTooShortMore;
+Text<78> TxtFigTestFull;
 Text<30> TxtTaskTitle;
 Text<60> TxtTaskStep;
 Text<60> TxtTaskDisturbance;
@@ -445,8 +461,8 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtFigOvershootDef>("TxtFigOvershootDef", "peak past the final level, in % of change",
                             "toppen förbi slutnivån, i % av ändringen"),
     Key<TxtFigSettling>("TxtFigSettling", "Settling time", "Insvängningstid"),
-    Key<TxtFigSettlingDef>("TxtFigSettlingDef", "until within 2 % of the change for good",
-                           "tills nivån stannar inom 2 % av ändringen"),
+    Key<TxtFigSettlingDef>("TxtFigSettlingDef", "to the final level, 2 % of the change",
+                           "mot slutnivån, 2 % av ändringen"),
     Key<TxtFigNotSettled>("TxtFigNotSettled", "not settled", "ej insvängd"),
     Key<TxtFigOffset>("TxtFigOffset", "Remaining offset", "Kvarstående fel"),
     Key<TxtFigOffsetDef>("TxtFigOffsetDef", "setpoint minus final level",
@@ -485,18 +501,13 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtFigPoorFit>("TxtFigPoorFit",
                        "  The fit is poor: take the model and settings as a rough guide.",
                        "  Anpassningen är dålig: se modell och inställningar som en grov ledning."),
-    Key<TxtFigFullModel>("TxtFigFullModel",
-                         "  The tank ran full (level 100 %): the model holds only below that.",
-                         "  Tanken blev full (nivå 100 %): modellen gäller bara under den."),
-    Key<TxtFigUnsettled>(
-        "TxtFigUnsettled", "  The gauge had not settled: gain and time constant are extrapolated.",
-        "  Givaren hade inte svängt in: förstärkning och tidskonstant är gissade."),
-    Key<TxtFigFellAsRose>("TxtFigFellAsRose",
-                          "  The gauge fell as OUT rose: no settings for this controller.",
-                          "  Givaren sjönk när OUT steg: inga inställningar för denna regulator."),
+    Key<TxtFigFellAsRose>(
+        "TxtFigFellAsRose",
+        "No settings: the gauge fell as OUT rose; this controller acts the other way.",
+        "Inga inställningar: givaren sjönk när OUT steg; regulatorn verkar omvänt."),
     Key<TxtFigRule>("TxtFigRule",
-                    "Settings by the SIMC rule (Skogestad), tau_c = dead time, with the",
-                    "Inställningar enligt SIMC-regeln (Skogestad), tau_c = dödtiden, med"),
+                    "Settings by the SIMC rule (Skogestad), tau_c = %.0f st, with the",
+                    "Inställningar enligt SIMC-regeln (Skogestad), tau_c = %.0f st, med"),
     Key<TxtFigRuleLag>("TxtFigRuleLag", "controller's output lag of %.0f st counted in:",
                        "regulatorns utgångsfilter på %.0f st medräknat:"),
     Key<TxtFigOff>("TxtFigOff", "(off)", "(av)"),
@@ -555,11 +566,12 @@ constexpr CatalogueKey kCatalogue[] = {
                                  "simulated with the program's own model and controller:",
                                  "simulerad med programmets egen modell och regulator:"),
     Key<TxtFigPredicted>("TxtFigPredicted",
-                         "predicted: rise %.2f s, overshoot %.1f %%, settling %.1f s",
-                         "förutsagt: stigtid %.2f s, översläng %.1f %%, insvängning %.1f s"),
-    Key<TxtFigPredictedUnsettled>("TxtFigPredictedUnsettled",
-                                  "predicted: rise %.2f s, overshoot %.1f %%, not settled",
-                                  "förutsagt: stigtid %.2f s, översläng %.1f %%, ej insvängd"),
+                         "rise %.2f s  overshoot %.1f %%  SP settling %.1f s  offset %.2f %%",
+                         "stig %.2f s  översläng %.1f %%  insv. BV %.1f s  fel %.2f %%"),
+    Key<TxtFigPredictedUnsettled>(
+        "TxtFigPredictedUnsettled",
+        "rise %.2f s  overshoot %.1f %%  does not settle on SP  offset %.2f %%",
+        "stig %.2f s  översläng %.1f %%  svänger ej in på BV  fel %.2f %%"),
     Key<TxtFigPredOscillates>("TxtFigPredOscillates", "predicted: the level keeps oscillating",
                               "förutsagt: nivån självsvänger"),
     Key<TxtFigPredAway>("TxtFigPredAway", "predicted: the level moves away from the setpoint",
@@ -569,19 +581,14 @@ constexpr CatalogueKey kCatalogue[] = {
     Key<TxtFigPredNone>("TxtFigPredNone", "predicted: the level hardly follows",
                         "förutsagt: nivån följer knappt"),
     Key<TxtFigRefined>("TxtFigRefined",
-                       "Refined on the simulated plant, %.0f responses tried: the shortest",
-                       "Förfinat på den simulerade processen, %.0f svar prövade: kortast"),
-    Key<TxtFigRefined2>("TxtFigRefined2", "settling with the overshoot near %.0f %%:",
-                        "insvängning med överslängen nära %.0f %%:"),
-    Key<TxtFigClicks>("TxtFigClicks",
-                      "  Reached from Xp 100, RESET 200, RATE 0 by %.0f, %.0f and %.0f clicks",
-                      "  Nås från Xp 100, RESET 200, RATE 0 med %.0f, %.0f och %.0f klick"),
-    Key<TxtFigClicks2>("TxtFigClicks2",
-                       "  (negative: the right button); the readouts show whole numbers.",
-                       "  (negativt: höger knapp); visarna visar heltal."),
+                       "Refined on the simulated plant, %.0f responses tried over the",
+                       "Förfinat på den simulerade processen, %.0f svar prövade över"),
+    Key<TxtFigRefined2>("TxtFigRefined2",
+                        "faceplate's whole range: the shortest settling to the setpoint with the",
+                        "frontpanelens hela område: kortast insvängning mot börvärdet med"),
     Key<TxtFigNoRefined>("TxtFigNoRefined",
-                         "  No settings found that settle with little overshoot on this plant.",
-                         "  Inga inställningar hittades som svänger in med liten översläng."),
+                         "  No settings found that settle on the setpoint on this plant.",
+                         "  Inga inställningar hittades som svänger in på börvärdet här."),
     Key<TxtFigNoRest>("TxtFigNoRest",
                       "No prediction: the recording does not show the plant at rest with inflow.",
                       "Ingen förutsägelse: inspelningen visar inte processen i vila med inflöde."),
@@ -593,6 +600,59 @@ constexpr CatalogueKey kCatalogue[] = {
                          "Ingen förutsägelse: samplen ligger för glest för att simulera ett band."),
     Key<TxtFigWouldHave>("TxtFigWouldHave", "With refined settings this step would have gone:",
                          "Med förfinade inställningar skulle steget ha gått:"),
+    Key<TxtFigSettlingSp>("TxtFigSettlingSp", "Settling to SP", "Insvängning BV"),
+    Key<TxtFigSettlingSpDef>("TxtFigSettlingSpDef", "to the setpoint, within %.2f %% of it",
+                             "mot börvärdet, inom %.2f %% av det"),
+    Key<TxtFigNotSettledSp>("TxtFigNotSettledSp", "does not settle", "svänger ej in"),
+    Key<TxtFigBandAtResolution>(
+        "TxtFigBandAtResolution",
+        "  The band, %.2f %%, is half a count, the tape's resolution: there",
+        "  Bandet, %.2f %%, är en halv enhet, bandets upplösning: där hoppar"),
+    Key<TxtFigBandAtResolution2>("TxtFigBandAtResolution2",
+                                 "  the settling time jumps with small changes of the step.",
+                                 "  insvängningstiden med små ändringar av steget."),
+    Key<TxtFigBias>("TxtFigBias", "BIAS %.1f (OUT at rest)", "BIAS %.1f (OUT i vila)"),
+    Key<TxtFigStepTooSmall>(
+        "TxtFigStepTooSmall",
+        "No prediction: a %.2f %% step is below the tape's resolution; %.0f %% works.",
+        "Ingen förutsägelse: steget %.2f %% är under upplösningen; %.0f %% går."),
+    Key<TxtFigGoalMissed>("TxtFigGoalMissed",
+                          "  No setting meets the goal; the nearest found, overshoot %.1f %%:",
+                          "  Ingen inställning når målet; den närmaste, översläng %.1f %%:"),
+    Key<TxtFigRefined3>("TxtFigRefined3",
+                        "overshoot at most %.0f %%:", "överslängen högst %.0f %%:"),
+    Key<TxtFigNoDerivative>("TxtFigNoDerivative",
+                            "  PID: RATE does not settle it sooner here; PI is the advice.",
+                            "  PID: RATE svänger inte in den fortare här; PI är rådet."),
+    Key<TxtFigHold>("TxtFigHold",
+                    "  Hold each button from Xp 100, RESET 200, RATE 0 (a step each %.2f s):",
+                    "  Håll varje knapp från Xp 100, RESET 200, RATE 0 (ett steg var %.2f s):"),
+    Key<TxtFigHold2>("TxtFigHold2", "  (+ left button, - right; the readouts show whole numbers)",
+                     "  (+ vänster knapp, - höger; visarna visar heltal)"),
+    Key<TxtFigHoldFor>("TxtFigHoldFor", "%.1f s (%.0f)", "%.1f s (%.0f)"),
+    Key<TxtFigHoldNone>("TxtFigHoldNone", "as it is", "som den är"),
+    Key<TxtFigTauCFloor>(
+        "TxtFigTauCFloor",
+        "  Dead time %.0f st is shorter: tau_c is the controller's lag or a sample.",
+        "  Dödtiden %.0f st är kortare: tau_c är regulatorns filter eller ett prov."),
+    Key<TxtFigTestAtLimit>("TxtFigTestAtLimit",
+                           "No usable model: OUT is at its limit of %.0f %% in the step test.",
+                           "Ingen användbar modell: OUT står vid sin gräns %.0f %% i stegsvaret."),
+    Key<TxtFigTestDisturbed>(
+        "TxtFigTestDisturbed",
+        "No usable model: the outlet valve moved at %.1f s, during the test.",
+        "Ingen användbar modell: utloppsventilen ändrades vid %.1f s, under provet."),
+    Key<TxtFigTestTooShort>(
+        "TxtFigTestTooShort",
+        "The recording ends too soon after the step: %.1f s, the fit needs %.0f s.",
+        "Inspelningen slutar för tidigt efter steget: %.1f s, det behövs %.0f s."),
+    Key<TxtFigTestTooShortMore>(
+        "TxtFigTestTooShortMore",
+        "The recording ends too soon after the step: %.1f s, the fit needs > %.0f s.",
+        "Inspelningen slutar för tidigt efter steget: %.1f s, det behövs > %.0f s."),
+    Key<TxtFigTestFull>("TxtFigTestFull",
+                        "No usable model: the tank ran full (level 100 %) during the test.",
+                        "Ingen användbar modell: tanken blev full (nivå 100 %) under provet."),
     // Assignments
     Key<TxtTaskTitle>("TxtTaskTitle", "ASSIGNMENT", "UPPGIFT"),
     Key<TxtTaskStep>("TxtTaskStep", "Task: a setpoint step of %.0f %% in AUTO",

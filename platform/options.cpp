@@ -66,8 +66,9 @@ struct Reading {
   bool help = false, version = false, scriptGiven = false;
   const char* screenOption = nullptr;  // the last option that needs the screen
   const char* fileCommand = nullptr;
-  bool stepGiven = false;  // --step, which only --analyse takes
-  bool outGiven = false;   // --out, which only --grade takes
+  bool stepGiven = false;       // --step, which only --analyse takes
+  bool overshootGiven = false;  // and --overshoot
+  bool outGiven = false;        // --out, which only --grade takes
 };
 
 // What an option may stand with: the options of a run on the screen, the
@@ -83,9 +84,22 @@ struct OptionEntry {
   OptionAction apply;
 };
 
+// The file, then every word up to the next option.
 bool ReadFileCommand(Reading& r, FileCommand command, std::string_view value) {
   r.options.fileCommand = command;
   r.options.commandFile = std::string(value);
+  while (r.i + 1 < r.argc && r.argv[r.i + 1][0] != '\0' && !IsOption(r.argv[r.i + 1]))
+    r.options.commandMore.emplace_back(r.argv[++r.i]);
+  return true;
+}
+
+// A number from low to high (each allowed), and nothing else.
+bool ParseNumber(std::string_view text, double low, double high, double& value) {
+  const char* end = text.data() + text.size();
+  double read = 0.0;
+  auto [ptr, ec] = std::from_chars(text.data(), end, read);
+  if (ec != std::errc() || ptr != end || !(read >= low && read <= high)) return false;
+  value = read;
   return true;
 }
 
@@ -131,11 +145,9 @@ constexpr OptionEntry kOptions[] = {
            "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"" + EchoText(v) + "\"";
        return false;
      }},
-    // --export-csv FILE [OUT]: OUT is the next word unless it is an option.
+    // --export-csv FILE [OUT | FILE...]
     {"--export-csv", true, OptionKind::kFileCommand,
      [](Reading& r, std::string_view v, std::string&) {
-       if (r.i + 1 < r.argc && r.argv[r.i + 1][0] != '\0' && !IsOption(r.argv[r.i + 1]))
-         r.options.commandOut = r.argv[++r.i];
        return ReadFileCommand(r, FileCommand::kExportCsv, v);
      }},
     {"--info", true, OptionKind::kFileCommand,
@@ -158,6 +170,13 @@ constexpr OptionEntry kOptions[] = {
        }
        error = "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"" +
                EchoText(v) + "\"";
+       return false;
+     }},
+    // --analyse FILE --overshoot P: the most overshoot the settings may give.
+    {"--overshoot", true, OptionKind::kAny,
+     [](Reading& r, std::string_view v, std::string& error) {
+       if (ParseNumber(v, 0.0, 50.0, r.options.analyseOvershoot)) return r.overshootGiven = true;
+       error = "--overshoot needs an overshoot of 0 to 50 %, not \"" + EchoText(v) + "\"";
        return false;
      }},
     // --assignment FILE: a run, --analyse or --plant-of under it.
@@ -249,9 +268,12 @@ OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOp
   }
   if (r.help) return OptionsOutcome::kHelp;
   if (r.version) return OptionsOutcome::kVersion;
-  if (r.stepGiven && options.fileCommand != FileCommand::kAnalyse) {
-    error = "--step is for --analyse only";
-    return OptionsOutcome::kBad;
+  for (const auto& [given, name] :
+       {std::pair{r.stepGiven, "--step"}, std::pair{r.overshootGiven, "--overshoot"}}) {
+    if (given && options.fileCommand != FileCommand::kAnalyse) {
+      error = std::string(name) + " is for --analyse only";
+      return OptionsOutcome::kBad;
+    }
   }
   if (r.outGiven && options.fileCommand != FileCommand::kGrade) {
     error = "--out is for --grade only";

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The commands that read a project file and end without opening the screen.
 enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse, kPlantOf, kGrade };
@@ -22,9 +23,13 @@ constexpr double kDefaultPassRate = 100.0 / 3.0;
 struct PlatformOptions {
   FileCommand fileCommand = FileCommand::kNone;
   std::string commandFile;  // the project file of the command
-  std::string commandOut;   // --export-csv's OUT; empty: next to the file
+  // The words after it up to the next option: more files, or --export-csv's
+  // OUT; the command tells them apart.
+  std::vector<std::string> commandMore;
   // --analyse --step S: the setpoint step, in %, the settings are checked on
   double analyseStep = 10.0;
+  // --analyse --overshoot P: the most overshoot, in %, the settings may give
+  double analyseOvershoot = 10.0;
   // --assignment FILE: the run, --analyse or --plant-of under an assignment
   std::string assignmentPath;
   std::string student;   // --plant-of NAME

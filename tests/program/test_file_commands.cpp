@@ -84,8 +84,10 @@ TEST_F(FileCommands, ExportInfoAndAnalyseOfAStepResponse) {
   EXPECT_EQ(r.out, RecordingInfo("RUN1.KDZ", record.LogBuffer, constants, linear));
   EXPECT_NE(r.out.find("Recorded:                 600 of 3000 samples\n"), std::string::npos);
 
+  // Figures, but no inflow recorded, so no plant to find settings on: no
+  // settings to type in, 1.
   r = RunKorvidaz(dir, {"--analyse", "CLASS/RUN1.KDZ"}, "", false);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;
   std::string expected = "RUN1.KDZ\n";
   for (const std::string& line : AnalysisLines(AnalyseRecording(record.LogBuffer, constants)))
     expected += line + "\n";
@@ -140,10 +142,8 @@ TEST_F(FileCommands, NotAProjectFileOrNoWayToWriteExitsTwoAndWritesNothing) {
       {{"--analyse", "EMPTY.KDZ"}, "korvidaz: EMPTY.KDZ: not a project file: 0 bytes, not 48045"},
       {{"--export-csv", "GOOD.KDZ", "nowhere/out.csv"}, "korvidaz: cannot write nowhere/out.csv: "},
       {{"--export-csv", "GOOD.KDZ", "taken.csv"}, "korvidaz: cannot write taken.csv: "},
-      {{"--export-csv", "GOOD.KDZ", "GOOD.KDZ"},
-       "korvidaz: GOOD.KDZ: will not write the CSV over a project file"},
-      {{"--export-csv", "GOOD.KDZ", "OTHER.kdz"},
-       "korvidaz: OTHER.kdz: will not write the CSV over a project file"},
+      {{"--export-csv", "GOOD.KDZ", "out.csv", "GOOD.KDZ"},
+       "korvidaz: out.csv: OUT goes with one file; several are each exported beside themselves"},
       {{"--export-csv", "GOOD.KDZ", "link.csv"},
        "korvidaz: link.csv: will not write the CSV over a project file"},
       {{"--export-csv", "GOOD.KDZ", "hard.csv"},
@@ -163,6 +163,42 @@ TEST_F(FileCommands, NotAProjectFileOrNoWayToWriteExitsTwoAndWritesNothing) {
   EXPECT_EQ(ReadFile(dir + "/LONG.csv"), "an earlier export\n");
 }
 
+// Several files (a teacher's *.KDZ): each in turn, headed by the path
+// given, the exit code the worst of theirs; --export-csv writes each CSV
+// beside its file.
+TEST_F(FileCommands, SeveralFilesEachInTurnWithTheWorstExitCode) {
+  const std::string dir = MakeTempDir("several");
+  fs::create_directory(dir + "/A");
+  fs::create_directory(dir + "/B");
+  const std::string good = EncodeProjectRecord(StepRecording());
+  WriteBytes(dir + "/A/RUN1.KDZ", good);
+  WriteBytes(dir + "/B/RUN1.KDZ", good);
+  WriteBytes(dir + "/SHORT.KDZ", good.substr(0, 100));
+
+  RunResult r = RunKorvidaz(dir, {"--info", "A/RUN1.KDZ", "B/RUN1.KDZ"}, "", false);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const SystemConstants constants = RecordConstants(StepRecording());
+  const ValveCharacteristic linear;
+  EXPECT_EQ(r.out, RecordingInfo("A/RUN1.KDZ", StepRecording().LogBuffer, constants, linear) +
+                       "\n" +
+                       RecordingInfo("B/RUN1.KDZ", StepRecording().LogBuffer, constants, linear));
+
+  // Figures but no settings (1) for both; a file that is none (2) between.
+  r = RunKorvidaz(dir, {"--analyse", "A/RUN1.KDZ", "SHORT.KDZ", "B/RUN1.KDZ", "--step", "5"}, "",
+                  false);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.out.rfind("A/RUN1.KDZ\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\n\nB/RUN1.KDZ\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "korvidaz: SHORT.KDZ: not a project file: 100 bytes, not 48045 bytes\n");
+  r = RunKorvidaz(dir, {"--analyse", "A/RUN1.KDZ", "B/RUN1.KDZ"}, "", false);
+  EXPECT_EQ(r.exitCode, 1);
+
+  r = RunKorvidaz(dir, {"--export-csv", "A/RUN1.KDZ", "B/RUN1.KDZ"}, "", false);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "A/RUN1.csv\nB/RUN1.csv\n");
+  EXPECT_EQ(ReadFile(dir + "/B/RUN1.csv"), RecordingCsv(StepRecording().LogBuffer, constants));
+}
+
 // A path reaches the terminal as any other echoed input: control characters
 // escaped and at most 40 characters, on standard output and on standard
 // error alike.
@@ -180,7 +216,7 @@ TEST_F(FileCommands, PathsAreEchoedEscapedAndCutOnBothStreams) {
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
   EXPECT_NE(r.out.find(shown), std::string::npos) << r.out;
   r = RunKorvidaz(dir, {"--analyse", name}, "", false);
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.exitCode, 1) << r.err;  // figures, no settings
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), shown);
   r = RunKorvidaz(dir, {"--export-csv", name, hostile + ".csv"}, "", false);
   EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -19,58 +19,17 @@
 #include "archive/project_file.h"
 #include "platform/files/write_file.h"
 #include "simulation/plant.h"
+#include "tests/support/dense_grid.h"
 #include "tests/support/harness.h"
 #include "tests/support/simulation_support.h"
+#include "tests/support/tuning_plants.h"
 
 namespace {
-
-void RunPasses(int passes) {
-  for (int i = 0; i < passes && !TapeAtEnd; ++i) CountPass();
-}
-
-// The program at rest in manual at OUT u, recording.
-void StartManualAt(double u) {
-  Simulation.Running = true;
-  Controller.AutoMode = false;
-  Controller.ManualOutput = Simulation.ControllerOutput = u;
-  Simulation.ValvePosition = ValveTarget(u);
-  Simulation.TankLevel = Simulation.GaugeOutput =
-      RestingLevel(InflowFor(Simulation.InletValveOpening, Simulation.ValvePosition),
-                   Simulation.OutletValveOpening);
-  RecordingOn = true;
-}
-
-struct Plant {
-  const char* name;
-  double volume, valveLag, gaugeLag, controllerLag;
-  ValveCurve curve;
-  double outFrom, outTo;  // the step test
-};
-
-const Plant kPlants[] = {
-    {"default", 15, 25, 25, 25, ValveCurve::kLinear, 18, 23},
-    {"tank 5, lags 40 60 10", 5, 40, 60, 10, ValveCurve::kLinear, 18, 23},
-    {"equal-percentage", 15, 25, 25, 25, ValveCurve::kEqualPercent, 55, 60},
-    {"quick-opening", 15, 25, 25, 25, ValveCurve::kQuickOpening, 8, 11},
-};
-
-void SetUpPlant(const Plant& p) {
-  Constants.TankVolume = p.volume;
-  Constants.ValveTimeConstant = p.valveLag;
-  Constants.GaugeTimeConstant = p.gaugeLag;
-  Constants.ControllerTimeConstant = p.controllerLag;
-  SelectValveCharacteristic(p.curve);
-}
 
 // A step test of OUT recorded by the program's own loop to the tape's end,
 // saved as a project file.
 std::string RecordStepTest(const Plant& p, const std::string& dir) {
-  FreshStart();
-  SetUpPlant(p);
-  StartManualAt(p.outFrom);
-  RunPasses(200);
-  Controller.ManualOutput = p.outTo;
-  RunPasses(2 * kTapeLength);
+  RecordStepTestOn(p);
   ProjectRecord record;
   RecordFromState(record);
   const std::string path = dir + "/TEST.KDZ";
@@ -80,29 +39,51 @@ std::string RecordStepTest(const Plant& p, const std::string& dir) {
 }
 
 struct Printed {
-  double xp = 0, reset = 0, rate = 0;
-  double rise = 0, overshoot = 0, settling = 0;
+  double xp = 0, reset = 0, rate = 0, bias = 0;
+  double rise = 0, overshoot = 0, settling = 0, offset = 0;
   int clicks[3] = {0, 0, 0};  // Xp, RESET, RATE; negative: the right button
   bool found = false;
 };
 
-// The refined row and its predicted figures as --analyse prints them.
-Printed ReadRefined(const std::string& out) {
+// The steps a hold line gives a button: "Xp + 2.4 s (81)", "RATE -".
+int HeldSteps(const std::string& line, const std::string& name) {
+  const std::size_t at = line.find(" " + name + " ");
+  if (at == std::string::npos) return 0;
+  const char sign = line[at + name.size() + 2];
+  const std::size_t open = line.find('(', at), close = line.find(')', at);
+  const std::size_t next = line.find("   ", at + 1);
+  if (open == std::string::npos || (next != std::string::npos && open > next)) return 0;
+  const int n = std::atoi(line.substr(open + 1, close - open - 1).c_str());
+  return sign == '-' ? -n : n;
+}
+
+// The refined row (PI or PID), its predicted figures and its hold line as
+// --analyse prints them.
+Printed ReadRefined(const std::string& out, const std::string& name = "PI") {
   Printed p;
-  const std::size_t at = out.find("\n  New  Xp ");
+  const std::size_t refined = out.find("\nRefined on ");
+  if (refined == std::string::npos) return p;
+  const std::string label = "\n  " + name + std::string(5 - name.size(), ' ');
+  const std::size_t at = out.find(label + "Xp ", refined);
   if (at == std::string::npos) return p;
-  const std::string row = out.substr(at + 1);
+  const std::string row = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
   p.found =
-      std::sscanf(row.c_str(), "  New  Xp %lf RESET %lf RATE %lf", &p.xp, &p.reset, &p.rate) >= 2;
-  const std::size_t predicted = row.find("predicted: ");
-  p.found = p.found && predicted != std::string::npos &&
-            std::sscanf(row.c_str() + predicted,
-                        "predicted: rise %lf s, overshoot %lf %%, settling %lf s", &p.rise,
-                        &p.overshoot, &p.settling) == 3;
-  const std::size_t by = row.find(", RATE 0 by ");
-  p.found = p.found && by != std::string::npos &&
-            std::sscanf(row.c_str() + by, ", RATE 0 by %d, %d and %d clicks", &p.clicks[0],
-                        &p.clicks[1], &p.clicks[2]) == 3;
+      std::sscanf(row.c_str() + 7, "Xp %lf RESET %lf RATE %lf", &p.xp, &p.reset, &p.rate) == 3;
+  const std::size_t bias = row.find("BIAS ");
+  p.found = p.found && bias != std::string::npos &&
+            std::sscanf(row.c_str() + bias, "BIAS %lf", &p.bias) == 1;
+  const std::size_t next = at + 1 + row.size() + 1;
+  p.found = p.found && std::sscanf(out.c_str() + next,
+                                   "       rise %lf s  overshoot %lf %%  SP settling %lf s  "
+                                   "offset %lf %%",
+                                   &p.rise, &p.overshoot, &p.settling, &p.offset) == 4;
+  const std::size_t hold = out.find(label + "Xp ", next);
+  p.found = p.found && hold != std::string::npos;
+  if (p.found) {
+    const std::string line = out.substr(hold, out.find('\n', hold + 1) - hold);
+    const char* names[3] = {"Xp", "RESET", "RATE"};
+    for (int b = 0; b < 3; ++b) p.clicks[b] = HeldSteps(line, names[b]);
+  }
   return p;
 }
 
@@ -149,7 +130,7 @@ std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed
   set("ValvePosition", ValveTarget(rest.out, rest.characteristic));
   set("ControllerOutput", rest.out);
   set("ManualOutput", rest.out);
-  set("ControllerBias", rest.out);
+  set("ControllerBias", s.bias);
   set("IntegralSum", 0);
   set("PreviousError", 0);
   set("DerivativeSum", 0);
@@ -167,7 +148,12 @@ std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed
   return script;
 }
 
+}  // namespace
+
+// gtest finds it beside Plant.
 void PrintTo(const Plant& plant, std::ostream* out) { *out << plant.name; }
+
+namespace {
 
 class Tuning : public ::testing::TestWithParam<Plant> {};
 
@@ -183,7 +169,7 @@ TEST_P(Tuning, RefinedSettingsTypedInGiveThePredictedResponse) {
       FindPlantAtRest(record.LogBuffer, constants, RecordCharacteristic(record), 2950, 2999);
   ASSERT_TRUE(rest.found) << rest.why;
 
-  for (const double step : {3.0, 10.0, 20.0}) {
+  for (const double step : {3.0, 10.0, 30.0}) {
     SCOPED_TRACE(testing::Message() << plant.name << ", step " << step);
     const RunResult r =
         RunKorvidaz(dir, {"--analyse", "TEST.KDZ", "--step", Real(step)}, "", false);
@@ -211,16 +197,15 @@ TEST_P(Tuning, RefinedSettingsTypedInGiveThePredictedResponse) {
     const StepFigures f =
         FindStepFigures(taped.LogBuffer, 1, RecordedLength(taped.LogBuffer), 0.06);
     ASSERT_TRUE(f.found) << f.why << "\n" << r.out;
-    ASSERT_TRUE(f.settled) << r.out;
+    ASSERT_TRUE(f.settledToSetpoint) << r.out;
     // The recording's resolution: a count (1/3 %) of the level in % of the
-    // step; three samples of time (the step falls between two), or 1 % of a
-    // slow approach to the band; and the printed rounding.
+    // step; a sample of time, and the printed rounding.
     const double count = 100.0 / 3.0 / step;
     EXPECT_NEAR(f.overshoot, printed.overshoot, count + 0.05) << r.out;
-    EXPECT_NEAR(f.settlingTime, printed.settling, 3 * 0.06 + 0.01 * printed.settling + 0.05)
-        << r.out;
-    EXPECT_NEAR(f.riseTime, printed.rise, 3 * 0.06 + 0.005) << r.out;
-    EXPECT_NEAR(printed.overshoot, 10.0, 2.0 + count) << r.out;
+    EXPECT_NEAR(f.settlingToSetpoint, printed.settling, 0.06 + 0.05) << r.out;
+    EXPECT_NEAR(f.riseTime, printed.rise, 0.06 + 0.005) << r.out;
+    EXPECT_NEAR(f.offset, printed.offset, 0.005 + 1 / 3.0) << r.out;
+    EXPECT_LE(printed.overshoot, 10.0) << r.out;
   }
 }
 
@@ -232,7 +217,7 @@ std::string PlantName(const testing::TestParamInfo<Plant>& plant) {
   return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(FourPlants, Tuning, ::testing::ValuesIn(kPlants), PlantName);
+INSTANTIATE_TEST_SUITE_P(FivePlants, Tuning, ::testing::ValuesIn(kPlants), PlantName);
 
 }  // namespace
 
@@ -366,7 +351,9 @@ TEST(TuningGuards, TroubleIsNamedInsteadOfFigures) {
 // A closed-loop recording: the refined settings for its last setpoint step,
 // from the rest before it, typed into the running loop, give what the
 // analysis says they would have given, and better than what was recorded.
-// The search gives the same on one thread as on all.
+// A step test of the same plant that ends where the closed loop stood gives
+// the same settings for the same step; the search gives the same text on
+// one thread as on all.
 TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
   FreshStart();
   RecordClosedLoopStep(18.0, 100.0, 5.0, 0.0, 10.0);
@@ -374,24 +361,175 @@ TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
   const StepAnalysis a = AnalyseRecording(LogBuffer, Constants, request);
   ASSERT_TRUE(a.figures.found) << a.figures.why;
   ASSERT_TRUE(a.refined.found) << a.refined.why;
+  EXPECT_FALSE(a.Trouble());
   const StepFigures& predicted = a.refined.prediction.figures;
-  ASSERT_TRUE(predicted.settled);
-  EXPECT_LT(predicted.settlingTime, a.figures.settlingTime);
-  EXPECT_NEAR(predicted.overshoot, 10.0, 2.0 + 100.0 / 3.0 / 10.0);
+  ASSERT_TRUE(predicted.settledToSetpoint);
+  EXPECT_TRUE(!a.figures.settledToSetpoint ||
+              predicted.settlingToSetpoint < a.figures.settlingToSetpoint);
+  EXPECT_LE(predicted.overshoot, 10.05);
+  EXPECT_EQ(a.refined.prediction.bias, 18.0);
 
   const FaceplateSettings& s = a.refined.prediction.settings;
   FreshStart();
   RecordClosedLoopStep(18.0, s.xp, s.reset, s.rate, 10.0);
   const StepFigures typed = FindStepFigures(LogBuffer, 1, RecordedLength(LogBuffer), 0.06);
-  ASSERT_TRUE(typed.settled);
+  ASSERT_TRUE(typed.settledToSetpoint);
   EXPECT_NEAR(typed.overshoot, predicted.overshoot, 100.0 / 3.0 / 10.0);
-  EXPECT_NEAR(typed.settlingTime, predicted.settlingTime, 3 * 0.06 + 0.01 * predicted.settlingTime);
+  EXPECT_NEAR(typed.settlingToSetpoint, predicted.settlingToSetpoint, 0.06);
 
-  const Refinement one = RefineSettings(a.plant, s, 10.0, 10.0, 1);
-  const Refinement all = RefineSettings(a.plant, s, 10.0, 10.0, 0);
-  EXPECT_EQ(one.tried, all.tried);
-  EXPECT_EQ(one.prediction.settings.xp, all.prediction.settings.xp);
-  EXPECT_EQ(one.prediction.settings.reset, all.prediction.settings.reset);
-  EXPECT_EQ(one.prediction.settings.rate, all.prediction.settings.rate);
-  EXPECT_EQ(one.prediction.figures.settlingTime, all.prediction.figures.settlingTime);
+  FreshStart();
+  StartManualAt(13.0);
+  RunPasses(200);
+  Controller.ManualOutput = 18.0;
+  RunPasses(2 * kTapeLength);
+  const StepAnalysis test = AnalyseRecording(LogBuffer, Constants, request);
+  ASSERT_TRUE(test.refined.found) << test.refined.why;
+  for (const auto& [fromTest, fromLoop] :
+       {std::pair{&test.refined, &a.refined}, std::pair{&test.refinedPid, &a.refinedPid}}) {
+    const FaceplateSettings &t = fromTest->prediction.settings, &l = fromLoop->prediction.settings;
+    EXPECT_NEAR(t.xp, l.xp, 0.005);
+    EXPECT_NEAR(t.reset, l.reset, 0.005);
+    EXPECT_NEAR(t.rate, l.rate, 0.005);
+    EXPECT_EQ(fromTest->prediction.bias, fromLoop->prediction.bias);
+  }
+
+  request.threads = 1;
+  const StepAnalysis one = AnalyseRecording(LogBuffer, Constants, request);
+  EXPECT_EQ(AnalysisLines(one), AnalysisLines(test));
+}
+
+// The search over the whole range against a dense grid of PI settings that
+// shares none of its code: as short a settling to the setpoint, to 10 %,
+// with the overshoot at most the target (the whole table: make bench).
+TEST(TuningSearch, SettlesAsSoonAsADenseGridFinds) {
+  struct Case {
+    int plant;
+    double step, target;
+  };
+  for (const Case c :
+       {Case{0, 10.0, 10.0}, Case{1, 3.0, 10.0}, Case{3, 10.0, 0.0}, Case{4, 30.0, 10.0}}) {
+    const Plant& plant = kPlants[c.plant];
+    SCOPED_TRACE(testing::Message()
+                 << plant.name << ", step " << c.step << ", target " << c.target);
+    const PlantAtRest rest = RestAfterStepTest(plant);
+    ASSERT_TRUE(rest.found) << rest.why;
+    const Refinement r = RefineSettings(rest, c.step, c.target);
+    const GridBest grid = DenseGridBest(rest, c.step, c.target, 50);
+    ASSERT_TRUE(grid.found);
+    ASSERT_TRUE(r.found && r.meetsGoal) << r.why;
+    const StepFigures& f = r.prediction.figures;
+    EXPECT_LE(std::round(f.overshoot * 10.0) / 10.0, c.target);
+    EXPECT_LE(f.settlingToSetpoint, 1.1 * grid.settling)
+        << "grid: Xp " << grid.settings.xp << " RESET " << grid.settings.reset;
+  }
+}
+
+namespace {
+
+// A step test of the plant as it stands from OUT 18 % to `to` after
+// `before` samples, recorded for `after` samples (to the tape's end when
+// more); the default plant unless the constants were changed.
+void RecordStepTestOf(
+    double to, int before, int after, const std::function<void()>& atStep = [] {}) {
+  StartManualAt(18.0);
+  RunPasses(2 * before);
+  Controller.ManualOutput = to;
+  atStep();
+  RunPasses(2 * after);
+  RecordingOn = false;
+}
+
+}  // namespace
+
+// What the advice refuses, and why, with the exit code; and the step tests
+// whose settings it gives only with what the rule needs.
+TEST(TuningRefusals, EachNamesItsReasonWithItsExitCode) {
+  struct Case {
+    const char* name;
+    std::function<void()> record;
+    std::vector<std::string> args;
+    int exit;
+    const char* line;  // the start of the line that says it
+    bool settings;     // settings to type in are printed
+  };
+  const Case cases[] = {
+      {"200 samples after the step",
+       [] { RecordStepTestOf(23.0, 100, 200); },
+       {},
+       1,
+       "The recording ends too soon after the step: 11.9 s, the fit needs > 4",
+       false},
+      {"47 samples before the tape's end",
+       [] { RecordStepTestOf(23.0, 2952, 100); },
+       {},
+       1,
+       "The recording ends too soon after the step: 2.7 s, the fit needs > 1",
+       false},
+      {"the outlet valve moved during the test",
+       [] { RecordStepTestOf(23.0, 100, 3000, [] { Simulation.OutletValveOpening = 60.0; }); },
+       {},
+       1,
+       "No usable model: the outlet valve moved at 6.0",
+       false},
+      {"OUT stepped to 100 %",
+       [] { RecordStepTestOf(100.0, 100, 3000); },
+       {},
+       1,
+       "No usable model: OUT is at its limit of 100 % in the step test.",
+       false},
+      {"OUT stepped to 0 %",
+       [] { RecordStepTestOf(0.0, 100, 3000); },
+       {},
+       1,
+       "No usable model: OUT is at its limit of 0 % in the step test.",
+       false},
+      {"the tank ran full",
+       [] { RecordStepTestOf(60.0, 100, 3000); },
+       {},
+       1,
+       "No usable model: the tank ran full (level 100 %) during the test.",
+       false},
+      {"a step below the tape's resolution",
+       [] { RecordStepTestOf(23.0, 100, 3000); },
+       {"--step", "0.9"},
+       1,
+       "No prediction: a 0.90 % step is below the tape's resolution; 1 % works.",
+       false},
+      {"a dead time of about nothing",
+       [] {
+         Constants.ValveTimeConstant = Constants.GaugeTimeConstant = 1.0;
+         RecordStepTestOf(23.0, 100, 3000);
+       },
+       {},
+       0,
+       "  Dead time 1 st is shorter: tau_c is the controller's lag or a sample.",
+       true},
+  };
+  const std::string dir = MakeTempDir("tuning-refusals");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshStart();
+    c.record();
+    ProjectRecord record;
+    RecordFromState(record);
+    std::string error;
+    ASSERT_TRUE(WriteBytesToFile(dir + "/R.KDZ", EncodeProjectRecord(record), error)) << error;
+    std::vector<std::string> args{"--analyse", "R.KDZ"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const RunResult r = RunKorvidaz(dir, args, "", false);
+    EXPECT_EQ(r.exitCode, c.exit) << r.out;
+    EXPECT_NE(r.out.find(std::string("\n") + c.line), std::string::npos) << r.out;
+    // A refused fit shows none of its numbers; a refused step no advice.
+    const bool refusedFit = c.exit == 1 && c.args.empty();
+    EXPECT_EQ(r.out.find("  Gain "), refusedFit ? std::string::npos : r.out.find("  Gain "))
+        << r.out;
+    EXPECT_EQ(r.out.find("Refined on") != std::string::npos, c.settings) << r.out;
+    for (const char* figure : {"nan", "inf"}) EXPECT_EQ(r.out.find(figure), std::string::npos);
+    if (c.settings) {
+      const Printed pi = ReadRefined(r.out);
+      ASSERT_TRUE(pi.found) << r.out;
+      EXPECT_GT(pi.xp, 10.0) << r.out;  // not a gain without end
+      EXPECT_LE(pi.overshoot, 10.0) << r.out;
+    }
+  }
 }

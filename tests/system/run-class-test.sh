@@ -28,23 +28,42 @@ sh "$source/examples/run-class.sh" "$korvidaz" "$work/scripts" "$work/results" \
 grep -qx "nothing: saved no project file" "$work/err.txt" || { echo "no line for nothing.kzs"; cat "$work/err.txt"; fail=1; }
 table="$work/results/figures.csv"
 [ -f "$table" ] || { echo "no table"; exit 1; }
-[ "$(head -1 "$table")" = "run,file,rise_s,overshoot_pct,settling_s,offset_pct,iae_pct_s,gain,tau_s,dead_s" ] ||
+header="run,file,rise_s,overshoot_pct,settling_s,offset_pct,sp_settling_s,iae_pct_s,gain,tau_s,dead_s"
+header="$header,xp,reset,rate,bias_pct,pred_rise_s,pred_overshoot_pct,pred_sp_settling_s,pred_offset_pct"
+[ "$(head -1 "$table")" = "$header,status,exit" ] ||
   { echo "header: $(head -1 "$table")"; fail=1; }
 [ "$(wc -l < "$table")" -eq 5 ] || { echo "expected 4 runs:"; cat "$table"; fail=1; }
-# A closed-loop run has its five figures and no model; the step test the reverse.
-grep -Eq '^step-response,CLASS/STEP.KDZ,[0-9.]+,[0-9.]+,[0-9.]+,-?[0-9.]+,[0-9.]+,,,$' "$table" ||
+# A closed-loop run has its figures and no model; the step test the reverse;
+# both the advice (Xp, RESET, RATE, BIAS and four predicted figures).
+n='-?[0-9.]+'
+advice="$n,$n,$n,$n,$n,$n,$n,$n,ok,0"
+grep -Eq "^step-response,CLASS/STEP.KDZ,$n,$n,$n,$n,($n)?,$n,,,,$advice\$" "$table" ||
   { echo "step-response line:"; cat "$table"; fail=1; }
-grep -Eq '^xp50,CLASS/STEP.KDZ,[0-9.]+,[0-9.]+,([0-9.]+)?,-?[0-9.]+,[0-9.]+,,,$' "$table" ||
+grep -Eq "^xp50,CLASS/STEP.KDZ,$n,$n,($n)?,$n,($n)?,$n,,,,$advice\$" "$table" ||
   { echo "xp50 line:"; cat "$table"; fail=1; }
-grep -Eq '^"a,b",CLASS/STEP.KDZ,[0-9.]+,[0-9.]+,([0-9.]+)?,-?[0-9.]+,[0-9.]+,,,$' "$table" ||
+grep -Eq "^\"a,b\",CLASS/STEP.KDZ,$n,$n,($n)?,$n,($n)?,$n,,,,$advice\$" "$table" ||
   { echo "a,b line:"; cat "$table"; fail=1; }
-grep -Eq '^step-test,CLASS/TEST.KDZ,,,,,,[0-9.]+,[0-9.]+,[0-9.]+$' "$table" ||
+grep -Eq "^step-test,CLASS/TEST.KDZ,,,,,,,$n,$n,$n,$advice\$" "$table" ||
   { echo "step-test line:"; cat "$table"; fail=1; }
 for run in step-response xp50; do
   csv="$work/results/$run/CLASS/STEP.csv"
   [ "$(wc -l < "$csv")" -eq 3000 ] || { echo "$csv: $(wc -l < "$csv") lines"; fail=1; }
 done
 cmp -s "$table" "$work/out.txt" || { echo "the table is also printed"; fail=1; }
+# --step and --overshoot go to every analysis; one that gives no advice
+# leaves its fields empty, says why, and the run ends with 1.
+rm "$work/scripts/nothing.kzs" "$work/scripts/xp50.kzs" "$work/scripts/a,b.kzs"
+sh "$source/examples/run-class.sh" "$korvidaz" "$work/scripts" "$work/goal" --overshoot 0 \
+  > /dev/null 2>&1 || { echo "--overshoot 0 should give advice"; fail=1; }
+grep -Eq ",$n,0.0,$n,$n,ok,0\$" "$work/goal/figures.csv" ||
+  { echo "--overshoot 0:"; cat "$work/goal/figures.csv"; fail=1; }
+sh "$source/examples/run-class.sh" "$korvidaz" "$work/scripts" "$work/small" --step 0.9 \
+  > /dev/null 2> "$work/err.txt"
+[ $? -eq 1 ] || { echo "--step 0.9 should end with 1"; fail=1; }
+grep -q "^step-test: CLASS/TEST.KDZ: No prediction: a 0.90 % step" "$work/err.txt" ||
+  { echo "no line for the step test:"; cat "$work/err.txt"; fail=1; }
+grep -Eq '^step-test,CLASS/TEST.KDZ,,,,,,,[0-9.]+,[0-9.]+,[0-9.]+,,,,,,,,,No prediction: a 0.90 % step is below,1$' \
+  "$work/small/figures.csv" || { echo "--step 0.9:"; cat "$work/small/figures.csv"; fail=1; }
 # The two examples in one directory: the second finds CLASS made by the first.
 mkdir "$work/both"
 for example in step-test step-response; do

@@ -288,14 +288,16 @@ TEST_F(StepResponse, FirstOrderWithOffset) {
   EXPECT_NEAR(f.iae, (12.0 * 1799 + 48.0 * T) * s, 0.01 * f.iae);
 }
 
-TEST_F(StepTest, ATankThatRunsFullIsPointedOut) {
+TEST_F(StepTest, ATankThatRunsFullGivesNoModel) {
   RecordStepTest(40.0, 60.0, 200);  // would settle at 110 %
   const StepAnalysis a = AnalyseRecording(LogBuffer, Constants);
-  ASSERT_TRUE(a.model.found) << a.model.why;
+  EXPECT_FALSE(a.model.found);
+  EXPECT_TRUE(a.model.unusable);
   EXPECT_TRUE(a.model.atTop);
+  EXPECT_TRUE(a.Trouble());
   const std::vector<std::string> lines = AnalysisLines(a);
   EXPECT_NE(std::find(lines.begin(), lines.end(),
-                      "  The tank ran full (level 100 %): the model holds only below that."),
+                      "No usable model: the tank ran full (level 100 %) during the test."),
             lines.end());
   ExpectPrintable(lines);
 }
@@ -467,13 +469,23 @@ TEST_F(StepTest, SettingsFollowTheRuleAndTheFaceplatesRange) {
   SuggestSettings(m);
   const double lag = -1.0 / std::log(1.0 - 1.0 / 21.0);  // about 20.5 steps
   // PI: half the lag to the time constant, half to the dead time.
-  EXPECT_NEAR(m.pi.xp, 100.0 / ((100 + lag / 2) / (2.0 * 2 * (10 + lag / 2))), 1e-9);
+  EXPECT_NEAR(m.pi.xp, 100.0 / ((100 + lag / 2) / (2.0 * (lag + 10 + lag / 2))), 1e-9);
+  EXPECT_NEAR(m.tauC, lag, 1e-9);
   // PID: the lag is cancelled by the derivative; ideal form, RATE on Xp.
-  const double kc = 100.0 / (2.0 * 20.0), ti = 80.0, td = lag;
+  // The dead time is shorter than the lag: tau_c is the lag.
+  const double kc = 100.0 / (2.0 * (lag + 10)), ti = 100.0, td = lag;
   const double kcIdeal = kc * (1 + td / ti), tdIdeal = ti * td / (ti + td);
   EXPECT_NEAR(m.pid.xp, 100.0 / kcIdeal, 1e-9);
   EXPECT_NEAR(m.pid.reset, 0.006 * 5.0 * (ti + td), 1e-9);
   EXPECT_NEAR(m.pid.rate, 6.0 * kcIdeal * tdIdeal / m.pid.xp, 1e-9);
+  // A dead time fitted as nothing: tau_c stays at the lag, not at a gain
+  // without end.
+  m.deadTimeSteps = 0.0;
+  SuggestSettings(m);
+  EXPECT_NEAR(m.tauC, lag, 1e-9);
+  EXPECT_NEAR(m.pid.xp, 100.0 / (kc * (lag + 10) / lag * (1 + td / std::min(100.0, 4 * lag))),
+              1e-9);
+  m.deadTimeSteps = 10.0;
 
   m.gain = 1000.0;  // Xp would be far beyond 999
   SuggestSettings(m);

@@ -202,11 +202,11 @@ TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
   EXPECT_EQ(r.options.fileCommand, FileCommand::kExportCsv);
   EXPECT_EQ(r.options.commandFile, "RUN1.KDZ");
-  EXPECT_TRUE(r.options.commandOut.empty());
+  EXPECT_TRUE(r.options.commandMore.empty());
 
   r = ReadArgs({"/S", "--export-csv", "RUN1.KDZ", "out.csv"});
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
-  EXPECT_EQ(r.options.commandOut, "out.csv");
+  EXPECT_EQ(r.options.commandMore, std::vector<std::string>{"out.csv"});
 
   r = ReadArgs({"--info", "--ega"});  // the value is the next word, whatever it is
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
@@ -214,12 +214,17 @@ TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
   EXPECT_EQ(r.options.commandFile, "--ega");
   EXPECT_FALSE(r.options.ega);
 
-  r = ReadArgs({"--analyse", "a.kdz", "b.kdz"});  // OUT is --export-csv's; other words are ignored
+  // The words after the file up to the next option: the command tells
+  // files from --export-csv's OUT.
+  r = ReadArgs({"--analyse", "a.kdz", "b.kdz", "--step", "5", "d.kdz"});
   EXPECT_EQ(r.options.fileCommand, FileCommand::kAnalyse);
   EXPECT_EQ(r.options.commandFile, "a.kdz");
-  EXPECT_TRUE(r.options.commandOut.empty());
+  EXPECT_EQ(r.options.commandMore, std::vector<std::string>{"b.kdz"});
+  r = ReadArgs({"--analyse", "a.kdz", "b.kdz", "c.kdz", "--overshoot", "0"});
+  EXPECT_EQ(r.options.commandMore, (std::vector<std::string>{"b.kdz", "c.kdz"}));
+  EXPECT_EQ(r.options.analyseOvershoot, 0.0);
   EXPECT_EQ(ReadArgs({"--analyse", "a.kdz", "--help"}).outcome, OptionsOutcome::kHelp);
-  EXPECT_EQ(r.options.analyseStep, 10.0);
+  EXPECT_EQ(ReadArgs({"--analyse", "a.kdz"}).options.analyseOvershoot, 10.0);
   r = ReadArgs({"--step", "-2.5", "--analyse", "a.kdz"});
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
   EXPECT_EQ(r.options.analyseStep, -2.5);
@@ -244,6 +249,13 @@ TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
       {{"--analyse", "a.kdz", "--step", "51"},
        "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"51\""},
       {{"--info", "a.kdz", "--step", "5"}, "--step is for --analyse only"},
+      {{"--analyse", "a.kdz", "--overshoot", "-1"},
+       "--overshoot needs an overshoot of 0 to 50 %, not \"-1\""},
+      {{"--analyse", "a.kdz", "--overshoot", "50.5"},
+       "--overshoot needs an overshoot of 0 to 50 %, not \"50.5\""},
+      {{"--analyse", "a.kdz", "--overshoot", "5x"},
+       "--overshoot needs an overshoot of 0 to 50 %, not \"5x\""},
+      {{"--info", "a.kdz", "--overshoot", "5"}, "--overshoot is for --analyse only"},
       {{"--step", "5"}, "--step is for --analyse only"},
   };
   for (const Case& k : cases) {
