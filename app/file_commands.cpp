@@ -90,7 +90,13 @@ int PrintGoals(const Assignment& assignment, const SampleBlock& samples,
                const SystemConstants& constants) {
   const ResponseFigures graded =
       GradedResponse(assignment, samples, RecordedLength(samples), SecondsPerSample(constants));
-  std::printf("\n%s\n", EchoText(assignment.title).c_str());
+  // The title whole, as the teacher wrote it; only what would drive the
+  // terminal is left out.
+  std::string title = assignment.title;
+  for (char& c : title) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  std::printf("\n%s\n", title.c_str());
   if (!graded.found) {
     std::printf("%s\n", graded.why.c_str());
     return 1;

@@ -3,6 +3,7 @@
 // and a step made in MANUAL, with every row of grades.csv checked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -200,6 +201,45 @@ TEST(GradeCommand, ABadAssignmentOrDirIsExitTwo) {
   run = RunKorvidaz(dir, {"--grade", good, "empty", "--out", "out"}, "", false);
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(fs::exists(dir + "/out/grades.csv"));
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AssignmentCommands, PlantOfAndAnalyseUnderTheAssignment) {
+  const std::string dir = MakeTempDir("commands");
+  const std::string path = std::string(KORVIDAZ_SOURCE_DIR) + "/examples/assignments/tune-pi.toml";
+  Assignment a;
+  std::string error;
+  ASSERT_TRUE(ReadAssignment(path, a, error)) << error;
+  RunResult run = RunKorvidaz(dir, {"--assignment", path, "--plant-of", "ANNA"}, "", false);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("for the teacher"), std::string::npos) << run.out;
+  char volume[64];
+  std::snprintf(volume, sizeof volume, "tank_volume %g\n", PlantOf(a, "ANNA").constants.TankVolume);
+  std::string squeezed;  // the columns' blanks as one
+  for (const char c : run.out) {
+    if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') squeezed += c;
+  }
+  EXPECT_NE(squeezed.find(volume), std::string::npos) << run.out;
+  EXPECT_EQ(RunKorvidaz(dir, {"--plant-of", "ANNA"}, "", false).exitCode, 2);
+
+  static ProjectRecord record;
+  record = HandIn(a, "ANNA", true);
+  Save(dir, "TUNED.KDZ", EncodeProjectRecord(record));
+  run = RunKorvidaz(dir, {"--analyse", "TUNED.KDZ", "--assignment", path}, "", false);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  const std::size_t title = run.out.find("\n" + a.title + "\n");
+  ASSERT_NE(title, std::string::npos) << run.out;
+  int goals = 0;
+  for (std::size_t at = run.out.find("at most", title); at != std::string::npos;
+       at = run.out.find("at most", at + 1)) {
+    ++goals;
+  }
+  EXPECT_EQ(goals, static_cast<int>(a.goals.size())) << run.out;
+  EXPECT_EQ(RunKorvidaz(dir, {"--info", "TUNED.KDZ", "--assignment", path}, "", false).exitCode, 2);
   fs::remove_all(dir);
 }
 

@@ -33,6 +33,9 @@ fi
   for f in "$source"/examples/*; do
     [ -f "$f" ] && echo "usr/share/doc/korvidaz/examples/${f##*/}"
   done
+  for f in "$source"/examples/assignments/*.toml; do
+    echo "usr/share/doc/korvidaz/examples/assignments/${f##*/}"
+  done
   if [ -d "$build/python/korvidaz" ]; then
     for f in "$build"/python/korvidaz/*.py "$build"/python/korvidaz/*.so; do
       echo "usr/lib/python3/dist-packages/korvidaz/${f##*/}"
