@@ -275,7 +275,9 @@ std::string ReportHtml(const Assignment& a, const std::vector<GradeRow>& rows) {
       "@media print{body{margin:0}.card,tr,figure{break-inside:avoid}}"
       "</style></head><body>\n<h1>" +
       Html(a.title) + "</h1>\n<ul>";
-  for (const std::string& line : TaskLines(a, 200)) html += "<li>" + Html(Utf8(line)) + "</li>";
+  // The title heads the page already.
+  const std::vector<std::string> task = TaskLines(a, 200);
+  for (std::size_t i = 1; i < task.size(); ++i) html += "<li>" + Html(Utf8(task[i])) + "</li>";
   html += "</ul>\n<h2>" + Html(Utf8(Str(TxtReportClass))) + "</h2>\n<table><tr><th>" +
           Html(Utf8(Str(TxtReportStudent))) + "</th><th>" + Html(Utf8(Str(TxtReportStatus))) +
           "</th>";
