@@ -78,6 +78,14 @@ deb: setup
 # and remove the package in a throwaway Debian root made with debootstrap.
 test-deb: deb
 	tests/system/deb-test.sh $(DEB_BUILD) .
+
+# Slow, root, needs the Debian mirror: the README's two commands in a fresh
+# minimal Debian root that holds only a clone of the committed tip. Not part
+# of `make test`.
+.PHONY: test-fresh
+test-fresh:
+	@scripts/setup.sh deb
+	JOBS=$(JOBS) tests/system/fresh-root-test.sh . $(DEB_BUILD)
 # ---- fuzzing and sanitizers, each in a build of its own ----
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60

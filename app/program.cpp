@@ -120,14 +120,18 @@ bool MainLoopPass() {
   return !QuitRequested;
 }
 
+bool MainLoopTurn() {
+  // Modbus writes land between passes, never inside a command's own loop.
+  OpenModbusWrites(true);
+  NextTick();
+  OpenModbusWrites(false);
+  RecoveryCheckpoint(WallClockSeconds());
+  return MainLoopPass();
+}
+
 void MainLoop() {
-  do {
-    // Modbus writes land between passes, never inside a command's own loop.
-    OpenModbusWrites(true);
-    NextTick();
-    OpenModbusWrites(false);
-    RecoveryCheckpoint(WallClockSeconds());
-  } while (MainLoopPass());
+  while (MainLoopTurn()) {
+  }
 }
 
 void BindProgramControlValues() {

@@ -56,8 +56,11 @@ struct PassOutcome {
   ChannelValues logged = {};
 };
 PassOutcome CountModelPass();
-// Runs passes, each after one NextTick and the recovery file's checkpoint
-// (archive/recovery.h) on the wall clock, until QuitRequested.
+// One turn of the main loop: NextTick (with the Modbus writes let in), the
+// recovery file's checkpoint (archive/recovery.h) on the wall clock, then
+// MainLoopPass, whose answer it returns.
+bool MainLoopTurn();
+// Runs turns until QuitRequested.
 void MainLoop();
 
 // ---- state file and `set` ----

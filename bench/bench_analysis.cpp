@@ -1,10 +1,11 @@
 // The classroom commands on a full tape (2999 samples): the CSV export with
 // its write, and the analysis of a closed-loop step response and of an
 // open-loop step test; then the commands whole, from reading the project
-// file to the last line printed. The export and the analysis without its
-// simulations should stay well under 20 ms; with the search for refined
-// settings, which simulates thousands of closed-loop responses on all cores
-// (the counter "responses"), under 1 s for any step.
+// file to the last line printed, the export beside `cat` of the same file.
+// The export and the analysis without its simulations should stay well under
+// 20 ms; with the search for refined settings, which simulates thousands of
+// closed-loop responses on all cores (the counter "responses"), under 1 s for
+// any step.
 //
 // BM_TuningTable is a check more than a timing: on five plants and steps of
 // 3, 10 and 30 %, the search's PI settling to the setpoint against the best
@@ -19,12 +20,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
 #include "app/file_commands.h"
 #include "app/program.h"
 #include "archive/project_file.h"
+#include "bench/floors.h"
 #include "config/texts.h"
 #include "datalogger/logger.h"
 #include "platform/files/write_file.h"
@@ -56,6 +59,7 @@ void RecordFullTape(bool stepTest) {
 }
 
 void BM_ExportCsv(benchmark::State& state) {
+  state.SetLabel("the CSV of a full tape made and written");
   RecordFullTape(false);
   const std::string path = "/tmp/korvidaz-bench-export.csv";
   std::string error;
@@ -70,6 +74,7 @@ void BM_ExportCsv(benchmark::State& state) {
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 
 void BM_Analyse(benchmark::State& state) {
+  state.SetLabel("the analysis of a full tape");
   RecordFullTape(state.range(0) != 0);
   AnalysisRequest request;
   request.simulate = state.range(1) != 0;
@@ -136,36 +141,67 @@ void BM_TuningTable(benchmark::State& state) {
 }
 BENCHMARK(BM_TuningTable)->Iterations(1)->Unit(benchmark::kSecond);
 
-// The command as the program runs it, standard output sent to /dev/null.
-void BM_FileCommand(benchmark::State& state) {
-  const bool analyse = state.range(0) != 0;
-  RecordFullTape(analyse);
+const char kTapeFile[] = "/tmp/korvidaz-bench-tape.KDZ";
+const char kTapeCsv[] = "/tmp/korvidaz-bench-tape.csv";  // --export-csv's own choice
+
+// The project file of a full tape, for the commands to read.
+bool WriteTapeFile(bool stepTest, std::string& error) {
+  RecordFullTape(stepTest);
   ProjectRecord record;
   RecordFromState(record);
-  const std::string path = "/tmp/korvidaz-bench-tape.KDZ";
+  return WriteBytesToFile(kTapeFile, EncodeProjectRecord(record), error);
+}
+
+// The floor of --export-csv: `cat` of the same project file into the CSV's
+// place, a plain read and write with no flush to the disk.
+void BM_CatProjectFile(benchmark::State& state) {
+  state.SetLabel("floor: cat of the project file");
   std::string error;
-  if (!WriteBytesToFile(path, EncodeProjectRecord(record), error)) {
+  if (!WriteTapeFile(false, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  std::vector<char> buffer(1 << 16);
+  TimedLoop(state, "cat", "", [&] {
+    const int in = open(kTapeFile, O_RDONLY);
+    const int out = open(kTapeCsv, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ssize_t n = 0;
+    while ((n = read(in, buffer.data(), buffer.size())) > 0) {
+      if (write(out, buffer.data(), static_cast<std::size_t>(n)) != n) break;
+    }
+    close(in);
+    close(out);
+  });
+  std::remove(kTapeFile);
+  std::remove(kTapeCsv);
+}
+BENCHMARK(BM_CatProjectFile)->Unit(benchmark::kMillisecond);
+
+// The command as the program runs it, from reading the project file to the
+// last line, standard output sent to /dev/null.
+void BM_FileCommand(benchmark::State& state) {
+  const bool analyse = state.range(0) != 0;
+  state.SetLabel(analyse ? "--analyse of a full tape" : "--export-csv of a full tape");
+  std::string error;
+  if (!WriteTapeFile(analyse, error)) {
     state.SkipWithError(error.c_str());
     return;
   }
   PlatformOptions options;
   options.fileCommand = analyse ? FileCommand::kAnalyse : FileCommand::kExportCsv;
-  options.commandFile = path;
+  options.commandFile = kTapeFile;
   std::fflush(stdout);
   const int saved = dup(1), null = open("/dev/null", O_WRONLY);
   dup2(null, 1);
-  for (auto _ : state) {
-    if (RunFileCommand(options) != 0) {
-      state.SkipWithError("the command failed");
-      break;
-    }
+  TimedLoop(state, "", analyse ? "" : "cat", [&] {
+    if (RunFileCommand(options) != 0) state.SkipWithError("the command failed");
     std::fflush(stdout);
-  }
+  });
   dup2(saved, 1);
   close(null);
   close(saved);
-  std::remove(path.c_str());
-  std::remove("/tmp/korvidaz-bench-tape.csv");
+  std::remove(kTapeFile);
+  std::remove(kTapeCsv);
 }
 BENCHMARK(BM_FileCommand)->ArgName("analyse")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -15,6 +15,7 @@ void Screen() {
 }
 
 void BM_FormatFixed(benchmark::State& state) {
+  state.SetLabel("a number formatted as value:5:1");
   double value = 0.0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(FormatFixed(value, 5, 1));
@@ -24,6 +25,7 @@ void BM_FormatFixed(benchmark::State& state) {
 BENCHMARK(BM_FormatFixed);
 
 void BM_ShowReadoutValue(benchmark::State& state) {
+  state.SetLabel("a readout redrawn with a new value");
   Screen();
   NumericReadout readout;
   InitReadout(readout, 486, 100, "Q  in", "l/m");
@@ -38,6 +40,7 @@ void BM_ShowReadoutValue(benchmark::State& state) {
 BENCHMARK(BM_ShowReadoutValue);
 
 void BM_ShowTankLevel(benchmark::State& state) {
+  state.SetLabel("the tank gauge redrawn at a new level");
   Screen();
   TankGauge gauge;
   InitTankGauge(gauge, 350, 70, 100, 200, 9, 7);

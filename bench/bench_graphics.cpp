@@ -11,6 +11,7 @@
 namespace {
 
 void BM_FullScreenBar(benchmark::State& state) {
+  state.SetLabel("Bar over the whole screen");
   InitScreen(kScreenHeightVga);
   int colour = 0;
   for (auto _ : state) {
@@ -45,6 +46,7 @@ std::vector<Segment> SomeLines() {
 }
 
 void BM_ThousandLines(benchmark::State& state) {
+  state.SetLabel("1000 lines, a tenth past the edges");
   InitScreen(kScreenHeightVga);
   SetLineStyle(static_cast<int>(state.range(0)), 0, 1);
   const std::vector<Segment> lines = SomeLines();
@@ -56,6 +58,7 @@ void BM_ThousandLines(benchmark::State& state) {
 BENCHMARK(BM_ThousandLines)->Arg(kSolidLine)->Arg(kDottedLine)->Unit(benchmark::kMicrosecond);
 
 void BM_ExtremeLine(benchmark::State& state) {
+  state.SetLabel("a line from -32768 to 32767, clipped");
   InitScreen(kScreenHeightVga);
   for (auto _ : state) Line(-32768, -32768, 32767, 32767);
 }
@@ -65,6 +68,7 @@ constexpr const char* kTextLine = "Level  42.5 %   Inflow  12.25 l/s   Setpoint 
 
 // A hundred lines of text: (font, size).
 void BM_HundredTextLines(benchmark::State& state) {
+  state.SetLabel("100 lines of text");
   InitScreen(kScreenHeightVga);
   SetTextStyle(static_cast<int>(state.range(0)), 0, static_cast<int>(state.range(1)));
   SetTextJustify(kLeftText, kBottomText);
@@ -80,6 +84,7 @@ BENCHMARK(BM_HundredTextLines)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_LampFillEllipse(benchmark::State& state) {
+  state.SetLabel("a lamp's filled ellipse");
   InitScreen(kScreenHeightVga);
   for (auto _ : state) FillEllipse(300, 200, 6, 6);
 }
@@ -89,6 +94,7 @@ BENCHMARK(BM_LampFillEllipse);
 constexpr int kPanelX = 117, kPanelY = 103, kPanelW = 406, kPanelH = 236;
 
 void BM_GetImagePlotterPanel(benchmark::State& state) {
+  state.SetLabel("the plotter panel's save-under taken");
   InitScreen(kScreenHeightVga);
   std::vector<std::uint8_t> block(
       ImageSize(kPanelX, kPanelY, kPanelX + kPanelW - 1, kPanelY + kPanelH - 1));
@@ -100,6 +106,7 @@ void BM_GetImagePlotterPanel(benchmark::State& state) {
 BENCHMARK(BM_GetImagePlotterPanel)->Unit(benchmark::kMicrosecond);
 
 void BM_PutImagePlotterPanel(benchmark::State& state) {
+  state.SetLabel("the plotter panel's save-under put back");
   InitScreen(kScreenHeightVga);
   std::vector<std::uint8_t> block(
       ImageSize(kPanelX, kPanelY, kPanelX + kPanelW - 1, kPanelY + kPanelH - 1));

@@ -33,6 +33,7 @@ void FullTape() {
 }
 
 void BM_DrawCurvesFullTape(benchmark::State& state) {
+  state.SetLabel("DRAW of a full tape, 8 channels");
   FullTape();
   ZoomFactor = static_cast<std::int16_t>(state.range(0));
   StartPosition = 2;
@@ -44,6 +45,7 @@ BENCHMARK(BM_DrawCurvesFullTape)->DenseRange(1, kMaxZoom)->Unit(benchmark::kMicr
 // What PRINT sends after the picture is drawn: the text part and the screen
 // copy, made into the PDF with cairo and written through the atomic writer.
 void BM_ReportPdfWritten(benchmark::State& state) {
+  state.SetLabel("PRINT's PDF made and written");
   FullTape();
   DrawReportGrid();
   const std::string path =

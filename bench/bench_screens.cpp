@@ -24,6 +24,7 @@ void Screen() {
 }
 
 void BM_DrawProcessScreen(benchmark::State& state) {
+  state.SetLabel("the process screen redrawn whole");
   Screen();
   for (auto _ : state) DrawProcessScreen();
   benchmark::DoNotOptimize(ScreenPixels()[300 * kScreenWidth + 400]);
@@ -31,6 +32,7 @@ void BM_DrawProcessScreen(benchmark::State& state) {
 BENCHMARK(BM_DrawProcessScreen);
 
 void BM_DrawLoggerGrid(benchmark::State& state) {
+  state.SetLabel("the logger's empty plot grid");
   Screen();
   for (auto _ : state) DrawLoggerGrid();
   benchmark::DoNotOptimize(ScreenPixels()[100 * kScreenWidth + 100]);
@@ -38,6 +40,7 @@ void BM_DrawLoggerGrid(benchmark::State& state) {
 BENCHMARK(BM_DrawLoggerGrid);
 
 void BM_ReadoutRefreshUnchanged(benchmark::State& state) {
+  state.SetLabel("the refresh after a step, nothing changed");
   Screen();
   CurrentScreen = kProcessScreen;
   OpenStatusPanel();

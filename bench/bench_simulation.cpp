@@ -1,31 +1,15 @@
-// Simulation steps per second on one core: plant and controller alone, the
+// Simulation steps per second on one core: plant and controller alone, beside
+// a bare loop of the same arithmetic on local numbers (its floor), and the
 // same with a logging tick with recording on (the tape is reset when it
-// reaches its end), and whole main-loop passes without the platform's tick.
+// reaches its end).
 #include <benchmark/benchmark.h>
 
-#include "app/program.h"
-#include "config/texts.h"
-#include "datalogger/logger.h"
-#include "panels/faceplate.h"
-#include "simulation/controller.h"
-#include "simulation/plant.h"
+#include <cmath>
+
+#include "bench/floors.h"
+#include "bench/recording_run.h"
 
 namespace {
-
-// The start-up settings in AUTO, running and recording; with full PID the
-// equal-percentage valve, the integral and the derivative all work as well.
-void StartRecordingRun(bool fullPid) {
-  FillEnglishTexts();
-  InitialState();
-  if (fullPid) {
-    SelectValveCharacteristic(ValveCurve::kEqualPercent);
-    Controller.ResetTime = 40.0;
-    Controller.RateTime = 5.0;
-  }
-  Controller.AutoMode = true;
-  Simulation.Running = true;
-  RecordingOn = true;
-}
 
 void LoggingTickNow() {
   ChannelValues values;
@@ -33,14 +17,13 @@ void LoggingTickNow() {
   LoggingTick(values);
 }
 
-void KeepRecording() {
-  if (TapeAtEnd) {
-    TapeReset();
-    TapeRun();
-  }
+void StepsPerSecond(benchmark::State& state) {
+  state.counters["steps/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SimulationStep(benchmark::State& state) {
+  state.SetLabel("plant, controller and a logging tick");
   StartRecordingRun(state.range(0) != 0);
   for (auto _ : state) {
     PlantStep();
@@ -49,34 +32,55 @@ void BM_SimulationStep(benchmark::State& state) {
     KeepRecording();
   }
   benchmark::DoNotOptimize(Simulation);
-  state.counters["steps/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  StepsPerSecond(state);
 }
 BENCHMARK(BM_SimulationStep)->ArgName("fullPid")->Arg(0)->Arg(1);
 
+// The floor of BM_ModelStep: the plant's and the controller's equations for
+// the start-up settings (linear valve, no derivative) on local numbers, with
+// no record, no call and no divisor check. Kept apart from the model on
+// purpose: it is what the arithmetic costs when nothing else does.
+void BM_BareModelStep(benchmark::State& state) {
+  state.SetLabel("floor: the same equations on local numbers");
+  StartRecordingRun(false);
+  const double capacity = Constants.TankVolume * 10.0, valveLag = Constants.ValveTimeConstant;
+  const double gaugeLag = Constants.GaugeTimeConstant, outLag = Constants.ControllerTimeConstant;
+  const double inlet = Simulation.InletValveOpening, outlet = Simulation.OutletValveOpening;
+  const double setpoint = Controller.Setpoint, gain = 100.0 / Controller.XpValue;
+  const double reset = Controller.ResetTime, bias = Controller.ControllerBias;
+  double valve = Simulation.ValvePosition, level = Simulation.TankLevel;
+  double gauge = Simulation.GaugeOutput, out = Simulation.ControllerOutput;
+  double integral = Controller.IntegralSum;
+  TimedLoop(state, "bare", "", [&] {
+    valve += (out - valve) / valveLag;
+    double inflow = 0.02 * inlet * valve;
+    inflow = inflow > 200.0 ? 200.0 : inflow < 0.0 ? 0.0 : inflow;
+    const double outflow = outlet * 0.0002 * level * level;
+    level += (inflow - outflow) / capacity;
+    level = level > 100.0 ? 100.0 : level < 0.0 ? 1.0 : level;
+    gauge += (level - gauge) / gaugeLag;
+    const double e = setpoint - gauge, p = gain * e;
+    const double i = integral + std::fabs(p) * (0.006 * e / reset);
+    integral = reset >= 200.0 ? 0.0 : i > 1000.0 ? 1000.0 : i < -1000.0 ? -1000.0 : i;
+    out += (bias + p + i - out) / outLag;
+    out = out > 100.0 ? 100.0 : out < 0.0 ? 0.0 : out;
+    benchmark::DoNotOptimize(out);
+  });
+  StepsPerSecond(state);
+}
+BENCHMARK(BM_BareModelStep);
+
 // The plant and the controller alone: what the Python module's step() runs.
 void BM_ModelStep(benchmark::State& state) {
+  state.SetLabel("plant and controller on the program's records");
   StartRecordingRun(false);
-  for (auto _ : state) {
+  TimedLoop(state, "", "bare", [] {
     PlantStep();
     ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
-  }
+  });
   benchmark::DoNotOptimize(Simulation);
-  state.counters["steps/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  StepsPerSecond(state);
 }
 BENCHMARK(BM_ModelStep);
-
-void BM_MainLoopPass(benchmark::State& state) {
-  StartRecordingRun(false);
-  for (auto _ : state) {
-    MainLoopPass();
-    KeepRecording();
-  }
-  benchmark::DoNotOptimize(Simulation);
-  state.counters["passes/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_MainLoopPass);
 
 }  // namespace

@@ -56,11 +56,15 @@ install(FILES ${KORVIDAZ_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 file(GLOB KORVIDAZ_ASSIGNMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/assignments/*.toml)
 install(FILES ${KORVIDAZ_ASSIGNMENTS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/assignments)
 
-# The desktop entry names the installed program by its full path, which is
-# known only at install time (`cmake --install --prefix` may change it).
+# The desktop entry names the menu's launcher, and the launcher the installed
+# program, by its full path, which is known only at install time
+# (`cmake --install --prefix` may change it).
 install(CODE "set(KORVIDAZ_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/packaging/korvidaz.desktop.in\")
 set(KORVIDAZ_DESKTOP_STAGED \"${CMAKE_BINARY_DIR}/generated/korvidaz.desktop\")
+set(KORVIDAZ_LAUNCHER_TEMPLATE \"${CMAKE_SOURCE_DIR}/packaging/korvidaz-from-menu.in\")
+set(KORVIDAZ_LAUNCHER_STAGED \"${CMAKE_BINARY_DIR}/generated/korvidaz-from-menu\")
 set(KORVIDAZ_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+set(KORVIDAZ_LIBEXECDIR \"${CMAKE_INSTALL_LIBEXECDIR}\")
 set(KORVIDAZ_APPLICATIONS_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")")
 install(SCRIPT cmake/install_desktop.cmake)
 

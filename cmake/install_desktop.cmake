@@ -1,19 +1,29 @@
-# Install-time part of the install rules: writes the desktop entry for the
-# prefix being installed into and installs it (DESTDIR and the manifest as
-# for every other file). Set before: KORVIDAZ_DESKTOP_TEMPLATE,
-# KORVIDAZ_DESKTOP_STAGED, KORVIDAZ_BINDIR, KORVIDAZ_APPLICATIONS_DIR.
-if(IS_ABSOLUTE "${KORVIDAZ_BINDIR}")
-  set(KORVIDAZ_PROGRAM "${KORVIDAZ_BINDIR}/korvidaz")
-else()
-  set(KORVIDAZ_PROGRAM "${CMAKE_INSTALL_PREFIX}/${KORVIDAZ_BINDIR}/korvidaz")
-endif()
-# The path stands in single quotes inside a double-quoted Exec argument:
-# these characters would need an escape there that no launcher agrees on.
-if(KORVIDAZ_PROGRAM MATCHES "['\"\\\\$`%]")
-  message(FATAL_ERROR "The desktop entry cannot name ${KORVIDAZ_PROGRAM}: choose an "
+# Install-time part of the install rules: writes the desktop entry and the
+# menu's launcher for the prefix being installed into and installs them
+# (DESTDIR and the manifest as for every other file). Set before:
+# KORVIDAZ_DESKTOP_TEMPLATE, KORVIDAZ_DESKTOP_STAGED, KORVIDAZ_LAUNCHER_TEMPLATE,
+# KORVIDAZ_LAUNCHER_STAGED, KORVIDAZ_BINDIR, KORVIDAZ_LIBEXECDIR,
+# KORVIDAZ_APPLICATIONS_DIR.
+function(korvidaz_installed_path variable dir name)
+  if(IS_ABSOLUTE "${dir}")
+    set(${variable} "${dir}/${name}" PARENT_SCOPE)
+  else()
+    set(${variable} "${CMAKE_INSTALL_PREFIX}/${dir}/${name}" PARENT_SCOPE)
+  endif()
+endfunction()
+korvidaz_installed_path(KORVIDAZ_PROGRAM "${KORVIDAZ_BINDIR}" korvidaz)
+korvidaz_installed_path(KORVIDAZ_LAUNCHER "${KORVIDAZ_LIBEXECDIR}/korvidaz" korvidaz-from-menu)
+# The paths stand in a double-quoted Exec argument and in the launcher's
+# single quotes: these characters would need an escape there that no
+# launcher agrees on.
+if("${KORVIDAZ_PROGRAM}${KORVIDAZ_LAUNCHER}" MATCHES "['\"\\\\$`%]")
+  message(FATAL_ERROR "The desktop entry cannot name ${KORVIDAZ_LAUNCHER}: choose an "
                       "install prefix without ' \" \\ $ ` or %.")
 endif()
 configure_file("${KORVIDAZ_DESKTOP_TEMPLATE}" "${KORVIDAZ_DESKTOP_STAGED}" @ONLY)
+configure_file("${KORVIDAZ_LAUNCHER_TEMPLATE}" "${KORVIDAZ_LAUNCHER_STAGED}" @ONLY)
+get_filename_component(korvidaz_launcher_dir "${KORVIDAZ_LAUNCHER}" DIRECTORY)
+file(INSTALL DESTINATION "${korvidaz_launcher_dir}" TYPE PROGRAM FILES "${KORVIDAZ_LAUNCHER_STAGED}")
 if(IS_ABSOLUTE "${KORVIDAZ_APPLICATIONS_DIR}")
   set(KORVIDAZ_APPLICATIONS "${KORVIDAZ_APPLICATIONS_DIR}")
 else()

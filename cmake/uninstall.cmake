@@ -1,6 +1,6 @@
 # `make uninstall`: removes every file that MANIFEST (the list the installs
-# from this build folder kept) lists, then our documentation and Python
-# package directories when they are left empty. Shared directories (bin, the icon theme,
+# from this build folder kept) lists, then our documentation, Python package
+# and launcher directories when they are left empty. Shared directories (bin, the icon theme,
 # ...) stay, even when empty: other programs may expect them.
 if(NOT EXISTS "${MANIFEST}")
   message(FATAL_ERROR "Nothing to uninstall: ${MANIFEST} is missing (no install from this "
@@ -15,7 +15,8 @@ foreach(file ${files})
     math(EXPR removed "${removed} + 1")
   endif()
   get_filename_component(dir "${file}" DIRECTORY)
-  while(dir MATCHES "/doc/korvidaz(/|$)" OR dir MATCHES "-packages/korvidaz$")
+  while(dir MATCHES "/doc/korvidaz(/|$)" OR dir MATCHES "-packages/korvidaz$"
+        OR dir MATCHES "/libexec/korvidaz$")
     list(APPEND ours "${dir}")
     get_filename_component(dir "${dir}" DIRECTORY)
   endwhile()

@@ -1,13 +1,16 @@
 // A Modbus TCP server served from the ticks: non-blocking sockets, at most
-// eight clients, a bounded number of requests per tick, so that a slow,
-// silent or flooding client never holds up the loop or the other clients.
+// eight clients, answered as their requests arrive during each pass's wait,
+// so that a slow, silent or flooding client never holds up the loop or the
+// other clients.
 //
 // It knows the four Modbus tables as bits and 16-bit words and nothing of
 // what they mean: the program hands it a map that reads and writes them.
-// Headless, each tick serves what has arrived without waiting; the window
-// serves while it sleeps to the pass rate. The browser has no sockets.
+// Every pass serves the link at least once, whatever its wait: a pass with
+// no time left still answers what has arrived, for up to the share of the
+// pass it is given. The browser has no sockets.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -28,21 +31,24 @@ struct ModbusMap {
 };
 void ModbusSetMap(const ModbusMap& map);
 
+// When all slots are taken, the client that has been silent longest gives
+// its slot to the newcomer.
 constexpr int kModbusMostClients = 8;
-constexpr int kModbusRequestsPerTick = 128;
+
+using ModbusClock = std::chrono::steady_clock;
 
 // Opens the listening socket on host (a numeric address or a name) and port
-// (0: any free one). False with the system's reason.
-bool ModbusListen(const std::string& host, int port, std::string& reason);
+// (0: any free one). A client that sends nothing for idleSeconds is closed
+// (0: never). False with the system's reason.
+bool ModbusListen(const std::string& host, int port, double idleSeconds, std::string& reason);
 bool ModbusListening();
 int ModbusPort();  // the port bound, 0 when not listening
 int ModbusClientCount();
-// A new tick: its budget of requests starts afresh.
-void ModbusNewTick();
-// Takes in new clients and answers the requests that have arrived, within
-// the tick's budget; waits up to timeoutMs for more (0: only what is there).
-// Returns after timeoutMs when nothing comes.
-void ModbusServe(int timeoutMs);
+// Takes in new clients, answers requests as they arrive and closes the idle
+// ones until deadline. Past the deadline (a pass with no wait left) it
+// still answers what has come, and what keeps coming for up to least after
+// it began; it returns as soon as nothing more is there.
+void ModbusServeUntil(ModbusClock::time_point deadline, ModbusClock::duration least = {});
 // Closes every client and the listening socket.
 void ModbusClose();
 

@@ -108,6 +108,9 @@ bool ParseNumber(std::string_view text, double low, double high, double& value) 
 constexpr int kWidestWindow = 16384;
 constexpr int kMostScale = kWidestWindow / kScreenWidth;
 
+// A day: beyond it a silent client may as well never be closed (0).
+constexpr double kMostIdleSeconds = 86400.0;
+
 constexpr OptionEntry kOptions[] = {
     {"--headless", false, OptionKind::kScreen,
      [](Reading& r, std::string_view, std::string&) { return r.options.headless = true; }},
@@ -128,7 +131,7 @@ constexpr OptionEntry kOptions[] = {
      }},
     {"--pass-rate", true, OptionKind::kScreen,
      [](Reading& r, std::string_view v, std::string& error) {
-       if (ParsePassRate(v, r.options.passRate)) return true;
+       if (ParsePassRate(v, r.options.passRate)) return r.options.passRateGiven = true;
        error = "--pass-rate needs a number of ticks per second, at least 0.1, not \"" +
                EchoText(v) + "\"";
        return false;
@@ -143,6 +146,19 @@ constexpr OptionEntry kOptions[] = {
        if (ParseModbusAddress(v, r.options.modbusHost, r.options.modbusPort)) return true;
        error =
            "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"" + EchoText(v) + "\"";
+       return false;
+     }},
+    {"--modbus-idle", true, OptionKind::kScreen,
+     [](Reading& r, std::string_view v, std::string& error) {
+       double seconds = 0.0;
+       const char* end = v.data() + v.size();
+       auto [ptr, ec] = std::from_chars(v.data(), end, seconds);
+       if (ec == std::errc() && ptr == end && seconds >= 0.0 && seconds <= kMostIdleSeconds) {
+         r.options.modbusIdleSeconds = seconds;
+         return true;
+       }
+       error = "--modbus-idle needs a number of seconds from 0 (never) to " +
+               std::to_string(static_cast<int>(kMostIdleSeconds)) + ", not \"" + EchoText(v) + "\"";
        return false;
      }},
     // --export-csv FILE [OUT | FILE...]

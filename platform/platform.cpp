@@ -17,6 +17,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
 #include "platform/modbus_server.h"
+#include "platform/pace.h"
 #include "platform/print/printer.h"
 #include "platform/screen/graphics.h"
 #include "platform/window.h"
@@ -28,6 +29,7 @@ PlatformOptions started;  // as PlatformStart got them, less the script's text
 bool graphicsOpen = false;
 std::string startDirectory;
 std::uint64_t ticks = 0;
+PassSchedule headlessSchedule;
 int drawingDepth = 0;
 IncomingFileCheck incomingFileCheck = nullptr;
 int outputError = 0;  // the first failure of PlatformPrint
@@ -114,7 +116,8 @@ void PlatformStart(const PlatformOptions& options) {
     HeadlessLoad(options.scriptText ? std::string_view(*options.scriptText) : std::string_view());
   }
   std::string reason;
-  if (options.modbusPort > 0 && !ModbusListen(options.modbusHost, options.modbusPort, reason)) {
+  if (options.modbusPort > 0 &&
+      !ModbusListen(options.modbusHost, options.modbusPort, options.modbusIdleSeconds, reason)) {
     const bool v6 = options.modbusHost.find(':') != std::string::npos;
     std::fprintf(stderr, "korvidaz: --modbus %s%s%s:%d: %s\n", v6 ? "[" : "",
                  options.modbusHost.c_str(), v6 ? "]" : "", options.modbusPort, reason.c_str());
@@ -128,6 +131,7 @@ void PlatformReset() {
   graphicsOpen = false;
   started = PlatformOptions{};
   pointer = Pointer{};
+  headlessSchedule = PassSchedule{};
   keyHead = keyCount = 0;
   drawingDepth = 0;
   endHook = nullptr;
@@ -300,14 +304,17 @@ void SpeakerBeep() {
 void NextTick() {
   PlatformCheckSignals();
   ++ticks;
-  ModbusNewTick();
-  // The window serves while it sleeps; everywhere else a tick answers what
-  // has arrived, without waiting.
-  if (headless || !graphicsOpen) ModbusServe(0);
   if (headless) {
+    // Paced, a controller outside sees the plant in real time; unpaced,
+    // scripts and tests run as fast as they can.
+    if (started.passRateGiven || started.modbusPort > 0) {
+      PaceWait(NextPassDeadline(headlessSchedule, started.passRate), LinkShare(started.passRate));
+    }
     HeadlessTick();
   } else if (graphicsOpen) {
     WindowTick(started.passRate);
+  } else {
+    ModbusServeUntil(PaceClock::now());  // before the screen: what has arrived
   }
   pointer.tickButtons = pointer.buttons | pointer.latched;
   pointer.latched = 0;

@@ -19,6 +19,9 @@ enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse, kPlantOf, kGrade };
 // Passes per second unless --pass-rate says otherwise: at it the plotter's
 // time labels read seconds.
 constexpr double kDefaultPassRate = 100.0 / 3.0;
+// A Modbus client that has sent nothing for this long is closed unless
+// --modbus-idle says otherwise: a PLC that was unplugged holds no slot.
+constexpr double kModbusIdleSeconds = 60.0;
 
 struct PlatformOptions {
   FileCommand fileCommand = FileCommand::kNone;
@@ -43,9 +46,11 @@ struct PlatformOptions {
   bool ega = false;  // 640 x 350 instead of 640 x 480
   int scale = 0;     // window scale, 0 = the largest that fits
   double passRate = kDefaultPassRate;
-  std::string printerPath;  // raw printer stream, appended; empty = none
+  bool passRateGiven = false;  // headless runs paced only then, or with --modbus
+  std::string printerPath;     // raw printer stream, appended; empty = none
   std::string modbusHost = "127.0.0.1";
-  int modbusPort = 0;  // Modbus TCP served on modbusHost while > 0
+  int modbusPort = 0;                             // Modbus TCP served on modbusHost while > 0
+  double modbusIdleSeconds = kModbusIdleSeconds;  // a silent client closed after it; 0 never
 };
 
 // Reads the command line (the manual docs/korvidaz.txt; headless,

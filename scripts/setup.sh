@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need,
-# only those that are missing. Runs as root or through sudo. Arguments add
+# only those that are missing. Runs as root or through sudo; without either it
+# prints the command to run as root and fails. Arguments add
 # package groups that only some targets need:
 #   scripts/setup.sh          what `make run`, `make test` and `make bench` need
 #   scripts/setup.sh deb      that, and what `make deb` and `make test-deb` need
@@ -34,8 +35,16 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
 sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "setup.sh: installing the missing Debian packages needs root, and there is no sudo." >&2
+    echo "Run this as root, then try again:" >&2
+    echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

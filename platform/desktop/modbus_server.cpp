@@ -24,21 +24,24 @@ struct Client {
   int fd = -1;
   std::uint8_t buffer[kLargestFrame];
   int used = 0;
+  bool finished = false;            // the client has sent its last bytes (a FIN)
+  ModbusClock::time_point heard{};  // when it last sent something, or came
 };
 
 ModbusMap map;
 int listenFd = -1;
 int boundPort = 0;
+ModbusClock::duration idleLimit{};  // zero: never
 Client clients[kModbusMostClients];
 modbus_t* replier = nullptr;          // builds and sends replies on a client's socket
 modbus_mapping_t* scratch = nullptr;  // one request's values, shifted to its address
-int budget = kModbusRequestsPerTick;
 std::uint64_t served = 0;
 
 void Drop(Client& c) {
   close(c.fd);
   c.fd = -1;
   c.used = 0;
+  c.finished = false;
 }
 
 int Word(const std::uint8_t* p) { return (p[0] << 8) | p[1]; }
@@ -90,12 +93,16 @@ void Stage(ModbusTable table, int address, int count, const std::uint16_t* value
   }
 }
 
-// Answers one request (the whole frame, header included); false when the
-// answer could not be sent.
+// Answers one request (the whole frame, header included); false when it
+// cannot be answered or the answer could not be sent.
 bool Answer(const std::uint8_t* frame, int length) {
   const std::uint8_t* pdu = frame + kHeader;  // the function code, then its data
   const int size = length - kHeader;
   const int function = pdu[0];
+  // An exception's function byte is the request's with its top bit set: a
+  // byte that has it already cannot be answered without looking like a
+  // valid reply, so such a client is not answered at all.
+  if (function >= 0x80) return false;
   auto refuse = [&](int code) { return modbus_reply_exception(replier, frame, code) >= 0; };
   const ModbusTable table = TableOf(function);
   static std::uint16_t values[MODBUS_MAX_READ_BITS];
@@ -157,71 +164,126 @@ bool Answer(const std::uint8_t* frame, int length) {
   return modbus_reply(replier, frame, length, scratch) >= 0;
 }
 
-void AcceptClients() {
+// Keepalive probes after this much silence find a peer that is gone (a PLC
+// unplugged or switched off) even when idle clients are never closed.
+constexpr int kKeepaliveIdleSeconds = 30;
+constexpr int kKeepaliveIntervalSeconds = 10;
+constexpr int kKeepaliveProbes = 3;
+
+void AcceptClients(ModbusClock::time_point now) {
   for (;;) {
     const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     Client* slot = std::find_if(std::begin(clients), std::end(clients),
                                 [](const Client& c) { return c.fd < 0; });
     if (slot == std::end(clients)) {
-      close(fd);  // full: the ninth is turned away at once, not left waiting
-      continue;
+      // Full: half-open connections of dead peers must not lock everyone
+      // out, so the longest silent client makes room.
+      slot = std::min_element(std::begin(clients), std::end(clients),
+                              [](const Client& a, const Client& b) { return a.heard < b.heard; });
+      Drop(*slot);
     }
     const int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepaliveIdleSeconds, sizeof(int));
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepaliveIntervalSeconds, sizeof(int));
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepaliveProbes, sizeof(int));
     slot->fd = fd;
     slot->used = 0;
+    slot->finished = false;
+    slot->heard = now;
   }
 }
 
-// Reads what the client sent, as far as its buffer holds; false once it has
-// gone.
-bool Receive(Client& c) {
+// Reads what the client sent, as far as its buffer holds; false once the
+// connection has failed. The end of its sending only marks it finished:
+// what came before is still answered.
+bool Receive(Client& c, ModbusClock::time_point now) {
   while (c.used < kLargestFrame) {
     const ssize_t got =
         recv(c.fd, c.buffer + c.used, static_cast<size_t>(kLargestFrame - c.used), 0);
     if (got > 0) {
       c.used += static_cast<int>(got);
+      c.heard = now;
       continue;
     }
-    if (got == 0) return false;
+    if (got == 0) {
+      c.finished = true;
+      return true;
+    }
     return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
   }
   return true;
 }
 
-// One request of each client whose buffer holds a whole one, round after
-// round, while the tick's budget lasts. A client that sends what cannot be
-// Modbus TCP, or cannot take its answer, is dropped.
-void AnswerBuffered() {
-  bool answered = true;
-  while (answered && budget > 0) {
-    answered = false;
-    for (Client& c : clients) {
-      if (c.fd < 0 || budget <= 0) continue;
-      const int length = FrameLength(c);
-      if (length < 0) {
-        Drop(c);
-        continue;
-      }
-      if (length == 0) continue;
-      modbus_set_socket(replier, c.fd);
-      const bool sent = Answer(c.buffer, length);
-      ++served;
-      --budget;
-      answered = true;
-      std::memmove(c.buffer, c.buffer + length, static_cast<size_t>(c.used - length));
-      c.used -= length;
-      if (!sent) Drop(c);
+// One request of each client whose buffer holds a whole one; whether any
+// was answered. A client that sends what cannot be Modbus TCP, cannot take
+// its answer, or has finished with nothing whole left, is dropped.
+bool AnswerRound() {
+  bool answered = false;
+  for (Client& c : clients) {
+    if (c.fd < 0) continue;
+    const int length = FrameLength(c);
+    if (length < 0 || (length == 0 && c.finished)) {
+      Drop(c);
+      continue;
     }
+    if (length == 0) continue;
+    modbus_set_socket(replier, c.fd);
+    const bool kept = Answer(c.buffer, length);
+    if (!kept) {
+      Drop(c);
+      continue;
+    }
+    ++served;
+    answered = true;
+    std::memmove(c.buffer, c.buffer + length, static_cast<size_t>(c.used - length));
+    c.used -= length;
   }
+  return answered;
+}
+
+void CloseIdle(ModbusClock::time_point now) {
+  if (idleLimit == ModbusClock::duration::zero()) return;
+  for (Client& c : clients) {
+    if (c.fd >= 0 && now - c.heard >= idleLimit) Drop(c);
+  }
+}
+
+// Waits up to timeout for new clients and requests and takes them in;
+// whether anything came.
+bool TakeIn(ModbusClock::duration timeout) {
+  pollfd fds[1 + kModbusMostClients];
+  Client* owner[1 + kModbusMostClients] = {};
+  int n = 0;
+  fds[n++] = {listenFd, POLLIN, 0};
+  for (Client& c : clients) {
+    // A full buffer is read again once its first request is answered; a
+    // finished client has nothing more to say.
+    if (c.fd < 0 || c.used == kLargestFrame || c.finished) continue;
+    owner[n] = &c;
+    fds[n++] = {c.fd, POLLIN, 0};
+  }
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(timeout).count();
+  const timespec wait{static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
+  const int ready = ppoll(fds, static_cast<nfds_t>(n), &wait, nullptr);
+  if (ready <= 0) return false;
+  const auto now = ModbusClock::now();
+  if (fds[0].revents != 0) AcceptClients(now);
+  for (int i = 1; i < n; ++i) {
+    if (fds[i].revents != 0 && !Receive(*owner[i], now)) Drop(*owner[i]);
+  }
+  return true;
 }
 
 }  // namespace
 
 void ModbusSetMap(const ModbusMap& m) { map = m; }
 
-bool ModbusListen(const std::string& host, int port, std::string& reason) {
+bool ModbusListen(const std::string& host, int port, double idleSeconds, std::string& reason) {
+  idleLimit =
+      std::chrono::duration_cast<ModbusClock::duration>(std::chrono::duration<double>(idleSeconds));
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -278,46 +340,18 @@ int ModbusClientCount() {
                                         [](const Client& c) { return c.fd >= 0; }));
 }
 
-void ModbusNewTick() { budget = kModbusRequestsPerTick; }
-
-void ModbusServe(int timeoutMs) {
-  using Clock = std::chrono::steady_clock;
+void ModbusServeUntil(ModbusClock::time_point deadline, ModbusClock::duration least) {
   if (listenFd < 0) return;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (bool first = true;; first = false) {
-    AnswerBuffered();
-    // Rounded up: a poll that ends a little early is not followed by a
-    // string of short ones.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    const int wait = static_cast<int>(std::max<long long>(left, 0));
-    if (!first && wait == 0) return;
-    if (budget <= 0) {
-      // The rest waits for the next tick, in the kernel's buffers.
-      if (wait > 0) poll(nullptr, 0, wait);
-      return;
-    }
-    pollfd fds[1 + kModbusMostClients];
-    Client* owner[1 + kModbusMostClients] = {};
-    int n = 0;
-    fds[n++] = {listenFd, POLLIN, 0};
-    for (Client& c : clients) {
-      // A full buffer is read again once its first request is answered.
-      if (c.fd < 0 || c.used == kLargestFrame) continue;
-      owner[n] = &c;
-      fds[n++] = {c.fd, POLLIN, 0};
-    }
-    const int ready = poll(fds, static_cast<nfds_t>(n), wait);
-    if (ready < 0 && errno != EINTR) return;
-    if (ready > 0) {
-      if (fds[0].revents != 0) AcceptClients();
-      for (int i = 1; i < n; ++i) {
-        if (fds[i].revents != 0 && !Receive(*owner[i])) Drop(*owner[i]);
-      }
-    }
-    if (timeoutMs == 0) {
-      AnswerBuffered();
-      return;
-    }
+  const auto begun = ModbusClock::now();
+  const auto busyUntil = std::max(deadline, begun + least);
+  CloseIdle(begun);
+  bool came = TakeIn(ModbusClock::duration::zero());
+  for (;;) {
+    const bool answered = AnswerRound();
+    const auto now = ModbusClock::now();
+    if (now >= deadline && (now >= busyUntil || (!answered && !came))) return;
+    // After an answer, look again at once: more may be buffered or queued.
+    came = TakeIn(answered || now >= deadline ? ModbusClock::duration::zero() : deadline - now);
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "platform/backend.h"
 #include "platform/modbus_server.h"
+#include "platform/pace.h"
 #include "platform/platform.h"
 #include "platform/screen/graphics.h"
 #include "platform/screen/palette.h"
@@ -37,7 +38,7 @@ std::uint64_t presentedVersion = ~0ull;
 bool cursorShown = true;
 bool exposed = false;
 int buttons = 0;
-Clock::time_point nextTick{};
+PassSchedule schedule;
 std::vector<std::uint32_t> argb;
 
 int LargestScale(int height) {
@@ -175,21 +176,24 @@ void PumpEvents() {
   }
 }
 
-// Sleeps until t, waking for events so that the window stays responsive.
-void SleepUntil(Clock::time_point t) {
-  for (;;) {
+// Sleeps until t, waking for events so that the window stays responsive;
+// with the Modbus link, serves it meanwhile, at least once (with least of
+// its share) even when t has passed.
+void SleepUntil(Clock::time_point t, Clock::duration least = {}) {
+  for (bool first = true;; first = false) {
     const auto now = Clock::now();
-    if (now >= t) return;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count();
-    if (left <= 1) {
-      std::this_thread::sleep_until(t);
-      return;
-    }
     if (ModbusListening()) {
-      // Modbus clients are answered as their requests come; the window's
-      // events wait for the tick, which reads the input anyway.
-      ModbusServe(static_cast<int>(std::min<long long>(left - 1, 50)));
+      if (!first && now >= t) return;
+      // The window's events wait for the tick, which reads the input anyway.
+      ModbusServeUntil(std::min(t, now + std::chrono::milliseconds(50)),
+                       first ? least : Clock::duration::zero());
     } else {
+      if (now >= t) return;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count();
+      if (left <= 1) {
+        std::this_thread::sleep_until(t);
+        return;
+      }
       SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<long long>(left - 1, 50)));
     }
     PumpEvents();
@@ -269,7 +273,7 @@ bool WindowOpen(int height, int scale, std::string& reason) {
   argb.assign(static_cast<std::size_t>(kScreenWidth) * height, 0xFF000000u);
   SDL_StartTextInput();
   exposed = true;
-  nextTick = Clock::now();
+  schedule.next = Clock::now();
   return true;
 }
 
@@ -286,14 +290,7 @@ void WindowClose() {
 }
 
 void WindowTick(double passRate) {
-  const auto period = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(1.0 / std::max(passRate, 0.001)));
-  nextTick += period;
-  const auto now = Clock::now();
-  // After a long modal wait or a slow frame, start counting afresh rather
-  // than racing to catch up.
-  if (nextTick < now - period) nextTick = now;
-  SleepUntil(nextTick);
+  SleepUntil(NextPassDeadline(schedule, passRate), LinkShare(passRate));
   PumpEvents();
   PresentIfChanged();
 }
@@ -302,7 +299,7 @@ void WindowDelay(int milliseconds) {
   PumpEvents();
   PresentIfChanged();
   SleepUntil(Clock::now() + std::chrono::milliseconds(milliseconds));
-  nextTick = Clock::now();
+  schedule.next = Clock::now();
 }
 
 void WindowWarpPointer(int x, int y) {

@@ -1,7 +1,12 @@
 // The real program run headless: what it writes, how it ends, how it refuses.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "tests/support/harness.h"
@@ -32,6 +37,46 @@ TEST(ProgramHeadless, WritesShotAndStateOnBothHeights) {
     EXPECT_TRUE(state.Flag("MouseVisible"));  // shown for the click that dismisses the title
     EXPECT_EQ(state.Array("ColourTable").size(), 40u);
     EXPECT_FALSE(std::filesystem::exists(dir + "/never.png"));
+  }
+}
+
+// A loopback port that was free a moment ago.
+std::string FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t size = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+  close(fd);
+  return std::to_string(ntohs(a.sin_port));
+}
+
+// Unpaced unless a pass rate is given, or a controller outside is served:
+// the bounds lie an order of magnitude away from what the other way of
+// running would take.
+TEST(ProgramHeadless, RunsPacedOnlyWithAPassRateOrTheModbusLink) {
+  struct Case {
+    std::vector<std::string> args;
+    int ticks;
+    double atLeast, below;  // seconds
+  } cases[] = {
+      {{}, 3000, 0.0, 20.0},                      // 90 s at the default pace
+      {{"--pass-rate", "200"}, 100, 0.49, 1e9},   // a few ms unpaced
+      {{"--modbus", FreePort()}, 20, 0.58, 1e9},  // at the default pace, unpaced a few ms
+      {{"--modbus", FreePort(), "--pass-rate", "1000"}, 1000, 0.99, 20.0},  // 30 s at the default
+  };
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir("pace");
+    const auto begun = std::chrono::steady_clock::now();
+    const RunResult run = RunKorvidaz(dir, c.args, "wait " + std::to_string(c.ticks) + "\n");
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_GE(seconds, c.atLeast) << c.args.size() << " options, " << c.ticks << " ticks";
+    EXPECT_LT(seconds, c.below) << c.args.size() << " options, " << c.ticks << " ticks";
+    std::filesystem::remove_all(dir);
   }
 }
 

@@ -3,8 +3,8 @@
 #   deb-test.sh <build-dir> <source-dir>
 # - lintian finds no error or warning but the accepted ones
 #   (packaging/lintian-accepted.txt, each with its reason);
-# - the packaged program is hardened as dpkg-buildflags asks: PIE, relro,
-#   BIND_NOW, the stack protector and the fortified C library calls;
+# - the packaged program is stripped and hardened as dpkg-buildflags asks:
+#   PIE, relro, BIND_NOW, the stack protector and the fortified C library calls;
 # - in a throwaway Debian root (debootstrap, minbase) `apt-get install
 #   ./korvidaz_*.deb` brings its dependencies, the program runs headless and
 #   draws the build folder's title screen, and a purge leaves the root as it
@@ -46,6 +46,7 @@ if command -v readelf >/dev/null; then
   dpkg-deb -x "$deb" "$unpacked"
   program=$unpacked/usr/bin/korvidaz
   readelf -h "$program" | grep -qE 'Type: +DYN' || fail "the packaged program is not PIE"
+  readelf -SW "$program" | grep -qE ' \.(debug_[a-z]+|symtab) ' && fail "the packaged program is not stripped"
   readelf -lW "$program" | grep -q GNU_RELRO || fail "the packaged program has no relro"
   readelf -dW "$program" | grep -qE 'BIND_NOW|FLAGS_1.* NOW' ||
     fail "the packaged program is not linked with BIND_NOW"
@@ -68,47 +69,12 @@ else
 fi
 
 # 3. The throwaway root.
-if [ "$(id -u)" -ne 0 ]; then skip "the throwaway root needs root (debootstrap, chroot)"; finish; fi
-if ! command -v debootstrap >/dev/null; then skip "debootstrap is not installed"; finish; fi
-. /etc/os-release
-suite=${VERSION_CODENAME:-}
-mirror=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-  awk '$1 == "deb" && $2 !~ /security/ {print $2; exit}')
-if [ -z "$mirror" ]; then
-  mirror=$(cat /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    awk '$1 == "URIs:" && $2 !~ /security/ {print $2; exit}')
-fi
-if [ -z "$suite" ] || [ -z "$mirror" ]; then
-  skip "no Debian suite or mirror found in /etc/os-release and apt's sources"; finish
-fi
-
-pristine=$build/deb-test-root-$suite.tar
+. "$source/tests/support/debian-root.sh"
 work=$(mktemp -d)
 root=$work/root
-cleanup() {
-  if mountpoint -q "$root/proc" 2>/dev/null && ! umount "$root/proc"; then
-    echo "left $work behind: $root/proc is still mounted"; return
-  fi
-  rm -rf --one-file-system "$work"
-}
-trap cleanup EXIT
-if [ ! -f "$pristine" ]; then
-  echo "debootstrap $suite from $mirror (once; kept as $pristine)"
-  if ! debootstrap --variant=minbase "$suite" "$work/fresh" "$mirror" >"$work/debootstrap.log" 2>&1; then
-    tail -5 "$work/debootstrap.log"
-    skip "debootstrap could not make a $suite root here (log above)"; finish
-  fi
-  tar -C "$work/fresh" -cf "$pristine.tmp" . && mv "$pristine.tmp" "$pristine"
-  rm -rf "$work/fresh"
-fi
-mkdir "$root" && tar -C "$root" -xf "$pristine"
-cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null
-if ! chroot "$root" true 2>/dev/null; then skip "chroot is not allowed here"; finish; fi
-mount -t proc proc "$root/proc" 2>/dev/null
+trap 'debian_root_release "$root" && rm -rf "$work"' EXIT
+debian_root "$build" "$root" || { skip "$debian_root_skipped"; finish; }
 in_root() { chroot "$root" env DEBIAN_FRONTEND=noninteractive LC_ALL=C "$@"; }
-if ! in_root apt-get update -qq >"$work/apt.log" 2>&1; then
-  tail -3 "$work/apt.log"; skip "the throwaway root cannot reach $mirror"; finish
-fi
 
 # The dependencies first, so that what the package itself adds and leaves
 # behind can be told apart from them.

@@ -6,8 +6,8 @@
 #   title screens as the build folder's, names neither the source nor the
 #   build folder, and writes nothing outside the directory it started in;
 # - the example colour file gives the default colours;
-# - the desktop entry validates, and both its actions start the program in
-#   the home directory, the second in Swedish;
+# - the desktop entry validates, and both its actions start the program in a
+#   folder of its own under the documents folder, the second in Swedish;
 # - the man page renders without warnings; the icons have their sizes;
 # - an install into a prefix (as PREFIX=$HOME/.local) uninstalls cleanly.
 set -u
@@ -19,13 +19,14 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 root=$work/root
-if ! DESTDIR=$root cmake --install "$build" --prefix /usr --strip >"$work/install.log" 2>&1; then
+if ! DESTDIR=$root cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1; then
   cat "$work/install.log"; echo "FAIL: the staged install"; exit 1
 fi
 
 # 1. Exactly these files, and every example the source tree has.
 {
-  printf '%s\n' usr/bin/korvidaz usr/share/applications/korvidaz.desktop \
+  printf '%s\n' usr/bin/korvidaz usr/libexec/korvidaz/korvidaz-from-menu \
+    usr/share/applications/korvidaz.desktop \
     usr/share/man/man1/korvidaz.1.gz usr/share/doc/korvidaz/copyright \
     usr/share/doc/korvidaz/changelog.gz usr/share/doc/korvidaz/headless.md.gz \
     usr/share/doc/korvidaz/modbus.md.gz
@@ -48,6 +49,11 @@ fi
 (cd "$root" && find . ! -type d | sed 's|^\./||' | sort) >"$work/installed"
 if ! diff -u "$work/expected" "$work/installed"; then fail "the installed files differ (- expected, + installed)"; fi
 [ -x "$root/usr/bin/korvidaz" ] || fail "usr/bin/korvidaz is not executable"
+# An install strips what it installs, whatever the build folder keeps.
+for binary in "$root"/usr/bin/korvidaz "$root"/usr/lib/python3/dist-packages/korvidaz/*.so; do
+  [ -e "$binary" ] || continue
+  readelf -SW "$binary" | grep -qE ' \.(debug_[a-z]+|symtab) ' && fail "${binary#$root/} is not stripped"
+done
 
 # The installed Python module imports, from its own directory alone.
 if [ -d "$build/python/korvidaz" ]; then
@@ -99,26 +105,15 @@ done
 grep -q "korvidaz.cfg" "$work/colours/out.txt" && fail "the example colour file: $(cat "$work/colours/out.txt")"
 cmp -s "$work/colours.table" "$work/defaults.table" || fail "the example colour file is not the defaults"
 
-# 3. The desktop entry: valid, and each Exec line starts the program in HOME.
+# 3. The desktop entry: valid, and both its Exec lines start the menu's
+# launcher (run in section 5), the second with /S.
 desktop=$root/usr/share/applications/korvidaz.desktop
 if ! desktop-file-validate "$desktop"; then fail "desktop-file-validate"; fi
 grep -qx 'Icon=korvidaz' "$desktop" || fail "the desktop entry names another icon"
-n=0
-while IFS= read -r exec; do
-  n=$((n + 1))
-  # sh -c "COMMAND": the command as the launcher hands it to sh, aimed at the
-  # staged program with a script that records the state where it runs.
-  command=${exec#Exec=sh -c \"}; command=${command%\"}
-  command=${command//\/usr\/bin\/korvidaz/$program}
-  mkdir -p "$work/menu-home$n"
-  printf 'wait 2\nstate state.json\nquit\n' >"$work/state.kzs"
-  (cd "$work" && HOME=$work/menu-home$n sh -c "$command --headless --script $work/state.kzs" >/dev/null) ||
-    fail "$exec ended with $?"
-  [ -f "$work/menu-home$n/state.json" ] || fail "$exec did not start in the home directory"
-  grep -q "\"Language\": *\"$([ $n -eq 1 ] && echo English || echo Swedish)\"" \
-    "$work/menu-home$n/state.json" 2>/dev/null || fail "$exec: wrong language"
-done < <(grep '^Exec=' "$desktop")
-[ $n -eq 2 ] || fail "the desktop entry has $n Exec lines, not 2"
+launcher=/usr/libexec/korvidaz/korvidaz-from-menu
+[ "$(grep '^Exec=' "$desktop")" = "$(printf 'Exec="%s"\nExec="%s" /S' $launcher $launcher)" ] ||
+  fail "the desktop entry's Exec lines: $(grep '^Exec=' "$desktop")"
+grep -q "^exec '/usr/bin/korvidaz' \"\$@\"$" "$root$launcher" || fail "the launcher does not start /usr/bin/korvidaz"
 
 # 4. The man page renders without a warning; the icons have their sizes.
 page=$root/usr/share/man/man1/korvidaz.1.gz
@@ -139,14 +134,50 @@ prefix=$work/prefix
 list=$work/installed-files.txt
 cmake -DCMAKE_INSTALL_PREFIX="$prefix" -DKORVIDAZ_INSTALLED_LIST="$list" \
   -P "$build/cmake_install.cmake" >"$work/prefix.log" 2>&1 || fail "the install into $prefix"
-grep -q "Exec=sh -c \"cd && exec '$prefix/bin/korvidaz'\"" "$prefix/share/applications/korvidaz.desktop" ||
-  fail "the desktop entry does not name $prefix/bin/korvidaz"
+
+# Started from the menu, the program starts in a folder of its own under the
+# documents folder, which the user-dirs file names, made when missing; its
+# project and the files it writes land there, not in the top of HOME.
+mapfile -t menu < <(sed -n 's/^Exec=//p' "$prefix/share/applications/korvidaz.desktop")
+printf 'wait 2\nclick 320 300\nkey enter\nwait 2\nclick 289 259\nwait 2\nstate state.json\nquit\n' >"$work/menu.kzs"
+menu_case() {  # name, Exec line (0 English, 1 Swedish), where it must start (under
+               # HOME), what HOME's top holds after, set-up run in HOME, VAR=VALUE...
+  local name=$1 index=$2 start=$3 top=$4 setup=$5 home=$work/menu/$1
+  shift 5
+  mkdir -p "$home" && (cd "$home" && eval "$setup")
+  start=$home${start:+/$start}
+  local -a words
+  eval "words=(${menu[$index]})"  # as a launcher splits it: its quoting is the shell's
+  (cd / && env -u XDG_CONFIG_HOME -u XDG_DOCUMENTS_DIR HOME="$home" "$@" \
+    "${words[@]}" --headless --script "$work/menu.kzs" >/dev/null) || fail "menu, $name: ended with $?"
+  grep -qF "\"StartDirectory\": \"$start\"" "$start/state.json" 2>/dev/null ||
+    fail "menu, $name: did not start in $start"
+  [ -d "$start/NOBODY" ] || fail "menu, $name: no project NOBODY in $start"
+  grep -q "\"Language\": *\"$([ "$index" -eq 0 ] && echo English || echo Swedish)\"" "$start/state.json" 2>/dev/null ||
+    fail "menu, $name: wrong language"
+  [ "$(ls -A "$home" | tr '\n' ' ')" = "$top" ] || fail "menu, $name: HOME holds $(ls -A "$home" | tr '\n' ' ')"
+}
+menu_case no-user-dirs 0 Documents/KORVIDA-Z "Documents " ""
+menu_case swedish 1 Documents/KORVIDA-Z "Documents " ""
+menu_case user-dirs 0 Dokument/KORVIDA-Z ".config Dokument " \
+  'mkdir .config && echo "XDG_DOCUMENTS_DIR=\"\$HOME/Dokument\"" >.config/user-dirs.dirs'
+menu_case config-home 0 Skola/Reglerteknik/KORVIDA-Z "Skola cfg " \
+  "mkdir cfg && echo 'XDG_DOCUMENTS_DIR=\"$work/menu/config-home/Skola/Reglerteknik\"' >cfg/user-dirs.dirs" \
+  XDG_CONFIG_HOME="$work/menu/config-home/cfg"
+menu_case environment 0 Papers/KORVIDA-Z "Papers " "" XDG_DOCUMENTS_DIR="$work/menu/environment/Papers"
+menu_case folder-kept 0 Documents/KORVIDA-Z "Documents " \
+  'mkdir -p Documents/KORVIDA-Z/NOBODY && echo kept >Documents/KORVIDA-Z/NOBODY/notes.txt'
+[ "$(cat "$work/menu/folder-kept/Documents/KORVIDA-Z/NOBODY/notes.txt" 2>/dev/null)" = kept ] ||
+  fail "menu, folder-kept: the project's file is gone"
+menu_case cannot-make 0 "" "Documents NOBODY state.json " 'echo "a file" >Documents'
 [ "$(wc -l <"$list")" -eq "$(wc -l <"$work/expected")" ] || fail "the install list is incomplete"
 cmake -DMANIFEST="$list" -P "$source/cmake/uninstall.cmake" >"$work/uninstall.log" 2>&1 ||
   fail "the uninstall: $(cat "$work/uninstall.log")"
 left=$(find "$prefix" ! -type d)
 [ -z "$left" ] || fail "the uninstall left: $left"
-[ ! -e "$prefix/share/doc/korvidaz" ] || fail "the uninstall left share/doc/korvidaz"
+for dir in share/doc/korvidaz libexec/korvidaz; do
+  [ ! -e "$prefix/$dir" ] || fail "the uninstall left $dir"
+done
 [ -d "$prefix/bin" ] || fail "the uninstall removed the shared bin directory"
 
 if [ $failures -ne 0 ]; then echo "$failures failed"; exit 1; fi

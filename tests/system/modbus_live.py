@@ -5,12 +5,18 @@ as clients, on loopback ports that were free a moment before.
   modbus_live.py headless KORVIDAZ   every register and coil against the state
                                      file and the screen, every exception, a
                                      silent client, a ninth client, mbpoll
+  modbus_live.py links KORVIDAZ      at 1000 passes a second: keepalive, the
+                                     idle limit, function bytes from 0x80, a
+                                     read of nothing, requests sent with the
+                                     connection's end
   modbus_live.py window KORVIDAZ     (under a display) a PI controller in
                                      Python brings the level to its setpoint;
                                      eight clients of a thousand requests each
                                      while the loop keeps its pass rate
-  modbus_live.py bench KORVIDAZ      requests per second with eight clients and
-                                     the pass rate under that load
+  modbus_live.py bench KORVIDAZ      requests per second and p99 with eight
+                                     libmodbus clients at 33.3, 400 and 1000
+                                     passes a second, beside a bare libmodbus
+                                     server, and the pass rate under that load
 """
 
 import json
@@ -23,7 +29,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 from pymodbus.client import ModbusTcpClient
@@ -94,6 +99,45 @@ class TooShort(Exception):
     pass
 
 
+def read_request(transaction, function, address, count):
+    return struct.pack(">HHHBBHH", transaction, 0, 6, 1, function, address, count)
+
+
+def read_reply(transaction, function, words):
+    return struct.pack(f">HHHBBB{len(words)}H", transaction, 0, 3 + 2 * len(words), 1, function,
+                       2 * len(words), *words)
+
+
+def answers_read(got, transaction, function, count):
+    """Whether got is the answer to a read of count registers."""
+    return len(got) == 9 + 2 * count and got[:9] == read_reply(transaction, function,
+                                                                [0] * count)[:9]
+
+
+def exception_reply(transaction, function, code):
+    return struct.pack(">HHHBBB", transaction, 0, 3, 1, function, code)
+
+
+def receive_reply(sock, timeout=5.0):
+    """One Modbus TCP reply, or what came before the server closed (b"")."""
+    sock.settimeout(timeout)
+    got = b""
+    try:
+        while len(got) < 6 or len(got) < 6 + struct.unpack(">H", got[4:6])[0]:
+            more = sock.recv(300)
+            if not more:
+                break
+            got += more
+    except OSError as e:
+        return f"{e}".encode()
+    return got
+
+
+def exchange(sock, frame):
+    sock.sendall(frame)
+    return receive_reply(sock)
+
+
 def wait_for_writes(client, deadline=30.0):
     """Until the main loop runs: writes are busy (06) before it."""
     end = time.monotonic() + deadline
@@ -114,21 +158,27 @@ HOLDING = [("Setpoint", 100, 61.25, 62.5), ("ManualOutput", 100, 30.0, 31.5),
 COILS = ["Running", "AutoMode", "RecordingOn"]
 
 
-def headless_run(binary, port, ticks, work):
+# Headless with --modbus is paced; well above the window's rates, so that
+# the runs stay short and the plant settles in a moment.
+HEADLESS_RATE = 5000
+
+
+def headless_run(binary, port, seconds, work):
     """Runs the program headless with the faceplate and the status panel
-    open: `ticks` ticks in the main loop, the state and a shot, then the
-    system panel (modal) for as long again. work(client) runs meanwhile;
+    open: `seconds` in the main loop, the state and a shot, then the
+    system panel (modal) for a third as long. work(client) runs meanwhile;
     returns (its result, the state, the directory), or None when the program
     ran out of ticks before work was done."""
     d = tempfile.mkdtemp(prefix="korvidaz-modbus-")
+    ticks = round(seconds * HEADLESS_RATE)
     script = (TO_PROCESS + menu(CONTROLLER) + menu(STATUS) + f"wait {ticks}\n"
-              "state live.json\nshot live.png\n" + menu(SYSTEM) + f"wait {ticks}\n"
+              "state live.json\nshot live.png\n" + menu(SYSTEM) + f"wait {ticks // 3}\n"
               "state modal.json\n")
     with open(os.path.join(d, "s.kzs"), "w") as f:
         f.write(script)
     proc = subprocess.Popen([binary, "--headless", "--script", "s.kzs", "--modbus",
-                             f"127.0.0.1:{port}"], cwd=d, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
+                             f"127.0.0.1:{port}", "--pass-rate", str(HEADLESS_RATE)], cwd=d,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     result = None
     try:
         client = connect(port)
@@ -159,6 +209,10 @@ def registers_work(port):
         # Headless passes are fast: a loaded machine's round trip can let the
         # whole tape run through, which ends the recording by itself.
         out["tape_full_on"] = c.read_discrete_inputs(0, 1).bits[0]
+        # Several coils in one request, bit 0 of the first byte first: an
+        # order reversed within the byte or over the count reads otherwise.
+        out["coils_pattern"] = code_of(c.write_coils(0, [True, True, False]))
+        out["coils_read_pattern"] = c.read_coils(0, 3).bits[:3]
         out["coils_off"] = code_of(c.write_coils(0, [False, False, False]))
         out["coils_read_off"] = c.read_coils(0, 3).bits[:3]
         c.write_coil(1, True)
@@ -189,18 +243,24 @@ def registers_work(port):
             "03 NaN": code_of(c.write_registers(100, pair(float("nan")))),
             "03 OUT in AUTO": out_in_auto,
         }
-        # A silent client, one that stops halfway through a request and a
-        # ninth take nothing from this one.
-        silent = [socket.create_connection(("127.0.0.1", port)) for _ in range(7)]
+        # Silent clients, one that stops halfway through a request and a
+        # ninth take nothing from this one; the ninth takes the slot of the
+        # one silent longest.
+        silent = []
+        for _ in range(7):
+            silent.append(socket.create_connection(("127.0.0.1", port)))
+            time.sleep(0.01)
         silent[0].sendall(bytes([0, 1, 0, 0, 0, 6, 1, 4]))  # half a request
+        c.read_input_registers(0, 1)  # this one is not silent
         time.sleep(0.3)
         ninth = socket.create_connection(("127.0.0.1", port))
-        ninth.settimeout(5)
-        try:
-            out["ninth"] = ninth.recv(1)  # closed at once: b""
-        except OSError as e:
-            out["ninth"] = str(e)
+        out["ninth"] = exchange(ninth, read_request(1, 4, 0, 1))
         ninth.close()
+        silent[1].settimeout(5)
+        try:
+            out["silent longest"] = silent[1].recv(1)  # closed: b""
+        except OSError as e:
+            out["silent longest"] = str(e)
         t = time.monotonic()
         for _ in range(200):
             c.read_input_registers(0, 11)
@@ -217,6 +277,12 @@ def registers_work(port):
                             timeout=30)
         out["mbpoll"] = (mb.returncode, mb.stdout)
         out["inputs_after_mbpoll"] = c.read_input_registers(0, 1).registers
+        # The setpoint as a float pair: high word first, which mbpoll reads
+        # with -B only.
+        mb = subprocess.run(["mbpoll", "-m", "tcp", "-a", "1", "-t", "4:float", "-B", "-r", "101",
+                             "-c", "1", "-1", "-p", str(port), "127.0.0.1"], capture_output=True,
+                            text=True, timeout=30)
+        out["mbpoll float"] = (mb.returncode, mb.stdout)
         # Then the system panel: reads answered, writes busy.
         end = time.monotonic() + 60
         while time.monotonic() < end and code_of(c.write_coil(0, False)) == 0:
@@ -230,13 +296,13 @@ def registers_work(port):
 
 
 def headless(binary):
-    ticks = 4_000_000
-    for _ in range(6):
+    seconds = 8
+    for _ in range(4):
         port = free_port()
-        run = headless_run(binary, port, ticks, registers_work(port))
+        run = headless_run(binary, port, seconds, registers_work(port))
         if run is not None:
             break
-        ticks *= 3
+        seconds *= 3
     else:
         check(False, "the headless run never lasted long enough for the client")
         return
@@ -252,6 +318,8 @@ def headless(binary):
     check(out["coils_on"] == [0, 0, 0] and read_on[:2] == [True] * 2 and
           (read_on[2] or out["tape_full_on"]),
           f"coils on: codes {out['coils_on']}, read {read_on}, tape full {out['tape_full_on']}")
+    check(out["coils_pattern"] == 0 and out["coils_read_pattern"] == [True, True, False],
+          f"coils in one request, in their order: {out['coils_read_pattern']}")
     check(out["coils_off"] == 0 and out["coils_read_off"] == [False] * 3, "coils off")
     check([state[n] for n in COILS] == [False] * 3, "coils in the state file")
     check(out["end_of_tape"] == state["TapeAtEnd"], "the tape's end")
@@ -264,11 +332,16 @@ def headless(binary):
     check(out["input_floats"][10] == state["TapePosition"], "tape position float")
     for what, code in out["exceptions"].items():
         check(code == int(what[:2]), f"exception {what}: got {code}")
-    check(out["ninth"] == b"", f"the ninth client is closed at once: {out['ninth']!r}")
+    check(answers_read(out["ninth"], 1, 4, 1), f"the ninth client is answered: {out['ninth']!r}")
+    check(out["silent longest"] == b"",
+          f"the client silent longest gave its slot: {out['silent longest']!r}")
     check(out["reads_beside_silent_s"] < 20, "reads beside silent clients")
     mb_rc, mb_out = out["mbpoll"]
     check(mb_rc == 0 and f"[1]: \t{out['inputs_after_mbpoll'][0]}" in mb_out,
           f"mbpoll reads the level: {mb_out!r}")
+    mb_rc, mb_out = out["mbpoll float"]
+    check(mb_rc == 0 and f"[101]: \t{HOLDING[0][3]}" in mb_out,
+          f"mbpoll -B reads the setpoint's float pair: {mb_out!r}")
     modal = out["modal"]
     check(modal["write register"] == 6 and modal["write coils"] == 6, f"busy while modal {modal}")
     check(modal["read"] == 0 and modal["setpoint"] == round(HOLDING[0][3] * 100), "reads while modal")
@@ -295,6 +368,100 @@ def headless(binary):
     with open(os.path.join(d, "live.png"), "rb") as a, open(os.path.join(d, "fresh.png"), "rb") as b:
         check(a.read() == b.read(), f"the screen shows the written values ({d})")
     if not FAILURES:
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def tcp_timers(port):
+    """The kernel's timer of each established connection whose local port is
+    port: 2 is keepalive (proc(5), /proc/net/tcp)."""
+    timers = []
+    for name in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(name) as f:
+            for line in f.readlines()[1:]:
+                fields = line.split()
+                local, state, timer = fields[1], fields[3], fields[5].split(":")[0]
+                if int(local.split(":")[1], 16) == port and state == "01":
+                    timers.append(int(timer, 16))
+    return timers
+
+
+def slowest(binary):
+    """At 0.1 passes a second a pass waits ten seconds: requests are
+    answered during it all the same."""
+    port = free_port()
+    d = tempfile.mkdtemp(prefix="korvidaz-modbus-slow-")
+    with open(os.path.join(d, "s.kzs"), "w") as f:
+        f.write("wait 100\n")  # ended below
+    proc = subprocess.Popen([binary, "--headless", "--script", "s.kzs", "--modbus",
+                             f"127.0.0.1:{port}", "--pass-rate", "0.1"], cwd=d,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        connect(port).close()
+        with socket.create_connection(("127.0.0.1", port)) as sock:
+            answered = sum(answers_read(exchange(sock, read_request(i, 4, 10, 1)), i, 4, 1)
+                           for i in range(20))
+        check(answered == 20, f"requests answered within a pass of 10 s: {answered} of 20")
+    finally:
+        proc.kill()
+        proc.wait()
+        shutil.rmtree(d, ignore_errors=True)
+
+
+def links(binary):
+    """What keeps the slots free and the answers right at the edges: a fast
+    pace, a short idle limit; the slowest pace."""
+    slowest(binary)
+    port = free_port()
+    d = tempfile.mkdtemp(prefix="korvidaz-modbus-links-")
+    with open(os.path.join(d, "s.kzs"), "w") as f:
+        f.write("wait 600000\n")  # ended below
+    proc = subprocess.Popen([binary, "--headless", "--script", "s.kzs", "--modbus",
+                             f"127.0.0.1:{port}", "--pass-rate", "1000", "--modbus-idle", "1"],
+                            cwd=d, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        connect(port).close()
+        first = socket.create_connection(("127.0.0.1", port))
+        check(answers_read(exchange(first, read_request(1, 4, 10, 1)), 1, 4, 1),
+              "a read at 1000 passes a second")
+        time.sleep(0.1)
+        check(tcp_timers(port) == [2], f"keepalive on the client's connection: {tcp_timers(port)}")
+
+        # A silent client is closed after the idle limit, a talking one kept.
+        silent = socket.create_connection(("127.0.0.1", port))
+        end = time.monotonic() + 2.5
+        while time.monotonic() < end:
+            answer = exchange(first, read_request(2, 4, 10, 1))
+            time.sleep(0.1)
+        check(answers_read(answer, 2, 4, 1), f"a talking client stays: {answer!r}")
+        check(receive_reply(silent, 3) == b"", "the silent client is closed after a second")
+        first.close()
+        silent.close()
+
+        # Function bytes: below 0x80 an exception with the top bit set;
+        # from 0x80 no answer, the client dropped. A read of nothing: 03.
+        cases = [(0x41, exception_reply(3, 0xC1, 1)), (0x00, exception_reply(3, 0x80, 1)),
+                 (0x80, b""), (0x83, b""), (0xFF, b"")]
+        for function, expected in cases:
+            with socket.create_connection(("127.0.0.1", port)) as sock:
+                got = exchange(sock, read_request(3, function, 0, 1))
+                check(got == expected, f"function {function:#04x}: {got!r}")
+        for function in (1, 2, 3, 4):
+            with socket.create_connection(("127.0.0.1", port)) as sock:
+                got = exchange(sock, read_request(4, function, 0, 0))
+                check(got == exception_reply(4, function | 0x80, 3),
+                      f"function {function} of quantity 0: {got!r}")
+
+        # One-shot clients: a request and the end of sending at once.
+        answered = 0
+        for i in range(50):
+            with socket.create_connection(("127.0.0.1", port)) as sock:
+                sock.sendall(read_request(i, 4, 10, 1))
+                sock.shutdown(socket.SHUT_WR)
+                answered += answers_read(receive_reply(sock), i, 4, 1)
+        check(answered == 50, f"one-shot requests answered: {answered} of 50")
+    finally:
+        proc.kill()
+        proc.wait()
         shutil.rmtree(d, ignore_errors=True)
 
 
@@ -367,7 +534,32 @@ def pass_rate_during(port, client, threads):
     return 2 * (p1 - p0) / (t1 - t0), t1 - t0, client
 
 
+def under_load(binary, rate):
+    """Eight clients of a thousand requests each at a pass rate: every one
+    answered, while the loop keeps its pace."""
+    port = free_port()
+    proc, d, c = start_window(binary, port, rate)
+    try:
+        threads, done = load(port, 8, 1000)
+        measured, seconds, c = pass_rate_during(port, c, threads)
+        total = sum(done)
+        print(f"{rate} passes/s, 8 clients: {total} answers in {seconds:.1f} s, "
+              f"{total / seconds:.0f}/s; pass rate {measured:.1f}", flush=True)
+        check(total == 8000, f"every request answered at {rate} passes/s: {total}")
+        # Loose here; the benchmark states it exactly.
+        check(measured > 0.8 * rate, f"the pass rate {rate} holds under load: {measured:.1f}")
+    finally:
+        c.close()
+        proc.kill()
+        proc.wait()
+        shutil.rmtree(d, ignore_errors=True)
+
+
 def window(binary):
+    # Faster than a millisecond a pass the wait is shorter than a poll's
+    # whole milliseconds.
+    for rate in (400, 1000):
+        under_load(binary, rate)
     rate = 100
     port = free_port()
     proc, d, c = start_window(binary, port, rate)
@@ -408,30 +600,62 @@ def window(binary):
         shutil.rmtree(d, ignore_errors=True)
 
 
+class LoadRun:
+    """korvidaz_modbus_load's eight libmodbus clients as one thread-like run
+    (start, join) for pass_rate_during; its figures once joined."""
+
+    def __init__(self, tool, port, clients, seconds):
+        self.args = [tool, "load", str(port), str(clients), str(seconds)]
+        self.figures = {}
+
+    def start(self):
+        self.proc = subprocess.Popen(self.args, stdout=subprocess.PIPE, text=True)
+
+    def join(self):
+        words = self.proc.communicate(timeout=120)[0].split()
+        self.figures = {words[i]: float(words[i + 1]) for i in range(0, len(words) - 1, 2)}
+
+
 def bench(binary):
-    for rate in (100 / 3, 100):  # the default, and a faster loop
+    """Requests per second and the round trip's p99 that eight libmodbus
+    clients get from the window's link at three pass rates, beside a bare
+    libmodbus server of the same register block on this machine (the floor)
+    in the same run, and the pass rate the loop keeps under that load."""
+    tool = os.path.join(os.path.dirname(binary), "korvidaz_modbus_load")
+    clients, seconds = 8, 4  # 1000 passes/s fills the tape in 6 s
+    port = free_port()
+    bare = subprocess.Popen([tool, "serve", str(port)])
+    try:
+        connect(port).close()
+        floor = LoadRun(tool, port, clients, seconds)
+        floor.start()
+        floor.join()
+    finally:
+        bare.kill()
+        bare.wait()
+    rows = [("bare libmodbus server", "", "", floor.figures)]
+    for rate in (100 / 3, 400, 1000):
         port = free_port()
         proc, d, c = start_window(binary, port, rate)
         try:
-            idle, _, c = pass_rate_during(port, c, _sleeper(15))
-            stop = multiprocessing.Event()
-            threads, done = load(port, 8, 10**9, stop)
-            threading.Timer(15, stop.set).start()
-            loaded, seconds, c = pass_rate_during(port, c, threads)
-            total = sum(done)
-            print(f"modbus at {rate:.1f} passes/s: {total / seconds:.0f} requests/s with 8 clients "
-                  f"over {seconds:.1f} s; pass rate {loaded:.2f}/s under that load "
-                  f"({100 * (loaded / rate - 1):+.2f} % of the set rate), {idle:.2f}/s without",
-                  flush=True)
+            run = LoadRun(tool, port, clients, seconds)
+            loaded, _, c = pass_rate_during(port, c, [run])
+            rows.append((f"korvidaz window at {rate:.1f}/s", f"{rate:.1f}", f"{loaded:.1f}",
+                         run.figures))
         finally:
             c.close()
             proc.kill()
             proc.wait()
             shutil.rmtree(d, ignore_errors=True)
-
-
-def _sleeper(seconds):
-    return [threading.Thread(target=time.sleep, args=(seconds,))]
+    print(f"Modbus TCP, {clients} libmodbus clients back to back for {seconds} s each "
+          "(reads of 11 input registers, every tenth a write):", flush=True)
+    print(f"{'server':32} {'passes/s set':>12} {'under load':>10} {'requests/s':>10} "
+          f"{'of bare':>7} {'p50 ms':>7} {'p99 ms':>7} {'errors':>6}")
+    base = floor.figures.get("per_second", 0) or 1
+    for name, rate, loaded, f in rows:
+        print(f"{name:32} {rate:>12} {loaded:>10} {f.get('per_second', 0):>10.0f} "
+              f"{f.get('per_second', 0) / base:>7.2f} {f.get('p50_ms', 0):>7.3f} "
+              f"{f.get('p99_ms', 0):>7.3f} {f.get('errors', 0):>6.0f}", flush=True)
 
 
 if __name__ == "__main__":
@@ -440,5 +664,5 @@ if __name__ == "__main__":
         if not (shutil.which("xdotool") and os.environ.get("DISPLAY")):
             print("skipped: no display or no xdotool")
             sys.exit(0)
-    {"headless": headless, "window": window, "bench": bench}[mode](binary)
+    {"headless": headless, "links": links, "window": window, "bench": bench}[mode](binary)
     sys.exit(1 if FAILURES else 0)

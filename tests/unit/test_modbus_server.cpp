@@ -1,6 +1,7 @@
 // The Modbus TCP service on loopback with a small map of its own, driven by
-// raw sockets: requests split over several sends or several in one, the
-// tick's budget, at most eight clients, and what gets a client dropped.
+// raw sockets: requests split over several sends or several in one, a pass
+// with no wait left, at most eight clients, idle ones, and what gets a
+// client dropped.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -50,6 +51,9 @@ Bytes Request(int id, int function, int address, int countOrValue) {
           static_cast<std::uint8_t>(countOrValue)};
 }
 
+// Short, so that waiting it out costs a test little.
+constexpr double kIdleSeconds = 0.4;
+
 class ModbusServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,8 +62,7 @@ class ModbusServerTest : public ::testing::Test {
     map.write = Write;
     ModbusSetMap(map);
     std::string reason;
-    ASSERT_TRUE(ModbusListen("127.0.0.1", 0, reason)) << reason;
-    ModbusNewTick();
+    ASSERT_TRUE(ModbusListen("127.0.0.1", 0, kIdleSeconds, reason)) << reason;
   }
   void TearDown() override {
     for (int fd : fds_) close(fd);
@@ -105,8 +108,7 @@ class ModbusServerTest : public ::testing::Test {
     return false;
   }
   static void Serve(int ms) {
-    ModbusNewTick();
-    ModbusServe(ms);
+    ModbusServeUntil(ModbusClock::now() + std::chrono::milliseconds(ms));
   }
   std::vector<int> fds_;
 };
@@ -144,14 +146,20 @@ TEST_F(ModbusServerTest, RequestsInPiecesOrTogetherAreEachAnsweredInOrder) {
 
   Bytes three = Request(2, 3, 0, 1);
   for (const Bytes& b :
-       {Request(3, 6, 4, 42), Request(4, 6, 4, 100), Request(5, 3, 9, 2), Request(6, 0x2B, 0, 0)}) {
+       {Request(3, 6, 4, 42), Request(4, 6, 4, 100), Request(5, 3, 9, 2), Request(6, 0x2B, 0, 0),
+        Request(8, 0x7F, 0, 0), Request(9, 0, 0, 0), Request(10, 3, 0, 0), Request(11, 1, 0, 0)}) {
     three.insert(three.end(), b.begin(), b.end());
   }
   Send(fd, three);
   Bytes expected = ReadAnswer(2, 0, 1);
-  for (const Bytes& b : {Request(3, 6, 4, 42), ExceptionAnswer(4, 6, kModbusIllegalValue),
-                         ExceptionAnswer(5, 3, kModbusIllegalAddress),
-                         ExceptionAnswer(6, 0x2B, kModbusIllegalFunction)}) {
+  for (const Bytes& b :
+       {Request(3, 6, 4, 42), ExceptionAnswer(4, 6, kModbusIllegalValue),
+        ExceptionAnswer(5, 3, kModbusIllegalAddress),
+        ExceptionAnswer(6, 0x2B, kModbusIllegalFunction),
+        ExceptionAnswer(8, 0x7F, kModbusIllegalFunction),
+        ExceptionAnswer(9, 0, kModbusIllegalFunction),
+        // A read of nothing.
+        ExceptionAnswer(10, 3, kModbusIllegalValue), ExceptionAnswer(11, 1, kModbusIllegalValue)}) {
     expected.insert(expected.end(), b.begin(), b.end());
   }
   EXPECT_EQ(Receive(fd, expected.size()), expected);
@@ -161,25 +169,80 @@ TEST_F(ModbusServerTest, RequestsInPiecesOrTogetherAreEachAnsweredInOrder) {
   EXPECT_EQ(Receive(fd, 9), ExceptionAnswer(7, 3, kModbusIllegalValue));
 }
 
-TEST_F(ModbusServerTest, ABudgetPerTickAndEightClientsAtMost) {
+// Whether a request has reached the server's side of fd (it is in flight
+// on loopback for a moment after send).
+void Settle() { usleep(20000); }
+
+TEST_F(ModbusServerTest, EveryPassServesThoughItsWaitIsGoneAndAFloodStopsNoOne) {
   const int fd = Connect();
+  Send(fd, Request(1, 3, 0, 1));
+  Settle();
+  ModbusServeUntil(ModbusClock::now() - std::chrono::seconds(1));  // an overrun pass
+  std::uint8_t answer[11];
+  EXPECT_EQ(recv(fd, answer, sizeof answer, MSG_DONTWAIT), 11) << "answered at once";
+
+  // Past its deadline a pass answers a flood for as long as it is given.
   Bytes many;
-  for (int i = 0; i < kModbusRequestsPerTick + 20; ++i) {
+  for (int i = 0; i < 300; ++i) {
     const Bytes r = Request(i, 3, 0, 1);
     many.insert(many.end(), r.begin(), r.end());
   }
-  const std::uint64_t before = ModbusRequestsServed();
+  const int other = Connect();
   Send(fd, many);
-  ModbusNewTick();
-  ModbusServe(50);
-  EXPECT_EQ(ModbusRequestsServed() - before, static_cast<std::uint64_t>(kModbusRequestsPerTick));
-  // The rest in the next tick, nothing lost.
-  EXPECT_EQ(Receive(fd, 11 * (many.size() / 12)).size(), 11 * (many.size() / 12));
+  Send(other, Request(7, 3, 0, 1));
+  Settle();
+  const std::uint64_t before = ModbusRequestsServed();
+  ModbusServeUntil(ModbusClock::now(), std::chrono::seconds(5));
+  EXPECT_EQ(ModbusRequestsServed() - before, 301u);
+  EXPECT_EQ(Receive(other, 11), ReadAnswer(7, 0, 1));
+  EXPECT_EQ(Receive(fd, 11 * 300).size(), 11u * 300);
+}
 
-  for (int i = 1; i < kModbusMostClients; ++i) Connect();
+TEST_F(ModbusServerTest, EightClientsAtMostAndTheLongestSilentMakesRoom) {
+  std::vector<int> eight;
+  for (int i = 0; i < kModbusMostClients; ++i) {
+    eight.push_back(Connect());
+    usleep(2000);  // an order of arrival the clock can tell apart
+  }
+  Send(eight[0], Request(1, 3, 0, 1));  // the first comes, then talks
+  EXPECT_EQ(Receive(eight[0], 11), ReadAnswer(1, 0, 1));
   EXPECT_EQ(ModbusClientCount(), kModbusMostClients);
-  EXPECT_TRUE(Closed(Connect()));  // the ninth
+  const int ninth = Connect();
+  EXPECT_TRUE(Closed(eight[1]));
   EXPECT_EQ(ModbusClientCount(), kModbusMostClients);
+  for (int fd : {ninth, eight[0], eight[2]}) {
+    Send(fd, Request(2, 3, 0, 1));
+    EXPECT_EQ(Receive(fd, 11), ReadAnswer(2, 0, 1));
+  }
+}
+
+TEST_F(ModbusServerTest, AClientSilentForTheIdleLimitIsClosed) {
+  const int silent = Connect();
+  const int talking = Connect();
+  const Bytes halfARequest = {0, 1, 0, 0, 0, 6, 1, 3};  // stopped halfway, silent too
+  const int stalled = Connect();
+  Send(stalled, halfARequest);
+  const auto end = ModbusClock::now() + std::chrono::duration<double>(2.5 * kIdleSeconds);
+  for (int i = 0; ModbusClock::now() < end; ++i) {
+    Send(talking, Request(i, 3, 0, 1));
+    ASSERT_EQ(Receive(talking, 11), ReadAnswer(i, 0, 1));
+    Serve(50);
+  }
+  EXPECT_TRUE(Closed(silent));
+  EXPECT_TRUE(Closed(stalled));
+  EXPECT_EQ(ModbusClientCount(), 1);
+}
+
+TEST_F(ModbusServerTest, ARequestThatComesWithTheEndIsAnsweredBeforeTheClose) {
+  for (int i = 0; i < 20; ++i) {
+    const int fd = Connect();
+    Send(fd, Request(i, 3, 0, 1));
+    shutdown(fd, SHUT_WR);
+    Settle();
+    EXPECT_EQ(Receive(fd, 11), ReadAnswer(i, 0, 1)) << i;
+    EXPECT_TRUE(Closed(fd)) << i;
+  }
+  EXPECT_EQ(ModbusClientCount(), 0);
 }
 
 TEST_F(ModbusServerTest, WhatIsNotModbusTcpGetsTheClientDropped) {
@@ -187,6 +250,11 @@ TEST_F(ModbusServerTest, WhatIsNotModbusTcpGetsTheClientDropped) {
       {0, 1, 0, 7, 0, 6, 1, 3, 0, 0, 0, 1},  // another protocol
       {0, 1, 0, 0, 0, 1, 1},                 // a frame too short for a function
       {0, 1, 0, 0, 1, 0, 1, 3},              // longer than any frame
+      // Function bytes with the exception bit: no answer could tell them
+      // from a reply.
+      {0, 1, 0, 0, 0, 6, 1, 0x80, 0, 0, 0, 1},
+      {0, 1, 0, 0, 0, 6, 1, 0x83, 0, 0, 0, 1},
+      {0, 1, 0, 0, 0, 2, 1, 0xFF},
   };
   for (const Bytes& junk : cases) {
     const int fd = Connect();

@@ -44,6 +44,7 @@ TEST(Options, DefaultsAndEveryOptionAnywhere) {
   EXPECT_FALSE(r.options.ega);
   EXPECT_EQ(r.options.scale, 0);
   EXPECT_DOUBLE_EQ(r.options.passRate, 100.0 / 3.0);
+  EXPECT_FALSE(r.options.passRateGiven);  // headless stays unpaced
   EXPECT_TRUE(r.options.printerPath.empty());
 
   r = ReadArgs({"/S", "--ega", "--scale", "3", "--pass-rate", "12.5", "--printer", "lpt.txt"});
@@ -51,6 +52,7 @@ TEST(Options, DefaultsAndEveryOptionAnywhere) {
   EXPECT_TRUE(r.options.ega);
   EXPECT_EQ(r.options.scale, 3);
   EXPECT_DOUBLE_EQ(r.options.passRate, 12.5);
+  EXPECT_TRUE(r.options.passRateGiven);
   EXPECT_EQ(r.options.printerPath, "lpt.txt");
   r = ReadArgs({"--pass-rate", "0.1"});  // the slowest rate there is
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
@@ -102,6 +104,11 @@ TEST(Options, ModbusTakesAPortAndAnOptionalHost) {
     EXPECT_EQ(r.options.modbusPort, c.port);
   }
   EXPECT_EQ(ReadArgs({}).options.modbusPort, 0);  // no server unless asked for
+  EXPECT_EQ(ReadArgs({}).options.modbusIdleSeconds, 60.0);
+  for (double idle : {0.0, 0.25, 86400.0}) {
+    const std::string text = std::to_string(idle);
+    EXPECT_EQ(ReadArgs({"--modbus-idle", text.c_str()}).options.modbusIdleSeconds, idle);
+  }
   EXPECT_EQ(ReadArgs({"--info", "a.KDZ", "--modbus", "5020"}).error,
             "--info cannot be combined with --modbus");
 }
@@ -160,6 +167,14 @@ TEST(Options, BadOptionsAreNamed) {
        "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"::1:502\""},
       {{"--modbus", "[]:502"},
        "--modbus needs [HOST:]PORT with a PORT from 1 to 65535, not \"[]:502\""},
+      {{"--modbus-idle", "-1"},
+       "--modbus-idle needs a number of seconds from 0 (never) to 86400, not \"-1\""},
+      {{"--modbus-idle", "86401"},
+       "--modbus-idle needs a number of seconds from 0 (never) to 86400, not \"86401\""},
+      {{"--modbus-idle", "nan"},
+       "--modbus-idle needs a number of seconds from 0 (never) to 86400, not \"nan\""},
+      {{"--modbus-idle", "1m"},
+       "--modbus-idle needs a number of seconds from 0 (never) to 86400, not \"1m\""},
       // What a line shows of its input is bounded and escaped.
       {{"--\x1b[2Jclear"}, "unknown option --\\x1B[2Jclear"},
       {{"--a\tb\xff\xc3\xa5"}, "unknown option --a\\tb\\xFF\xc3\xa5"},
