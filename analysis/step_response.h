@@ -18,6 +18,9 @@
 // What the analysis is asked besides the samples: the valve characteristic
 // of the recording's plant, the setpoint step the settings are checked on,
 // whether to simulate at all, and whether to search for refined settings.
+// The setpoint steps (%, either way) the settings may be checked on.
+constexpr double kLeastAnalysisStep = 0.5, kMostAnalysisStep = 50.0;
+
 struct AnalysisRequest {
   ValveCharacteristic characteristic;
   double step = 10.0;       // %

@@ -82,25 +82,18 @@ void CurrentChannelValues(ChannelValues& values) {
 }
 
 PassOutcome CountModelPass() {
-  PassOutcome outcome;
-  ++LogPassCounter;
-  if (static_cast<double>(LogPassCounter) > Constants.SampleTime * Constants.StepDivider) {
-    // Before the step: a sample holds the values from before this pass's step.
-    CurrentChannelValues(outcome.logged);
-    LoggingTick(outcome.logged);
-    ++LoggingTicks;
-    LogPassCounter = 0;
-    outcome.logTick = true;
-  }
-  ++StepPassCounter;
-  if (static_cast<double>(StepPassCounter) > Constants.StepDivider) {
-    PlantStep();
-    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
-    ++Steps;
-    StepPassCounter = 0;
-    outcome.step = true;
-  }
-  return outcome;
+  return CountPassWith(
+      LogPassCounter, StepPassCounter, Constants,
+      [](ChannelValues& logged) {
+        CurrentChannelValues(logged);
+        LoggingTick(logged);
+        ++LoggingTicks;
+      },
+      [] {
+        PlantStep();
+        ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
+        ++Steps;
+      });
 }
 
 void CountPass() {

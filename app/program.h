@@ -56,6 +56,27 @@ struct PassOutcome {
   ChannelValues logged = {};
 };
 PassOutcome CountModelPass();
+// CountModelPass's counting on the counters and constants of any simulation:
+// tick(logged) fills logged and logs it, step() makes the simulation step.
+template <typename Tick, typename Step>
+PassOutcome CountPassWith(std::int16_t& logPassCounter, std::int16_t& stepPassCounter,
+                          const SystemConstants& constants, Tick tick, Step step) {
+  PassOutcome outcome;
+  ++logPassCounter;
+  if (static_cast<double>(logPassCounter) > constants.SampleTime * constants.StepDivider) {
+    // Before the step: a sample holds the values from before this pass's step.
+    tick(outcome.logged);
+    logPassCounter = 0;
+    outcome.logTick = true;
+  }
+  ++stepPassCounter;
+  if (static_cast<double>(stepPassCounter) > constants.StepDivider) {
+    step();
+    stepPassCounter = 0;
+    outcome.step = true;
+  }
+  return outcome;
+}
 // One turn of the main loop: NextTick (with the Modbus writes let in), the
 // recovery file's checkpoint (archive/recovery.h) on the wall clock, then
 // MainLoopPass, whose answer it returns.

@@ -23,7 +23,9 @@ include(GNUInstallDirs)
 set_target_properties(korvidaz_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 set(KORVIDAZ_PYTHON_DIR ${CMAKE_BINARY_DIR}/python/korvidaz)
 pybind11_add_module(korvidaz_python
-  python/korvidaz_module.cpp python/core_state.cpp python/settings_access.cpp)
+  python/korvidaz_module.cpp python/binding.cpp python/bind_simulation.cpp
+  python/bind_recording.cpp python/bind_results.cpp python/bind_sweep.cpp python/core_state.cpp
+  python/settings_access.cpp)
 set_target_properties(korvidaz_python PROPERTIES
   OUTPUT_NAME _core LIBRARY_OUTPUT_DIRECTORY ${KORVIDAZ_PYTHON_DIR})
 target_compile_options(korvidaz_python PRIVATE ${KORVIDAZ_WARNINGS})
@@ -31,7 +33,8 @@ target_link_libraries(korvidaz_python PRIVATE korvidaz_core)
 # The core's own symbols stay inside the module.
 target_link_options(korvidaz_python PRIVATE -Wl,--exclude-libs,ALL)
 
-file(GLOB KORVIDAZ_PYTHON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/python/korvidaz/*.py)
+file(GLOB KORVIDAZ_PYTHON_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/python/korvidaz/*.py
+  ${CMAKE_SOURCE_DIR}/python/korvidaz/*.pyi ${CMAKE_SOURCE_DIR}/python/korvidaz/py.typed)
 set(KORVIDAZ_PYTHON_STAGED)
 foreach(source IN LISTS KORVIDAZ_PYTHON_SOURCES)
   get_filename_component(name ${source} NAME)
@@ -51,6 +54,11 @@ add_test(NAME python_api
   COMMAND ${PYTHON_EXECUTABLE} -m pytest -q -p no:cacheprovider ${CMAKE_SOURCE_DIR}/python/tests)
 set_tests_properties(python_api PROPERTIES ENVIRONMENT "${KORVIDAZ_PYTHON_ENV};MPLBACKEND=Agg"
   TIMEOUT 300)
+# pip's build in a virtual environment, as the README tells a user to make it.
+add_test(NAME python_package
+  COMMAND ${CMAKE_SOURCE_DIR}/python/tests/package-test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
+          $<TARGET_FILE:korvidaz>)
+set_tests_properties(python_package PROPERTIES TIMEOUT 300)
 file(GLOB KORVIDAZ_NOTEBOOKS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/notebooks/*.ipynb)
 foreach(notebook IN LISTS KORVIDAZ_NOTEBOOKS)
   get_filename_component(name ${notebook} NAME_WE)
@@ -77,7 +85,7 @@ else()
   set(korvidaz_site lib/python${KORVIDAZ_PYTHON_VERSION}/site-packages)
 endif()
 file(INSTALL \"${KORVIDAZ_PYTHON_DIR}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${korvidaz_site}\"
-     FILES_MATCHING PATTERN \"*.py\" PATTERN \"*.so\" PATTERN \"__pycache__\" EXCLUDE)
+     FILES_MATCHING PATTERN \"*.py\" PATTERN \"*.pyi\" PATTERN \"py.typed\" PATTERN \"*.so\" PATTERN \"__pycache__\" EXCLUDE)
 # install(TARGETS) would strip it; a destination worked out here must do so itself.
 if(CMAKE_INSTALL_DO_STRIP)
   execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded

@@ -62,27 +62,50 @@ void InitLogger() {
   ZoomFactor = 1;
 }
 
-void RecordSample(const ChannelValues& values) {
-  if (TapePosition < 1 || TapePosition > kTapeLength) return;
-  const int k = TapePosition - 1;
-  for (int c = 0; c < kChannels; ++c) LogBuffer[c][k] = SampleFor(values[c]);
-  ++TapePosition;
-  ++SamplesRecorded;
-  if (PanelOpen()) ShowPosition(TapePosition);
+TickOutcome LoggingTick(const TapeRecords& tape, const ChannelValues& values) {
+  TickOutcome outcome;
+  if (tape.recordingOn && !tape.atEnd && tape.position >= 1 && tape.position <= kTapeLength) {
+    const int k = tape.position - 1;
+    for (int c = 0; c < kChannels; ++c) tape.samples[c][k] = SampleFor(values[c]);
+    ++tape.position;
+    outcome.recorded = true;
+  }
+  // On every tick, recording or not.
+  if (tape.position >= kTapeLength && !tape.atEnd) {
+    tape.atEnd = true;
+    tape.recordingOn = false;
+    outcome.ended = true;
+  }
+  return outcome;
 }
 
-void LoggingTick(const ChannelValues& values) {
-  if (RecordingOn && !TapeAtEnd) RecordSample(values);
-  // On every tick, recording or not.
-  if (TapePosition >= kTapeLength && !TapeAtEnd) {
-    TapeAtEnd = true;
-    RecordingOn = false;
-    if (PanelOpen()) {
-      ShowEndLamp(true);
-      ShowRunLamp(false);
-    }
+namespace {
+
+TapeRecords ProgramTape() { return {LogBuffer, TapePosition, RecordingOn, TapeAtEnd}; }
+
+void ShowTick(const TickOutcome& outcome) {
+  if (outcome.recorded) {
+    ++SamplesRecorded;
+    if (PanelOpen()) ShowPosition(TapePosition);
+  }
+  if (outcome.ended && PanelOpen()) {
+    ShowEndLamp(true);
+    ShowRunLamp(false);
   }
 }
+
+}  // namespace
+
+void RecordSample(const ChannelValues& values) {
+  // Recording as a tick would, whatever the switches say.
+  bool on = true, atEnd = false;
+  const TapeRecords tape{LogBuffer, TapePosition, on, atEnd};
+  TickOutcome outcome = LoggingTick(tape, values);
+  outcome.ended = false;
+  ShowTick(outcome);
+}
+
+void LoggingTick(const ChannelValues& values) { ShowTick(LoggingTick(ProgramTape(), values)); }
 
 void TapePause() {
   RecordingOn = false;

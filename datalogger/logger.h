@@ -80,6 +80,20 @@ void LoggingTick(const ChannelValues& values);
 // outside 1..3000 (only `set` can make one) records nothing.
 void RecordSample(const ChannelValues& values);
 
+// A tape kept apart from the program's (the Python module's simulations).
+struct TapeRecords {
+  std::int16_t (&samples)[kChannels][kTapeLength];
+  std::int16_t& position;
+  bool& recordingOn;
+  bool& atEnd;
+};
+struct TickOutcome {
+  bool recorded = false;
+  bool ended = false;  // the tape reached its end on this tick
+};
+// LoggingTick's recording and end of tape on such a tape, with nothing shown.
+TickOutcome LoggingTick(const TapeRecords& tape, const ChannelValues& values);
+
 // The transport commands of the tape panel.
 void TapePause();
 void TapeRun();      // refused at the end of the tape

@@ -80,3 +80,14 @@ void StepCoreState(CoreState& s, std::uint64_t n) {
   StepRecords(s, n);
   s.steps += n;
 }
+
+PassOutcome CountPass(CoreState& s) {
+  return CountPassWith(
+      s.logPassCounter, s.stepPassCounter, s.constants,
+      [&s](ChannelValues& logged) {
+        ChannelValuesOf(s.simulation, s.controller, logged);
+        LoggingTick(TapeRecords{s.logBuffer, s.tapePosition, s.recordingOn, s.tapeAtEnd}, logged);
+        ++s.loggingTicks;
+      },
+      [&s] { StepCoreState(s, 1); });
+}

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "app/program.h"
 #include "datalogger/logger.h"
 #include "simulation/model.h"
 
@@ -38,7 +39,10 @@ struct CoreState : ModelRecords {
   std::int16_t logBuffer[kChannels][kTapeLength] = {};
 };
 
-// Held while the globals carry a simulation's copy.
+// Held while the globals carry a simulation's copy: for what only the
+// program's own functions do (a setting applied as the panels apply it, the
+// project file). Steps, passes and recordings never take it.
+
 std::mutex& CoreLock();
 // The program's state right after its start-up (InitialState on a fresh
 // process), made once by the first caller.
@@ -52,3 +56,6 @@ void CaptureCoreState(CoreState& state, bool withTape = true);
 void StepRecords(ModelRecords& model, std::uint64_t n);
 // The same, counted in the state's steps.
 void StepCoreState(CoreState& state, std::uint64_t n);
+// One main-loop pass as CountModelPass makes it, on the state alone: the
+// tape records while recordingOn is set.
+PassOutcome CountPass(CoreState& state);

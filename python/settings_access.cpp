@@ -1,6 +1,10 @@
 #include "python/settings_access.h"
 
-#include <iterator>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "datalogger/plotter.h"
 
 namespace {
 
@@ -40,6 +44,15 @@ Field Int16(const char* py, std::int16_t* (*get)(CoreState&), const char* doc) {
   return f;
 }
 
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+constexpr SettingRange kPercent{0.0, 100.0}, kFinite{-kUnbounded, kUnbounded};
+
+Field Direct(Field f, SettingRange range = kFinite) {
+  f.direct = true;
+  f.range = range;
+  return f;
+}
+
 Field Count(const char* py, std::uint64_t* (*get)(CoreState&), const char* doc) {
   Field f{};
   f.python = py;
@@ -57,25 +70,27 @@ const Field kFields[] = {
     Count("passes", KZ_COUNT(passes), "Main-loop passes run by record() (read-only)."),
     Count("steps", KZ_COUNT(steps), "Simulation steps since the start (read-only)."),
     Count("logging_ticks", KZ_COUNT(loggingTicks), "Logging ticks since the start (read-only)."),
-    Real("tank_level", KZ_REAL(simulation.TankLevel),
-         "Level, % of tank height "
-         "(read-only)."),
+    Direct(Real("tank_level", KZ_REAL(simulation.TankLevel), "Level, % of tank height, 0 .. 100."),
+           kPercent),
     Real("inflow_rate", KZ_REAL(simulation.InflowRate), "Inflow, l/m (read-only)."),
     Real("outflow_rate", KZ_REAL(simulation.OutflowRate), "Outflow, l/m (read-only)."),
     Real("inlet_valve_opening", KZ_REAL(simulation.InletValveOpening),
          "The inlet hand valve, %, 0 .. 100.", Setting::kInletValveOpening),
     Real("outlet_valve_opening", KZ_REAL(simulation.OutletValveOpening),
          "The outlet valve (the disturbance), %, 0 .. 100.", Setting::kOutletValveOpening),
-    Real("valve_position", KZ_REAL(simulation.ValvePosition),
-         "The control valve's position after its lag, % (read-only)."),
-    Real("gauge_output", KZ_REAL(simulation.GaugeOutput),
-         "The level gauge's output, the controller's measurement, % (read-only)."),
-    Real("controller_output", KZ_REAL(simulation.ControllerOutput),
-         "The controller's output OUT, % (read-only)."),
+    Direct(Real("valve_position", KZ_REAL(simulation.ValvePosition),
+                "The control valve's position after its lag, %, 0 .. 100."),
+           kPercent),
+    Direct(Real("gauge_output", KZ_REAL(simulation.GaugeOutput),
+                "The level gauge's output, the controller's measurement, %, 0 .. 100."),
+           kPercent),
+    Direct(Real("controller_output", KZ_REAL(simulation.ControllerOutput),
+                "The controller's output OUT, %, 0 .. 100."),
+           kPercent),
     Real("control_error", KZ_REAL(simulation.ControlError),
          "Setpoint minus measurement, % (read-only)."),
-    Real("derivative_sum", KZ_REAL(simulation.DerivativeSum),
-         "The derivative action's memory (read-only)."),
+    Direct(Real("derivative_sum", KZ_REAL(simulation.DerivativeSum),
+                "The derivative action's memory; any finite number.")),
     Real("tank_capacity", KZ_REAL(simulation.TankCapacity),
          "The level balance's divisor, set by every step (read-only)."),
     Flag("running", KZ_FLAG(simulation.Running), "RUN (True) or STOP.", Switch::kRunning),
@@ -90,8 +105,9 @@ const Field kFields[] = {
          "The logger's sampling time: steps per sample.", Setting::kSampleTime),
     Real("sim_speed", KZ_REAL(constants.SimSpeed),
          "Simulation speed, %; sets step_divider as the system panel does.", Setting::kSimSpeed),
-    Real("step_divider", KZ_REAL(constants.StepDivider),
-         "Passes per step minus one; follows sim_speed (read-only)."),
+    Direct(Real("step_divider", KZ_REAL(constants.StepDivider),
+                "Passes per step minus one; follows sim_speed; 1 .. 100 written as it stands."),
+           SettingRange{1.0, kMaxStepDivider}),
     Flag("char_linear", KZ_FLAG(characteristic.CharLinear),
          "The linear characteristic's flag (read-only; set characteristic)."),
     Flag("char_equal_percent", KZ_FLAG(characteristic.CharEqualPercent),
@@ -111,22 +127,25 @@ const Field kFields[] = {
     Real("manual_output", KZ_REAL(controller.ManualOutput),
          "OUT in manual, %, 0 .. 100; refused in AUTO, where it follows the output.",
          Setting::kManualOutput),
-    Real("previous_error", KZ_REAL(controller.PreviousError),
-         "The error of the last step with the derivative active (read-only)."),
-    Real("integral_sum", KZ_REAL(controller.IntegralSum), "The integral action's sum (read-only)."),
+    Direct(Real("previous_error", KZ_REAL(controller.PreviousError),
+                "The error of the last step with the derivative active; any finite number.")),
+    Direct(Real("integral_sum", KZ_REAL(controller.IntegralSum),
+                "The integral action's sum; any finite number.")),
     Flag("auto_mode", KZ_FLAG(controller.AutoMode), "AUTO (True) or manual.", Switch::kAutoMode),
-    Int16("tape_position", KZ_INT16(tapePosition),
-          "Index of the tape's next sample, 1 .. 3000 (read-only)."),
+    Direct(Int16("tape_position", KZ_INT16(tapePosition),
+                 "Index of the tape's next sample, 1 .. 3000."),
+           SettingRange{1.0, kTapeLength}),
     Flag("recording_on", KZ_FLAG(recordingOn),
          "The tape's RUN (True) or PAUSE; cannot start at the end of the tape.",
          Switch::kRecordingOn),
-    Flag("tape_at_end", KZ_FLAG(tapeAtEnd),
-         "The tape has reached its end "
-         "(read-only)."),
-    Int16("zoom_factor", KZ_INT16(zoomFactor),
-          "The plotter's samples per pixel column (read-only)."),
-    Int16("start_position", KZ_INT16(startPosition),
-          "The plotter's first sample drawn (read-only)."),
+    Direct(Flag("tape_at_end", KZ_FLAG(tapeAtEnd),
+                "The tape has reached its end; written as it stands.")),
+    Direct(Int16("zoom_factor", KZ_INT16(zoomFactor),
+                 "The plotter's samples per pixel column, 1 .. 5."),
+           SettingRange{1.0, kMaxZoom}),
+    Direct(Int16("start_position", KZ_INT16(startPosition),
+                 "The plotter's first sample drawn, 1 .. 2999."),
+           SettingRange{1.0, kTapeLength - 1}),
 };
 
 }  // namespace
@@ -140,6 +159,11 @@ const Field* FieldNamed(const std::string& python) {
   return nullptr;
 }
 
+int ApplyRank(const Field& f) {
+  if (f.kind == FieldKind::kFlag) return f.direct ? 0 : 1;
+  return 2;
+}
+
 bool ApplySetting(const Field& f, const AttributeValue& value, std::string& error) {
   if (f.setting) {
     error = SettingProblem(*f.setting, value.number, f.python);
@@ -151,4 +175,44 @@ bool ApplySetting(const Field& f, const AttributeValue& value, std::string& erro
   }
   error = std::string(f.python) + " is read-only";
   return false;
+}
+
+namespace {
+
+std::string Number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+}  // namespace
+
+bool ApplyDirect(const Field& f, const AttributeValue& value, CoreState& state,
+                 std::string& error) {
+  if (!f.direct) {
+    error = std::string(f.python) + " is read-only";
+    return false;
+  }
+  if (f.kind == FieldKind::kFlag) {
+    *f.flag(state) = value.flag;
+    return true;
+  }
+  const double v = value.number;
+  const bool bounded = std::isfinite(f.range.low);
+  if (!std::isfinite(v)) {
+    error = std::string(f.python) + " must be a finite number" +
+            (bounded ? " within " + Number(f.range.low) + " .. " + Number(f.range.high) : "");
+    return false;
+  }
+  if (v < f.range.low || v > f.range.high) {
+    error = std::string(f.python) + " " + Number(v) + " is outside " + Number(f.range.low) +
+            " .. " + Number(f.range.high);
+    return false;
+  }
+  if (f.kind == FieldKind::kInt16) {
+    *f.int16(state) = static_cast<std::int16_t>(v);
+  } else {
+    *f.real(state) = v;
+  }
+  return true;
 }

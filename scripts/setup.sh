@@ -18,7 +18,10 @@ packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
           libtomlplusplus-dev
           # the Python module, its tests and its notebooks
           pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib
-          python3-pytest jupyter-nbconvert python3-ipykernel)
+          python3-pytest jupyter-nbconvert python3-ipykernel
+          # pip's build of the package in a venv, and sweeps on a local Dask cluster
+          python3-venv python3-pip python3-setuptools python3-wheel python3-pybind11
+          python3-distributed)
 for group in "$@"; do
   case $group in
     deb) packages+=(dpkg-dev lintian debootstrap) ;;   # make deb, make test-deb

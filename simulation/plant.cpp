@@ -25,6 +25,12 @@ double InflowFor(double inletOpening, double valvePosition) {
   return inflow > kInflowLimit ? kInflowLimit : inflow < 0.0 ? 0.0 : inflow;
 }
 
+double OutflowFor(double level, double outletOpening) {
+  return (outletOpening * kOutflowCoefficient) * (level * level);
+}
+
+double TankCapacityFor(double tankVolume) { return AtLeastOne(tankVolume) * kCapacityPerVolume; }
+
 double ValveTarget(double u, const ValveCharacteristic& c) {
   double v = u;
   if (c.CharLinear) v = u;
@@ -42,7 +48,7 @@ void PlantStep() { PlantStep(Simulation, Constants, Characteristic); }
 
 void PlantStep(SimulationState& s, const SystemConstants& constants,
                const ValveCharacteristic& characteristic) {
-  s.TankCapacity = AtLeastOne(constants.TankVolume) * kCapacityPerVolume;
+  s.TankCapacity = TankCapacityFor(constants.TankVolume);
   if (s.Running) {
     const double v = ValveTarget(s.ControllerOutput, characteristic);
     s.ValvePosition =
@@ -51,7 +57,7 @@ void PlantStep(SimulationState& s, const SystemConstants& constants,
     s.InflowRate = InflowFor(s.InletValveOpening, s.ValvePosition);
 
     // The level before this step's update.
-    s.OutflowRate = (s.OutletValveOpening * kOutflowCoefficient) * (s.TankLevel * s.TankLevel);
+    s.OutflowRate = OutflowFor(s.TankLevel, s.OutletValveOpening);
 
     s.TankLevel = s.TankLevel + (s.InflowRate - s.OutflowRate) / s.TankCapacity;
     if (s.TankLevel > kLevelLimit) s.TankLevel = kLevelLimit;

@@ -33,6 +33,10 @@ constexpr double kInputLow = 0.0, kInputHigh = 100.0;
 double InflowFor(double inletOpening, double valvePosition);
 double InletOpeningFor(double inflow, double valvePosition);
 double RestingLevel(double inflow, double outletOpening);
+// The outflow at a level through an outlet opening, and the level balance's
+// divisor of a tank volume, as a step works them out.
+double OutflowFor(double level, double outletOpening);
+double TankCapacityFor(double tankVolume);
 
 // value + 0.1, at most 100.0: one pass of a held left button on an input.
 void NudgeUp(double& value);

@@ -31,16 +31,21 @@ def writable():
                   and getattr(korvidaz.Simulation, n).fset is not None)
 
 
-def test_only_what_a_user_sets_on_the_panels_is_writable():
+def test_what_the_panels_and_the_headless_set_write_is_writable_and_nothing_else():
     assert writable() == sorted([
         "auto_mode", "characteristic", "controller_bias", "controller_time_constant",
         "gauge_time_constant", "inlet_valve_opening", "manual_output", "outlet_valve_opening",
         "rate_time", "recording_on", "reset_time", "running", "sample_time", "setpoint",
-        "sim_speed", "tank_volume", "valve_time_constant", "xp_value"])
+        "sim_speed", "tank_volume", "valve_time_constant", "xp_value",
+        # the headless set's starting points
+        "controller_output", "derivative_sum", "gauge_output", "integral_sum",
+        "previous_error", "start_position", "step_divider", "tank_level", "tape_at_end",
+        "tape_position", "valve_position", "zoom_factor"])
     sim = korvidaz.Simulation()
     before = snapshot(sim)
-    for name in ("tank_level", "integral_sum", "step_divider", "steps", "tape_position",
-                 "char_linear", "channel_enabled"):
+    for name in ("inflow_rate", "outflow_rate", "control_error", "tank_capacity", "steps",
+                 "passes", "logging_ticks", "char_linear", "channel_enabled",
+                 "seconds_per_step"):
         with pytest.raises(AttributeError):
             setattr(sim, name, getattr(sim, name))
     assert_unchanged(sim, before)
@@ -278,7 +283,7 @@ def test_a_sweep_equals_the_same_runs_one_by_one_on_any_number_of_threads():
     single = korvidaz.sweep(base, 3000, every=100, threads=1, xp_value=xp[:, None],
                             reset_time=reset[None, :])
     assert grid.iae.shape == (3, 3) and grid.final.shape == (3, 3, 8)
-    assert grid.trace.shape == (3, 3, 8, 30) and grid.time.shape == (30,)
+    assert grid.trace.shape == (3, 3, 8, 30) and grid.time.shape == (3, 3, 30)
     assert np.array_equal(grid.iae, single.iae) and np.array_equal(grid.trace, single.trace)
     for i, j in ((0, 0), (1, 2), (2, 1)):
         sim = base.copy()
@@ -287,7 +292,7 @@ def test_a_sweep_equals_the_same_runs_one_by_one_on_any_number_of_threads():
         for _ in range(3000):
             sim.step(1)
             iae += abs(sim.setpoint - sim.tank_level)
-        assert grid.iae[i, j] == pytest.approx(iae, rel=1e-12)
+        assert grid.iae[i, j] == pytest.approx(iae * sim.seconds_per_step, rel=1e-12)
         assert grid.final[i, j, 1] == sim.tank_level
         assert grid.trace[i, j, 2, -1] == sim.gauge_output
     assert base.steps == 0  # the base itself is left as it was

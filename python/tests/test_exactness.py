@@ -44,7 +44,8 @@ def compare_with_state(sim, state):
     compared = 0
     for name in dir(korvidaz.Simulation):
         prop = getattr(korvidaz.Simulation, name)
-        if not isinstance(prop, property) or name in ("characteristic", "tape"):
+        if not isinstance(prop, property) or name in ("characteristic", "tape", "passes_per_step",
+                                                               "seconds_per_step"):
             continue
         key = "".join(part.capitalize() for part in name.split("_"))
         if key == "ChannelEnabled":

@@ -38,7 +38,8 @@ fi
     echo "usr/share/doc/korvidaz/examples/assignments/${f##*/}"
   done
   if [ -d "$build/python/korvidaz" ]; then
-    for f in "$build"/python/korvidaz/*.py "$build"/python/korvidaz/*.so; do
+    for f in "$build"/python/korvidaz/*.py "$build"/python/korvidaz/*.pyi \
+      "$build"/python/korvidaz/py.typed "$build"/python/korvidaz/*.so; do
       echo "usr/lib/python3/dist-packages/korvidaz/${f##*/}"
     done
     for f in "$source"/examples/notebooks/*.ipynb; do
