@@ -870,6 +870,29 @@ def test_swedish_page(browser):
     return texts
 
 
+def test_assignment_page(browser):
+    """?assignment=NAME.toml fetches the site's file before the program
+    starts and runs it under that assignment; a file the site does not have
+    ends the program with its own line naming the file."""
+    browser.load(browser.url + "?assignment=tune-pi.toml")
+    browser.until("window.korvidaz && korvidaz.ticks() > 0", 30, "the page under tune-pi.toml")
+    fetched = browser.evaluate("new TextDecoder().decode(korvidaz.read('/assignment/tune-pi.toml'))")
+    if 'hand_in = "TUNED"' not in fetched:
+        raise Failure("?assignment=tune-pi.toml gave the program %r" % fetched[:80])
+    # The program ends before its first tick, which load waits for.
+    before = browser.evaluate("performance.timeOrigin")
+    browser.call("Page.navigate", session=True, url=browser.url + "?assignment=nothing.toml")
+    browser.until("performance.timeOrigin !== %r && document.getElementById('ended') !== null &&"
+                  " document.getElementById('ended').className === 'shown'" % before, 30,
+                  "the page to end without nothing.toml")
+    said = browser.evaluate("document.body.innerText")
+    if "nothing.toml" not in said:
+        raise Failure("without its assignment the page says %r" % said[-200:])
+    browser.load(browser.url)
+    browser.until("window.korvidaz && korvidaz.ticks() > 0", 30, "the page again")
+    return said
+
+
 def test_page_furniture(browser):
     """The favicon and the manifest's icons are the program's icon; a
     message can be closed; storage cleared while the page is open is said,
@@ -1140,6 +1163,9 @@ def run_test(args):
         test_swedish_page(browser)
         print("Swedish: the page's texts and messages follow the program's language; the "
               "language choice starts it in English")
+        test_assignment_page(browser)
+        print("?assignment=tune-pi.toml: fetched from the site and run under; a missing one "
+              "ends the program naming it")
         said = test_page_furniture(browser)
         print("favicon and manifest icons drawn; a write as the page closes is kept; storage "
               "cleared while open: %r, with Reload; messages close" % said)

@@ -75,4 +75,10 @@ add_custom_command(
 foreach(file sw.js korvidaz.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()
+# The ready assignments too: korvidaz.html?assignment=tune-pi.toml.
+file(GLOB KORVIDAZ_WEB_ASSIGNMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/assignments/*.toml)
+foreach(file ${KORVIDAZ_WEB_ASSIGNMENTS})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${CMAKE_BINARY_DIR}/${name} COPYONLY)
+endforeach()
 add_custom_target(korvidaz_web_icons ALL DEPENDS ${KORVIDAZ_WEB_ICONS})
