@@ -2,13 +2,17 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# SETUP=no leaves out the package installation (scripts/setup.sh) on a
+# machine that has what it needs, or where apt may not be used.
+SETUP ?= yes
+SETUP_SH = $(if $(filter no,$(SETUP)),true,scripts/setup.sh)
 
 .PHONY: all setup configure build run test bench clean
 
 all: build
 
 setup:
-	@scripts/setup.sh
+	@$(SETUP_SH)
 
 # A build folder remembers the CMake flags it was configured with, in
 # DIR/cmake-flags. Other flags configure it afresh, from an empty cache, so a
@@ -66,7 +70,7 @@ uninstall:
 DEB_BUILD ?= build-deb
 DEB_BUILDFLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 deb: setup
-	@scripts/setup.sh deb
+	@$(SETUP_SH) deb
 	cmake -S . -B $(DEB_BUILD) -DCMAKE_BUILD_TYPE=None \
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_BUILDFLAGS) CPPFLAGS) $$($(DEB_BUILDFLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_BUILDFLAGS) LDFLAGS)" \
@@ -97,7 +101,7 @@ ASAN_BUILD ?= build-asan
 # Runs every libFuzzer target for FUZZ_SECONDS, starting from the seeds in
 # fuzz/<name>/corpus; what it finds worth keeping stays in $(FUZZ_BUILD).
 fuzz:
-	@scripts/setup.sh fuzz
+	@$(SETUP_SH) fuzz
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKORVIDAZ_FUZZ=ON
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target korvidaz_fuzzers
 	@out=$(abspath $(FUZZ_BUILD)); for t in $(FUZZ_TARGETS); do \

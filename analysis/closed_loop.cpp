@@ -7,16 +7,15 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <thread>
 #include <tuple>
 #include <vector>
-#if !defined(__EMSCRIPTEN__)
-#include <thread>
-#endif
 
 #include "config/texts.h"
-#include "panels/faceplate.h"
-#include "simulation/controller.h"
+#include "simulation/controller_limits.h"
 #include "simulation/plant.h"
+#include "simulation/step.h"
+#include "ui/workers.h"
 
 namespace {
 
@@ -86,8 +85,7 @@ void RunTape(const PlantAtRest& p, SimulationState& s, ControllerSettings& f, in
   long long done = 0;
   for (int k = 1; k <= n; ++k) {
     for (const long long steps = StepsBeforeSample(k, ps, pt); done < steps; ++done) {
-      PlantStep(s, p.constants, p.characteristic);
-      ControllerStep(f, s.ControllerOutput, s.GaugeOutput, s, p.constants.ControllerTimeConstant);
+      SimulationStep(s, f, p.constants, p.characteristic);
     }
     tape.block[kSetpointChannel - 1][k - 1] = SampleFor(f.Setpoint);
     tape.block[kLevelChannel - 1][k - 1] = SampleFor(s.TankLevel);
@@ -224,12 +222,7 @@ int Clicks(const Point& p) {
 // Runs job(i, tape) for i in 0..n-1, each with a tape of its own thread.
 template <typename Job>
 void ForEach(int n, unsigned threads, Job job) {
-#if defined(__EMSCRIPTEN__)
-  (void)threads;
-  auto tape = std::make_unique<Tape>();
-  for (int i = 0; i < n; ++i) job(i, *tape);
-#else
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = WorkerCount();
   threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(n, 1)));
   std::atomic<int> next{0};
   auto work = [&] {
@@ -244,7 +237,6 @@ void ForEach(int n, unsigned threads, Job job) {
   }
   work();
   for (std::thread& t : pool) t.join();
-#endif
 }
 
 // A setting typed in to the printed precision, or reached from another

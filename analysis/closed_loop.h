@@ -67,6 +67,7 @@ double BiasFor(const PlantAtRest& plant);
 // Xp and RESET, and of RATE when derivative (else RATE is off); where no
 // setting meets the goal, it gives the one that comes nearest (meetsGoal
 // false). Among settings that score alike to the printed precision, the one
-// fewest clicks reach. threads 0: all cores; the result is the same.
+// fewest clicks reach. threads 0: as many as the platform gives
+// (PlatformWorkerCount); the result is the same.
 Refinement RefineSettings(const PlantAtRest& plant, double step, double overshootTarget = 10.0,
                           bool derivative = false, unsigned threads = 0);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kMinSamplesForFit = 20;
-
 struct FitData {
   std::vector<double> v;  // OUT minus its first value
   std::vector<double> y;  // gauge output

@@ -7,6 +7,9 @@
 
 #include "analysis/recording.h"
 
+// The fewest samples a fit, or any analysis, goes by.
+constexpr int kMinSamplesForFit = 20;
+
 // Controller settings as typed on the faceplate.
 struct FaceplateSettings {
   double xp = 0.0;

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kMinSamplesForFit = 20;
 constexpr double kPoorFitShare = 5.0;  // % of the change
 
 // One figure: name, value, and its definition on the same line.

@@ -51,10 +51,10 @@ void ApplyStartValues() {
 
 }  // namespace
 
-bool ReadRunAssignment(const PlatformOptions& options) {
-  if (options.assignmentPath.empty()) return true;
+bool ReadRunAssignment(const std::string& path) {
+  if (path.empty()) return true;
   std::string error;
-  if (!ReadAssignment(options.assignmentPath, RunAssignment, error)) {
+  if (!ReadAssignment(path, RunAssignment, error)) {
     std::fprintf(stderr, "korvidaz: %s\n", error.c_str());
     return false;
   }

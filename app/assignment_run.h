@@ -9,12 +9,12 @@
 // HelpTaskLines (app/screens.h).
 #pragma once
 
-#include "ui/services.h"
+#include <string>
 
-// Reads options.assignmentPath, if any. False (the line printed on standard
-// error) for a file that cannot be used: the program then ends with exit
-// code 2 before anything is drawn.
-bool ReadRunAssignment(const PlatformOptions& options);
+// Reads the --assignment file, if path is not empty. False (the line
+// printed on standard error) for a file that cannot be used: the program
+// then ends with exit code 2 before anything is drawn.
+bool ReadRunAssignment(const std::string& path);
 
 // After the project selection: the plant of ProjectName (the name as the
 // file system holds it), the start values as the panels' buttons would set

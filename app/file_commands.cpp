@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/recording.h"
@@ -13,6 +17,7 @@
 #include "assignment/grade_report.h"
 #include "assignment/grading.h"
 #include "config/texts.h"
+#include "ui/files.h"
 
 namespace {
 
@@ -60,7 +65,7 @@ bool WouldReplaceAProjectFile(const std::string& out, const std::string& project
 // name what --analyse and --info call the file.
 // The teacher's two commands, which read an assignment instead of a
 // project file.
-int RunAssignmentCommand(const PlatformOptions& options, const Assignment& assignment) {
+int RunAssignmentCommand(const FileCommandOptions& options, const Assignment& assignment) {
   if (options.fileCommand == FileCommand::kPlantOf) {
     std::fputs(PlantText(assignment, options.student).c_str(), stdout);
     return 0;
@@ -105,7 +110,7 @@ int PrintGoals(const Assignment& assignment, const SampleBlock& samples,
   return 0;
 }
 
-int RunOne(const PlatformOptions& options, const std::string& path, const std::string& out,
+int RunOne(const FileCommandOptions& options, const std::string& path, const std::string& out,
            const std::string& name, const Assignment* assignment) {
   static ProjectRecord record;  // large; one is enough
   std::string error;
@@ -158,7 +163,7 @@ int RunOne(const PlatformOptions& options, const std::string& path, const std::s
 // Each file in turn (a teacher types *.KDZ), the exit code the worst of
 // theirs. --export-csv's one word after the file that names no project file
 // is OUT; with several files each CSV goes beside its file.
-int RunCommand(const PlatformOptions& options) {
+int RunCommand(const FileCommandOptions& options) {
   // English whatever the first parameter says: scripts read these labels.
   FillEnglishTexts();
   Assignment assignment;
@@ -177,8 +182,7 @@ int RunCommand(const PlatformOptions& options) {
     if (exporting && !IsProjectFileName(word)) {
       if (options.commandMore.size() > 1) {
         return Fail(EchoText(word) +
-                    ": OUT goes with one file; several are each exported "
-                    "beside themselves");
+                    ": OUT goes with one file; several are each exported beside themselves");
       }
       out = word;
     } else {
@@ -196,10 +200,134 @@ int RunCommand(const PlatformOptions& options) {
   return worst;
 }
 
+FileCommandOptions commandLine;
+bool stepGiven = false;       // --step, which only --analyse takes
+bool overshootGiven = false;  // and --overshoot
+bool outGiven = false;        // --out, which only --grade takes
+
+// The file, then every word up to the next option: more files, or
+// --export-csv's OUT.
+bool ReadFileCommand(FileCommand command, std::string_view value, OptionWords& words) {
+  commandLine.fileCommand = command;
+  commandLine.commandFile = std::string(value);
+  while (const char* word = words.TakeUnlessOption()) commandLine.commandMore.emplace_back(word);
+  return true;
+}
+
+constexpr ProgramOption kFileCommandOptions[] = {
+    // --export-csv FILE [OUT | FILE...]
+    {"--export-csv", true, true,
+     [](std::string_view v, OptionWords& words, std::string&) {
+       return ReadFileCommand(FileCommand::kExportCsv, v, words);
+     }},
+    {"--info", true, true,
+     [](std::string_view v, OptionWords& words, std::string&) {
+       return ReadFileCommand(FileCommand::kInfo, v, words);
+     }},
+    {"--analyse", true, true,
+     [](std::string_view v, OptionWords& words, std::string&) {
+       return ReadFileCommand(FileCommand::kAnalyse, v, words);
+     }},
+    // --analyse FILE --step S: the setpoint step its settings are checked on.
+    {"--step", true, false,
+     [](std::string_view v, OptionWords&, std::string& error) {
+       double step = 0.0;
+       const char* end = v.data() + v.size();
+       auto [ptr, ec] = std::from_chars(v.data(), end, step);
+       if (ec == std::errc() && ptr == end && std::fabs(step) >= 0.5 && std::fabs(step) <= 50.0) {
+         commandLine.analyseStep = step;
+         return stepGiven = true;
+       }
+       error = "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"" +
+               EchoText(v) + "\"";
+       return false;
+     }},
+    // --analyse FILE --overshoot P: the most overshoot the settings may give.
+    {"--overshoot", true, false,
+     [](std::string_view v, OptionWords&, std::string& error) {
+       double overshoot = 0.0;
+       const char* end = v.data() + v.size();
+       auto [ptr, ec] = std::from_chars(v.data(), end, overshoot);
+       if (ec == std::errc() && ptr == end && overshoot >= 0.0 && overshoot <= 50.0) {
+         commandLine.analyseOvershoot = overshoot;
+         return overshootGiven = true;
+       }
+       error = "--overshoot needs an overshoot of 0 to 50 %, not \"" + EchoText(v) + "\"";
+       return false;
+     }},
+    // --assignment FILE: a run, --analyse or --plant-of under it.
+    {"--assignment", true, false,
+     [](std::string_view v, OptionWords&, std::string&) {
+       commandLine.assignmentPath = std::string(v);
+       return true;
+     }},
+    {"--plant-of", true, true,
+     [](std::string_view v, OptionWords&, std::string&) {
+       commandLine.fileCommand = FileCommand::kPlantOf;
+       commandLine.student = std::string(v);
+       return true;
+     }},
+    {"--grade", true, true,
+     [](std::string_view v, OptionWords& words, std::string& error) {
+       const char* dir = words.TakeUnlessOption();
+       if (dir == nullptr) {
+         error = "--grade needs an assignment FILE and a DIR of the class's folders";
+         return false;
+       }
+       commandLine.fileCommand = FileCommand::kGrade;
+       commandLine.assignmentPath = std::string(v);
+       commandLine.gradeDir = dir;
+       return true;
+     }},
+    {"--out", true, false,
+     [](std::string_view v, OptionWords&, std::string&) {
+       commandLine.gradeOut = std::string(v);
+       return outGiven = true;
+     }},
+};
+
 }  // namespace
+
+ProgramOptions FileCommandOptionTable() {
+  ProgramOptions table;
+  table.begin = std::begin(kFileCommandOptions);
+  table.end = std::end(kFileCommandOptions);
+  table.reset = [] {
+    commandLine = FileCommandOptions{};
+    stepGiven = overshootGiven = outGiven = false;
+  };
+  table.check = [](std::string& error) {
+    for (const auto& [given, name] :
+         {std::pair{stepGiven, "--step"}, std::pair{overshootGiven, "--overshoot"}}) {
+      if (given && commandLine.fileCommand != FileCommand::kAnalyse) {
+        error = std::string(name) + " is for --analyse only";
+        return false;
+      }
+    }
+    const FileCommand c = commandLine.fileCommand;
+    if (outGiven && c != FileCommand::kGrade) {
+      error = "--out is for --grade only";
+      return false;
+    }
+    if (c == FileCommand::kPlantOf && commandLine.assignmentPath.empty()) {
+      error = "--plant-of needs --assignment FILE";
+      return false;
+    }
+    if (!commandLine.assignmentPath.empty() &&
+        (c == FileCommand::kExportCsv || c == FileCommand::kInfo)) {
+      error = std::string(c == FileCommand::kInfo ? "--info" : "--export-csv") +
+              " cannot be combined with --assignment";
+      return false;
+    }
+    return true;
+  };
+  return table;
+}
+
+const FileCommandOptions& FileCommandLine() { return commandLine; }
 
 // Paths reach the terminal as every other echoed input does: escaped and
 // cut, on either stream.
-int RunFileCommand(const PlatformOptions& options) {
+int RunFileCommand(const FileCommandOptions& options) {
   return PlatformFinishOutput(RunCommand(options));
 }

@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "app/screens.h"
 #include "app/startup.h"
+#include "app/state_bindings.h"
 #include "archive/file_archive.h"
 #include "archive/incoming_file.h"
 #include "archive/project_file.h"
@@ -21,35 +22,10 @@
 #include "simulation/controller.h"
 #include "ui/services.h"
 
-namespace {
-
-// The state file lists its keys in this order.
-void BindStateValues() {
-  BindProgramControlValues();
-  BindStartupValues();
-  BindArchiveValues();
-  BindLanguageValue();
-  BindScreenValues();
-  BindPlatformValues();
-  BindCountValues();
-  BindSimulationValues();
-  BindSystemConstantValues();
-  BindControllerValues();
-  BindLoggerValues();
-  BindFaceplateValues();
-  BindSystemPanelValue();
-  BindTapePanelValue();
-  BindPlotterPanelValue();
-  BindStatusPanelValue();
-  BindColourTableValue();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-  const PlatformOptions options = ParsePlatformOptions(argc, argv);
-  if (options.fileCommand != FileCommand::kNone) return RunFileCommand(options);
-  if (!ReadRunAssignment(options)) return 2;
+  const PlatformOptions options = ParsePlatformOptions(argc, argv, FileCommandOptionTable());
+  if (options.command) return RunFileCommand(FileCommandLine());
+  if (!ReadRunAssignment(FileCommandLine().assignmentPath)) return 2;
   BindStateValues();
   PlatformCheckIncomingFiles(CheckIncomingFile);
   // However the program ends, an unsaved recording is kept.

@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "datalogger/logger.h"
 #include "simulation/model.h"
+#include "ui/link.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 
+#include "ui/link.h"
 #include "ui/services.h"
 
 // Hands the map to the server; once at start-up, before the first tick.

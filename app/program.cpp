@@ -15,11 +15,8 @@
 #include "datalogger/tape_panel.h"
 #include "panels/faceplate.h"
 #include "panels/system_panel.h"
-#include "simulation/controller.h"
-#include "simulation/plant.h"
+#include "simulation/step.h"
 
-bool QuitRequested = false;
-std::int16_t CurrentScreen = kProcessScreen;
 std::int16_t LogPassCounter = 0;
 std::int16_t StepPassCounter = 0;
 
@@ -90,8 +87,7 @@ PassOutcome CountModelPass() {
         ++LoggingTicks;
       },
       [] {
-        PlantStep();
-        ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
+        SimulationStep();
         ++Steps;
       });
 }

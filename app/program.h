@@ -10,16 +10,12 @@
 
 #include <cstdint>
 
+#include "app/program_control.h"
 #include "datalogger/logger.h"
 #include "simulation/model.h"
 #include "ui/services.h"
 
-// ---- program control ----
-constexpr std::int16_t kProcessScreen = 1;
-constexpr std::int16_t kLoggerScreen = 2;
-
-extern bool QuitRequested;            // set by EXIT; ends the main loop
-extern std::int16_t CurrentScreen;    // kProcessScreen or kLoggerScreen
+// ---- program control (QuitRequested and CurrentScreen: app/program_control.h) ----
 extern std::int16_t LogPassCounter;   // passes since the last logging tick
 extern std::int16_t StepPassCounter;  // passes since the last simulation step
 

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "app/program.h"
+#include "app/program_control.h"
 #include "app/screens.h"
 #include "panels/faceplate.h"
+#include "simulation/model.h"
 #include "ui/controls.h"
 
 double LastGaugeHeight = 0;

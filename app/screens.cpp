@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/program.h"
+#include "app/program_control.h"
 #include "app/schematic.h"
 #include "app/startup.h"
 #include "archive/file_archive.h"

@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "app/title_screens.h"
 #include "config/colours.h"
 #include "config/texts.h"
-#include "ui/title_screens.h"
+#include "ui/files.h"
 
 namespace {
 

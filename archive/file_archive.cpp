@@ -5,6 +5,7 @@
 #include "archive/project_file.h"
 #include "config/texts.h"
 #include "ui/dialogs.h"
+#include "ui/files.h"
 
 Text<255> ProjectName;
 Text<255> StartDirectory;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/files.h"
 #include "ui/services.h"
 
 // The current project, a directory; "NOBODY" until one is chosen.

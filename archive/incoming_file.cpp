@@ -19,7 +19,7 @@ IncomingVerdict CheckIncomingFile(std::string_view name, std::size_t length,
                                     name.end() - kProjectExtension.size(), [](char a, char b) {
                                       return a == (b >= 'a' && b <= 'z' ? b - 32 : b);
                                     });
-  if (!extension) return Refused(IncomingRefusal::kNotProjectName);
+  if (!extension) return Refused(IncomingRefusal::kWrongExtension);
   const std::string_view stem = name.substr(0, name.size() - kProjectExtension.size());
   if (stem.empty()) return Refused(IncomingRefusal::kNoName);
   std::string cp437;

@@ -9,6 +9,7 @@
 #include "datalogger/logger.h"
 #include "simulation/model.h"
 #include "ui/dialogs.h"
+#include "ui/files.h"
 #include "ui/services.h"
 
 static_assert(kProjectChannels == kChannels && kProjectSamples == kTapeLength,

@@ -30,6 +30,7 @@
 #include <string_view>
 
 #include "simulation/model.h"
+#include "ui/files.h"
 #include "ui/text.h"
 
 struct DirectoryEntry;  // ui/services.h

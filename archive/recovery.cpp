@@ -7,6 +7,7 @@
 #include "archive/project_file.h"
 #include "config/texts.h"
 #include "datalogger/logger.h"
+#include "ui/files.h"
 #include "ui/services.h"
 
 namespace {

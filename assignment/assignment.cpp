@@ -14,6 +14,7 @@
 #include "panels/faceplate.h"
 #include "panels/system_panel.h"
 #include "simulation/plant.h"
+#include "ui/files.h"
 #include "ui/services.h"
 
 namespace {

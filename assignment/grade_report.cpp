@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/texts.h"
+#include "ui/files.h"
 #include "ui/services.h"
 
 namespace {

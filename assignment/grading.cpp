@@ -12,7 +12,9 @@
 #include "analysis/step_figures.h"
 #include "archive/project_file.h"
 #include "assignment/genuine.h"
+#include "ui/files.h"
 #include "ui/services.h"
+#include "ui/workers.h"
 
 namespace {
 
@@ -324,11 +326,7 @@ bool GradeClass(const Assignment& a, const std::string& dir, const std::string& 
     for (int i = next++; i < n; i = next++)
       rows[i] = GradeStudent(a, dir + "/" + students[i], students[i]);
   };
-#if defined(__EMSCRIPTEN__)
-  (void)threads;
-  work();
-#else
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = WorkerCount();
   threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(n, 1)));
   std::vector<std::thread> pool;
   try {
@@ -338,6 +336,5 @@ bool GradeClass(const Assignment& a, const std::string& dir, const std::string& 
   }
   work();
   for (std::thread& t : pool) t.join();
-#endif
   return true;
 }

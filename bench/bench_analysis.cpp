@@ -81,7 +81,7 @@ void BM_Analyse(benchmark::State& state) {
   int responses = 0;
   for (auto _ : state) {
     const StepAnalysis a = AnalyseRecording(LogBuffer, Constants, request);
-    responses = a.refined.tried;
+    responses = a.refined.tried + a.refinedPid.tried;
     benchmark::DoNotOptimize(AnalysisLines(a));
   }
   state.counters["responses"] = responses;
@@ -97,6 +97,7 @@ BENCHMARK(BM_Analyse)
 // The step test analysed and refined for a setpoint step of S % (the
 // argument is S), with RATE and without, on all cores.
 void BM_AnalyseStep(benchmark::State& state) {
+  state.SetLabel("the advice for a step of S %");
   RecordFullTape(true);
   AnalysisRequest request;
   request.step = static_cast<double>(state.range(0));
@@ -120,6 +121,7 @@ BENCHMARK(BM_AnalyseStep)
     ->Unit(benchmark::kMillisecond);
 
 void BM_TuningTable(benchmark::State& state) {
+  state.SetLabel("the search against a dense grid, five plants");
   double worst = 0.0;
   for (auto _ : state) {
     std::printf("%-24s %5s %9s %9s %9s %7s\n", "plant", "step", "search s", "grid s", "ratio",
@@ -187,7 +189,7 @@ void BM_FileCommand(benchmark::State& state) {
     state.SkipWithError(error.c_str());
     return;
   }
-  PlatformOptions options;
+  FileCommandOptions options;
   options.fileCommand = analyse ? FileCommand::kAnalyse : FileCommand::kExportCsv;
   options.commandFile = kTapeFile;
   std::fflush(stdout);

@@ -13,6 +13,7 @@
 #include "datalogger/plotter.h"
 #include "datalogger/report.h"
 #include "platform/files/write_file.h"
+#include "ui/printer.h"
 #include "ui/services.h"
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include "bench/floors.h"
 #include "bench/recording_run.h"
+#include "simulation/step.h"
 
 namespace {
 
@@ -26,8 +27,7 @@ void BM_SimulationStep(benchmark::State& state) {
   state.SetLabel("plant, controller and a logging tick");
   StartRecordingRun(state.range(0) != 0);
   for (auto _ : state) {
-    PlantStep();
-    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
+    SimulationStep();
     LoggingTickNow();
     KeepRecording();
   }
@@ -74,10 +74,7 @@ BENCHMARK(BM_BareModelStep);
 void BM_ModelStep(benchmark::State& state) {
   state.SetLabel("plant and controller on the program's records");
   StartRecordingRun(false);
-  TimedLoop(state, "", "bare", [] {
-    PlantStep();
-    ControllerStep(Controller, Simulation.ControllerOutput, Simulation.GaugeOutput);
-  });
+  TimedLoop(state, "", "bare", [] { SimulationStep(); });
   benchmark::DoNotOptimize(Simulation);
   StepsPerSecond(state);
 }

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string>
 
-std::uint8_t ColourTable[kColourSlots] = {};
+#include "ui/files.h"
+
 Text<12> ColourFileName;
 std::int16_t GraphMode = 0;
 std::int16_t MaxX = 0;

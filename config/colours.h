@@ -1,7 +1,7 @@
 // Colour configuration: the colour table, the colour file and the graphics
 // start-up.
 //
-// Owned here: ColourTable (config/colour_table.h), ColourFileName, and GraphMode, MaxX and MaxY
+// Owned here: ColourTable (ui/colour_slots.h), ColourFileName, and GraphMode, MaxX and MaxY
 // (the screen's mode and size as the graphics start-up found them, kept for the state file).
 //
 // The colour file "korvidaz.cfg" holds 40 whole numbers on 11 lines (5 3 3 4
@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "config/colour_table.h"
+#include "ui/colour_slots.h"
 #include "ui/services.h"
 
 // No directory part: the file is looked for in the start directory. Set by

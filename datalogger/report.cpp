@@ -10,6 +10,7 @@
 #include "simulation/model.h"
 #include "ui/dialogs.h"
 #include "ui/format.h"
+#include "ui/printer.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/printer.h"
 #include "ui/services.h"
 
 // Clears the whole screen and draws the report's grid: the plotter's grid

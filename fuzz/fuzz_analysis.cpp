@@ -34,8 +34,8 @@ void CheckFinite(std::initializer_list<double> values) {
 
 void CheckFigures(const StepFigures& f) {
   CheckFinite({f.setpointBefore, f.setpointAfter, f.levelBefore, f.finalLevel, f.riseTime,
-               f.overshoot, f.settlingTime, f.offset, f.iae, f.swing, f.period, f.endError, f.limit,
-               f.limitShare});
+               f.overshoot, f.settlingTime, f.band, f.settlingToSetpoint, f.offset, f.iae, f.swing,
+               f.period, f.endError, f.limit, f.limitShare});
 }
 
 void CheckSettings(const FaceplateSettings& s) { CheckFinite({s.xp, s.reset, s.rate}); }
@@ -43,6 +43,7 @@ void CheckSettings(const FaceplateSettings& s) { CheckFinite({s.xp, s.reset, s.r
 void CheckPrediction(const Prediction& p) {
   if (!p.found) return;
   CheckSettings(p.settings);
+  CheckFinite({p.bias});
   CheckFigures(p.figures);
 }
 
@@ -101,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (m.found) {
     CheckFinite({m.outBefore, m.outAfter, m.gain, m.timeConstant, m.deadTime, m.timeConstantSteps,
                  m.deadTimeSteps, m.residual, m.residualShare, m.controllerLagSteps,
-                 m.referenceError, m.pidRateWanted});
+                 m.referenceError, m.pidRateWanted, m.tauC});
     if (m.tunable) {
       CheckSettings(m.pi);
       CheckSettings(m.pid);
@@ -112,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   CheckPrediction(a.piPredicted);
   CheckPrediction(a.pidPredicted);
-  if (a.refined.found) CheckPrediction(a.refined.prediction);
+  for (const Refinement* r : {&a.refined, &a.refinedPid}) {
+    if (r->found) CheckPrediction(r->prediction);
+  }
   for (const std::string& line : AnalysisLines(a)) {
     if (SaysNotANumber(line)) std::abort();
   }

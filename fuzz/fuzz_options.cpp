@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "fuzz/checks.h"
 #include "platform/files/write_file.h"
 #include "platform/options.h"
@@ -57,14 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   PlatformOptions options;
   std::string error;
-  switch (ReadPlatformOptions(static_cast<int>(words.size()), argv.data(), options, error)) {
+  switch (ReadPlatformOptions(static_cast<int>(words.size()), argv.data(), options, error,
+                              FileCommandOptionTable())) {
     case OptionsOutcome::kBad:
       CheckErrorLine(error);
       break;
     case OptionsOutcome::kRun:
       if (options.scale < 0 || options.scale > 25) std::abort();
       if (!std::isfinite(options.passRate) || options.passRate < 0.1) std::abort();
-      if (!(std::fabs(options.analyseStep) >= 0.5 && std::fabs(options.analyseStep) <= 50.0))
+      if (const double step = FileCommandLine().analyseStep;
+          !(std::fabs(step) >= 0.5 && std::fabs(step) <= 50.0))
+        std::abort();
+      if (const double overshoot = FileCommandLine().analyseOvershoot;
+          !(overshoot >= 0.0 && overshoot <= 50.0))
         std::abort();
       if (options.headless && (!options.scriptText || *options.scriptText != "wait 1\n"))
         std::abort();

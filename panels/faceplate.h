@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "simulation/controller_limits.h"
 #include "ui/controls.h"
 #include "ui/services.h"
 
@@ -52,23 +53,6 @@ void CloseFaceplate();
 // Polls the mouse itself; does nothing while the panel is closed.
 void HandleFaceplate(ControllerFaceplate& faceplate);
 
-// The limits the buttons keep: SETP, OUT, BIAS and RATE in percent, GAIN's
-// Xp, RESET's reset time. The limits themselves are allowed.
-constexpr double kPercentLow = 0.0, kPercentHigh = 100.0;
-constexpr double kXpLow = 1.0, kXpHigh = 999.0;
-constexpr double kResetTimeLow = 1.0, kResetTimeHigh = 200.0;
-
-// The steps of the +/- buttons, each to its limit and never past it:
-// StepUp and StepDown move 0.1 within 0..100.
-double StepUp(double value);
-double StepDown(double value);
-// Xp by 0.1 % above 300, 1 % from 5 to 300 and about 11 % at 5 and below,
-// within 1..999.
-double XpUp(double xp);
-double XpDown(double xp);
-// The reset time by 1 % within 1..200.
-double ResetTimeUp(double resetTime);
-double ResetTimeDown(double resetTime);
 // AUTO on or off with its lamp, then waits for the release: one click
 // toggles once.
 void ToggleAuto(ControllerFaceplate& faceplate);

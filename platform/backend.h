@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "platform/platform.h"
-
 void FeedPointerPosition(int x, int y);
 void FeedPointerButtons(int mask);  // a press is latched until the next tick
 void FeedKey(std::uint8_t code);
@@ -17,3 +15,6 @@ bool PlatformDrawing();
 void PlatformCheckSignals();
 // The end hook now, without ending (the browser page going away).
 void PlatformRunEndHook();
+// Whether a directory may be opened by its path alone (O_PATH), without the
+// right to read it.
+bool SystemHasPathHandles();

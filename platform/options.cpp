@@ -65,15 +65,12 @@ struct Reading {
   int i = 0;  // the option being read; its action may take more words
   bool help = false, version = false, scriptGiven = false;
   const char* screenOption = nullptr;  // the last option that needs the screen
-  const char* fileCommand = nullptr;
-  bool stepGiven = false;       // --step, which only --analyse takes
-  bool overshootGiven = false;  // and --overshoot
-  bool outGiven = false;        // --out, which only --grade takes
+  const char* command = nullptr;       // the program's command named
 };
 
 // What an option may stand with: the options of a run on the screen, the
-// file commands (which stand alone) and the ones that go with anything.
-enum class OptionKind { kScreen, kFileCommand, kAny };
+// program's commands (which stand alone) and the ones that go with anything.
+enum class OptionKind { kScreen, kCommand, kAny };
 
 using OptionAction = bool (*)(Reading& r, std::string_view value, std::string& error);
 
@@ -83,25 +80,6 @@ struct OptionEntry {
   OptionKind kind;
   OptionAction apply;
 };
-
-// The file, then every word up to the next option.
-bool ReadFileCommand(Reading& r, FileCommand command, std::string_view value) {
-  r.options.fileCommand = command;
-  r.options.commandFile = std::string(value);
-  while (r.i + 1 < r.argc && r.argv[r.i + 1][0] != '\0' && !IsOption(r.argv[r.i + 1]))
-    r.options.commandMore.emplace_back(r.argv[++r.i]);
-  return true;
-}
-
-// A number from low to high (each allowed), and nothing else.
-bool ParseNumber(std::string_view text, double low, double high, double& value) {
-  const char* end = text.data() + text.size();
-  double read = 0.0;
-  auto [ptr, ec] = std::from_chars(text.data(), end, read);
-  if (ec != std::errc() || ptr != end || !(read >= low && read <= high)) return false;
-  value = read;
-  return true;
-}
 
 // No window system makes a window wider than this; a larger scale would
 // also overflow the window's size in pixels.
@@ -161,69 +139,6 @@ constexpr OptionEntry kOptions[] = {
                std::to_string(static_cast<int>(kMostIdleSeconds)) + ", not \"" + EchoText(v) + "\"";
        return false;
      }},
-    // --export-csv FILE [OUT | FILE...]
-    {"--export-csv", true, OptionKind::kFileCommand,
-     [](Reading& r, std::string_view v, std::string&) {
-       return ReadFileCommand(r, FileCommand::kExportCsv, v);
-     }},
-    {"--info", true, OptionKind::kFileCommand,
-     [](Reading& r, std::string_view v, std::string&) {
-       return ReadFileCommand(r, FileCommand::kInfo, v);
-     }},
-    {"--analyse", true, OptionKind::kFileCommand,
-     [](Reading& r, std::string_view v, std::string&) {
-       return ReadFileCommand(r, FileCommand::kAnalyse, v);
-     }},
-    // --analyse FILE --step S: the setpoint step its settings are checked on.
-    {"--step", true, OptionKind::kAny,
-     [](Reading& r, std::string_view v, std::string& error) {
-       double step = 0.0;
-       const char* end = v.data() + v.size();
-       auto [ptr, ec] = std::from_chars(v.data(), end, step);
-       if (ec == std::errc() && ptr == end && std::fabs(step) >= 0.5 && std::fabs(step) <= 50.0) {
-         r.options.analyseStep = step;
-         return r.stepGiven = true;
-       }
-       error = "--step needs a setpoint step of 0.5 to 50 % (or -0.5 to -50), not \"" +
-               EchoText(v) + "\"";
-       return false;
-     }},
-    // --analyse FILE --overshoot P: the most overshoot the settings may give.
-    {"--overshoot", true, OptionKind::kAny,
-     [](Reading& r, std::string_view v, std::string& error) {
-       if (ParseNumber(v, 0.0, 50.0, r.options.analyseOvershoot)) return r.overshootGiven = true;
-       error = "--overshoot needs an overshoot of 0 to 50 %, not \"" + EchoText(v) + "\"";
-       return false;
-     }},
-    // --assignment FILE: a run, --analyse or --plant-of under it.
-    {"--assignment", true, OptionKind::kAny,
-     [](Reading& r, std::string_view v, std::string&) {
-       r.options.assignmentPath = std::string(v);
-       return true;
-     }},
-    {"--plant-of", true, OptionKind::kFileCommand,
-     [](Reading& r, std::string_view v, std::string&) {
-       r.options.fileCommand = FileCommand::kPlantOf;
-       r.options.student = std::string(v);
-       return true;
-     }},
-    // --grade FILE DIR: DIR is the next word, whatever it is.
-    {"--grade", true, OptionKind::kFileCommand,
-     [](Reading& r, std::string_view v, std::string& error) {
-       if (r.i + 1 >= r.argc || r.argv[r.i + 1][0] == '\0') {
-         error = "--grade needs an assignment FILE and a DIR of the class's folders";
-         return false;
-       }
-       r.options.fileCommand = FileCommand::kGrade;
-       r.options.assignmentPath = std::string(v);
-       r.options.gradeDir = r.argv[++r.i];
-       return true;
-     }},
-    {"--out", true, OptionKind::kAny,
-     [](Reading& r, std::string_view v, std::string&) {
-       r.options.gradeOut = std::string(v);
-       return r.outGiven = true;
-     }},
     {"--help", false, OptionKind::kAny,
      [](Reading& r, std::string_view, std::string&) { return r.help = true; }},
     {"--version", false, OptionKind::kAny,
@@ -237,78 +152,86 @@ const OptionEntry* FindOption(std::string_view name) {
   return nullptr;
 }
 
-// One option and its value; false with the line naming the fault.
-bool ReadOption(Reading& r, const OptionEntry& entry, std::string& error) {
+const ProgramOption* FindProgramOption(const ProgramOptions& program, std::string_view name) {
+  for (const ProgramOption* o = program.begin; o != program.end; ++o) {
+    if (o->name == name) return o;
+  }
+  return nullptr;
+}
+
+// One option's kind and value; false with the line naming the fault.
+bool ReadValue(Reading& r, OptionKind kind, bool takesValue, std::string_view& value,
+               std::string& error) {
   const char* arg = r.argv[r.i];
-  if (entry.kind == OptionKind::kFileCommand) {
-    if (r.fileCommand != nullptr) {
-      error = std::string(arg) + " cannot be combined with " + r.fileCommand;
+  if (kind == OptionKind::kCommand) {
+    if (r.command != nullptr) {
+      error = std::string(arg) + " cannot be combined with " + r.command;
       return false;
     }
-    r.fileCommand = arg;
+    r.command = arg;
   }
-  if (entry.kind == OptionKind::kScreen) r.screenOption = arg;
-  std::string_view value;
-  if (entry.takesValue) {
+  if (kind == OptionKind::kScreen) r.screenOption = arg;
+  if (takesValue) {
     if (r.i + 1 >= r.argc || r.argv[r.i + 1][0] == '\0') {
       error = std::string(arg) + " needs a value";
       return false;
     }
     value = r.argv[++r.i];
   }
-  return entry.apply(r, value, error);
+  return true;
+}
+
+bool ReadOption(Reading& r, const ProgramOptions& program, std::string_view arg,
+                std::string& error) {
+  std::string_view value;
+  if (const OptionEntry* entry = FindOption(arg)) {
+    return ReadValue(r, entry->kind, entry->takesValue, value, error) &&
+           entry->apply(r, value, error);
+  }
+  if (const ProgramOption* option = FindProgramOption(program, arg)) {
+    OptionWords words(r.argc, r.argv, r.i);
+    return ReadValue(r, option->command ? OptionKind::kCommand : OptionKind::kAny,
+                     option->takesValue, value, error) &&
+           option->apply(value, words, error);
+  }
+  error = "unknown option " + EchoText(arg);
+  return false;
 }
 
 }  // namespace
 
-std::vector<std::string_view> PlatformOptionNames() {
+const char* OptionWords::TakeUnlessOption() {
+  if (at_ + 1 >= argc_ || argv_[at_ + 1][0] == '\0' || IsOption(argv_[at_ + 1])) return nullptr;
+  return argv_[++at_];
+}
+
+std::vector<std::string_view> PlatformOptionNames(const ProgramOptions& program) {
   std::vector<std::string_view> names;
   for (const OptionEntry& e : kOptions) names.push_back(e.name);
+  for (const ProgramOption* o = program.begin; o != program.end; ++o) names.push_back(o->name);
   return names;
 }
 
 OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOptions& options,
-                                   std::string& error) {
+                                   std::string& error, const ProgramOptions& program) {
   options = PlatformOptions{};
+  if (program.reset != nullptr) program.reset();
   Reading r{options, argc, argv};
   // The first argument belongs to the program unless it is an option.
   for (r.i = (argc > 1 && !IsOption(argv[1])) ? 2 : 1; r.i < argc; ++r.i) {
     const std::string_view arg = argv[r.i];
     if (!IsOption(arg)) continue;  // any other word is ignored, wherever it stands
-    const OptionEntry* entry = FindOption(arg);
-    if (entry == nullptr) {
-      error = "unknown option " + EchoText(arg);
-      return OptionsOutcome::kBad;
-    }
-    if (!ReadOption(r, *entry, error)) return OptionsOutcome::kBad;
+    if (!ReadOption(r, program, arg, error)) return OptionsOutcome::kBad;
   }
   if (r.help) return OptionsOutcome::kHelp;
   if (r.version) return OptionsOutcome::kVersion;
-  for (const auto& [given, name] :
-       {std::pair{r.stepGiven, "--step"}, std::pair{r.overshootGiven, "--overshoot"}}) {
-    if (given && options.fileCommand != FileCommand::kAnalyse) {
-      error = std::string(name) + " is for --analyse only";
-      return OptionsOutcome::kBad;
-    }
-  }
-  if (r.outGiven && options.fileCommand != FileCommand::kGrade) {
-    error = "--out is for --grade only";
+  if (program.check != nullptr && !program.check(error)) return OptionsOutcome::kBad;
+  if (r.command != nullptr && r.screenOption != nullptr) {
+    error = std::string(r.command) + " cannot be combined with " + r.screenOption;
     return OptionsOutcome::kBad;
   }
-  if (options.fileCommand == FileCommand::kPlantOf && options.assignmentPath.empty()) {
-    error = "--plant-of needs --assignment FILE";
-    return OptionsOutcome::kBad;
-  }
-  if (!options.assignmentPath.empty() && (options.fileCommand == FileCommand::kExportCsv ||
-                                          options.fileCommand == FileCommand::kInfo)) {
-    error = std::string(r.fileCommand) + " cannot be combined with --assignment";
-    return OptionsOutcome::kBad;
-  }
-  if (r.fileCommand != nullptr && r.screenOption != nullptr) {
-    error = std::string(r.fileCommand) + " cannot be combined with " + r.screenOption;
-    return OptionsOutcome::kBad;
-  }
-  if (r.fileCommand != nullptr) return OptionsOutcome::kRun;
+  options.command = r.command != nullptr;
+  if (r.command != nullptr) return OptionsOutcome::kRun;
   if (options.headless && !r.scriptGiven) {
     error = "--headless needs --script FILE";
     return OptionsOutcome::kBad;
@@ -355,12 +278,12 @@ void OutOfMemory() {
 
 }  // namespace
 
-PlatformOptions ParsePlatformOptions(int argc, char** argv) {
+PlatformOptions ParsePlatformOptions(int argc, char** argv, const ProgramOptions& program) {
   // From the first thing the program does on.
   std::set_new_handler(OutOfMemory);
   std::string error;
   PlatformOptions options;
-  switch (ReadPlatformOptions(argc, argv, options, error)) {
+  switch (ReadPlatformOptions(argc, argv, options, error, program)) {
     case OptionsOutcome::kRun:
       if (!ScaleFitsTheDesktop(options, error)) break;
       return options;

@@ -15,6 +15,7 @@ enum class OptionsOutcome { kRun, kHelp, kVersion, kBad };
 // which the program reads). kBad comes with one line naming the fault in
 // error. A --script file is read here whole (scriptText).
 OptionsOutcome ReadPlatformOptions(int argc, const char* const* argv, PlatformOptions& options,
-                                   std::string& error);
-// Every option the reader knows, in the order of its table.
-std::vector<std::string_view> PlatformOptionNames();
+                                   std::string& error, const ProgramOptions& program = {});
+// Every option the reader knows, in the order of its table, then the
+// program's.
+std::vector<std::string_view> PlatformOptionNames(const ProgramOptions& program = {});

@@ -137,6 +137,8 @@ void PlatformReset() {
   endHook = nullptr;
   CatchEndSignals(false);
   PrinterReset();
+  ReturnToStartDirectory();
+  startDirectory.clear();
 }
 const std::string& PlatformStartDirectory() { return startDirectory; }
 

@@ -11,10 +11,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
-
-// The commands that read a project file and end without opening the screen.
-enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse, kPlantOf, kGrade };
 
 // Passes per second unless --pass-rate says otherwise: at it the plotter's
 // time labels read seconds.
@@ -24,20 +20,9 @@ constexpr double kDefaultPassRate = 100.0 / 3.0;
 constexpr double kModbusIdleSeconds = 60.0;
 
 struct PlatformOptions {
-  FileCommand fileCommand = FileCommand::kNone;
-  std::string commandFile;  // the project file of the command
-  // The words after it up to the next option: more files, or --export-csv's
-  // OUT; the command tells them apart.
-  std::vector<std::string> commandMore;
-  // --analyse --step S: the setpoint step, in %, the settings are checked on
-  double analyseStep = 10.0;
-  // --analyse --overshoot P: the most overshoot, in %, the settings may give
-  double analyseOvershoot = 10.0;
-  // --assignment FILE: the run, --analyse or --plant-of under an assignment
-  std::string assignmentPath;
-  std::string student;   // --plant-of NAME
-  std::string gradeDir;  // --grade FILE DIR: the class's folders (FILE is assignmentPath)
-  std::string gradeOut;  // --out REPORTDIR; empty: DIR/grades
+  // One of the program's commands was named (ProgramOptions): the program
+  // runs it instead of opening the screen.
+  bool command = false;
   bool headless = false;
   std::string scriptPath;  // headless only
   // The whole file, read with the options; shared, so that a copy of the
@@ -53,11 +38,47 @@ struct PlatformOptions {
   double modbusIdleSeconds = kModbusIdleSeconds;  // a silent client closed after it; 0 never
 };
 
+// Options the program reads itself beside the platform's own: the commands
+// that end without opening the screen, and the options that go with them.
+// The platform keeps its rules of what stands together: a command stands
+// with no option of the screen and no other command.
+class OptionWords;
+struct ProgramOption {
+  std::string_view name;
+  bool takesValue;
+  bool command;
+  // Takes the value (and may take more words); false with the fault in error.
+  bool (*apply)(std::string_view value, OptionWords& words, std::string& error);
+};
+struct ProgramOptions {
+  const ProgramOption* begin = nullptr;
+  const ProgramOption* end = nullptr;
+  // Before the reading starts: the program's values as new.
+  void (*reset)() = nullptr;
+  // Once every word is read, unless --help or --version came: false with
+  // the fault in error.
+  bool (*check)(std::string& error) = nullptr;
+};
+// The words after an option's value, for an option that may take one more.
+class OptionWords {
+ public:
+  OptionWords(int argc, const char* const* argv, int& at) : argc_(argc), argv_(argv), at_(at) {}
+  // The next word when there is one and it is no option ("--..."), taken;
+  // otherwise null, and nothing taken.
+  const char* TakeUnlessOption();
+
+ private:
+  int argc_;
+  const char* const* argv_;
+  int& at_;
+};
+
 // Reads the command line (the manual docs/korvidaz.txt; headless,
-// docs/headless.md). A bad option prints one line and the usage on standard
-// error and exits 2; --help and --version exit 0. The first argument is left
-// to the program (the language switch).
-PlatformOptions ParsePlatformOptions(int argc, char** argv);
+// docs/headless.md), the program's options with the platform's. A bad
+// option prints one line and the usage on standard error and exits 2;
+// --help and --version exit 0. The first argument is left to the program
+// (the language switch).
+PlatformOptions ParsePlatformOptions(int argc, char** argv, const ProgramOptions& program = {});
 // The usage line, then on standard output the whole manual (--help), on
 // standard error only the options (after a bad one).
 void PrintUsage(bool toStdout);
@@ -68,7 +89,8 @@ void PrintUsage(bool toStdout);
 // exits 2).
 void PlatformStart(const PlatformOptions& options);
 // Back to how things stood before PlatformStart: no backend, the pointer and
-// keyboard as new (tests that start the platform in their own process).
+// keyboard as new, the start directory current again and forgotten (tests
+// that start the platform in their own process).
 void PlatformReset();
 // The directory that was current when the program started.
 const std::string& PlatformStartDirectory();
@@ -134,6 +156,10 @@ double WallClockSeconds();
 // line of its own on standard output.
 void PrintPathLine(std::string_view path);
 
+// How many threads work that spreads over cores may use: all cores on the
+// desktop, one in the browser.
+unsigned PlatformWorkerCount();
+
 // ---- speaker: the about box's two tones; silent where there is no audio ----
 void SpeakerBeep();
 
@@ -150,16 +176,16 @@ void DrawingBegin();
 void DrawingEnd();
 
 // ---- files that arrive from outside (the browser page's upload) ----
-// Why a file is not taken in as a project file, and the limit it broke.
+// Why a file that arrives is not taken in, and the limit it broke.
 enum class IncomingRefusal {
   kNone,
-  kNotProjectName,  // no .KDZ extension
+  kWrongExtension,  // not the extension the check asks for
   kNoName,          // nothing before the extension
   kLongName,        // more characters than the limit
   kNameCharacters,  // a character the program's names cannot hold
   kShort,           // fewer bytes than the limit
   kLong,            // more bytes than the limit
-  kNotRecord,       // the bytes are no project record
+  kNotRecord,       // the bytes are not of the kind the check takes
 };
 struct IncomingVerdict {
   IncomingRefusal refusal = IncomingRefusal::kNone;

@@ -7,8 +7,7 @@
 #include "app/program.h"
 #include "config/colours.h"
 #include "config/texts.h"
-#include "simulation/controller.h"
-#include "simulation/plant.h"
+#include "simulation/step.h"
 
 std::mutex& CoreLock() {
   static std::mutex lock;
@@ -70,9 +69,7 @@ void CaptureCoreState(CoreState& s, bool withTape) {
 
 void StepRecords(ModelRecords& m, std::uint64_t n) {
   for (std::uint64_t i = 0; i < n; ++i) {
-    PlantStep(m.simulation, m.constants, m.characteristic);
-    ControllerStep(m.controller, m.simulation.ControllerOutput, m.simulation.GaugeOutput,
-                   m.simulation, m.constants.ControllerTimeConstant);
+    SimulationStep(m.simulation, m.controller, m.constants, m.characteristic);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "ui/services.h"
 
-#include "config/colour_table.h"
+#include "ui/colour_slots.h"
 
 MouseState Mouse;
 
@@ -53,4 +53,5 @@ void ClearWorkArea() {
   Bar(2, 11, 638, GetMaxY() - 2);
 }
 
+std::uint8_t ColourTable[kColourSlots] = {};
 int Slot(int n) { return ColourTable[n - 1]; }

@@ -1,30 +1,25 @@
-// Graphics and mouse services: the platform line.
+// Graphics and mouse services: the door to the platform's screen and input.
 //
-// This is the only header outside platform/ that includes a platform/
-// header. Everything above it reaches the screen, the mouse, the keyboard,
-// the clock and the state table through what it declares or re-exports here:
-// the drawing operations (platform/screen/graphics.h), the code page 437
-// conversions (platform/text/cp437.h), NextTick and the keyboard
-// and clock (platform/platform.h), the printer (platform/print/printer.h), the
-// state-table bindings (platform/headless/state_table.h), the file-system services
-// (platform/files/directory.h), the one writer of whole files
-// (platform/files/write_file.h), the bounded reader of input files
-// (platform/files/read_file.h), what an error line may show of its input
-// (platform/text/echo_text.h) and the Modbus TCP server (platform/modbus_server.h).
+// ui/'s doors are the only headers outside platform/ that include platform/
+// headers, each passing on one part: this one the screen, the mouse, the
+// keyboard, the clock and the state table, through what it declares or
+// re-exports here: the drawing operations and the palette
+// (platform/screen/), the code page 437 conversions (platform/text/cp437.h),
+// what an error line may show of its input (platform/text/echo_text.h),
+// NextTick, the keyboard and the clock (platform/platform.h) and the
+// state-table bindings (platform/headless/state_table.h). The others:
+// ui/files.h (directories, reading, the atomic writer), ui/printer.h (the
+// printer port), ui/link.h (the Modbus TCP server), ui/workers.h (threads).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "platform/files/directory.h"
-#include "platform/files/read_file.h"
-#include "platform/files/write_file.h"
 #include "platform/headless/state_table.h"
-#include "platform/modbus_server.h"
 #include "platform/platform.h"
-#include "platform/print/printer.h"
 #include "platform/screen/graphics.h"
+#include "platform/screen/palette.h"
 #include "platform/text/cp437.h"
 #include "platform/text/echo_text.h"
 #include "ui/text.h"

@@ -7,7 +7,7 @@ WEB_ENV = NODE_PATH=/usr/share/nodejs
 .PHONY: web web-setup web-run test-web bench-web clean-web
 
 web-setup:
-	@scripts/setup.sh web
+	@$(SETUP_SH) web
 
 $(WEB_BUILD)/CMakeCache.txt:
 	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)

@@ -13,13 +13,10 @@
 namespace {
 
 void Chunk(std::string& png, const char* kind, const std::string& body) {
-  const auto be32 = [&](std::uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) png += static_cast<char>((v >> shift) & 0xFF);
-  };
-  be32(static_cast<std::uint32_t>(body.size()));
+  AppendBigEndian32(png, static_cast<std::uint32_t>(body.size()));
   const std::string typed = std::string(kind) + body;
   png += typed;
-  be32(Crc32(typed));
+  AppendBigEndian32(png, Crc32(typed));
 }
 
 // Width x height from the screen's corner; alpha, a transparent value.
@@ -39,9 +36,7 @@ std::string Encode(int width, int height, bool alpha, std::uint8_t transparent) 
     }
   }
   std::string header;
-  for (const int v : {width, height}) {
-    for (int shift = 24; shift >= 0; shift -= 8) header += static_cast<char>((v >> shift) & 0xFF);
-  }
+  for (const int v : {width, height}) AppendBigEndian32(header, static_cast<std::uint32_t>(v));
   header += std::string{8, static_cast<char>(alpha ? 6 : 2), 0, 0, 0};
   std::string png = "\x89PNG\r\n\x1a\n";
   Chunk(png, "IHDR", header);

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/backend.h"
+
 namespace {
 
 bool Fail(std::string& error) {
@@ -60,10 +62,11 @@ bool EnterRealDirectory(const std::string& name, std::string& error) {
   // a link swapped in between a test and the change could not be followed.
   // A path handle needs no right to read the directory, so a write-only one
   // (a hand-in folder) is entered as chdir would enter it.
-#if defined(O_PATH) && !defined(__EMSCRIPTEN__)
-  constexpr int kHandle = O_PATH;
+#if defined(O_PATH)
+  // The browser's storage has no such rights.
+  const int kHandle = SystemHasPathHandles() ? O_PATH : O_RDONLY;
 #else
-  constexpr int kHandle = O_RDONLY;  // the browser's storage has no such rights
+  constexpr int kHandle = O_RDONLY;
 #endif
   const int fd = open(name.c_str(), kHandle | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return Fail(error);

@@ -43,7 +43,7 @@ NewFile CreateNewFile(const std::string& path, std::string& error);
 
 // name without its extension: up to the last full stop of its last path
 // component, or whole when that component has none. A component that begins
-// with its only full stop (".KDZ") leaves nothing of itself.
+// with its only full stop (".EXT") leaves nothing of itself.
 std::string_view WithoutExtension(std::string_view name);
 
 // True when name matches pattern. The part after the last full stop (the

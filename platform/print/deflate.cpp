@@ -138,8 +138,12 @@ std::string ZlibCompress(std::string_view data) {
   Symbol(w, 256);  // end of block
   w.Flush();
   const std::uint32_t adler = Adler32(data);
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xFF);
+  AppendBigEndian32(out, adler);
   return out;
+}
+
+void AppendBigEndian32(std::string& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xFF);
 }
 
 std::uint32_t Crc32(std::string_view data, std::uint32_t crc) {

@@ -10,5 +10,9 @@
 
 std::string ZlibCompress(std::string_view data);
 
+// v as four bytes, the most significant first, at the end of out: zlib's
+// checksum, PNG's lengths, sizes and checksums.
+void AppendBigEndian32(std::string& out, std::uint32_t v);
+
 // The CRC-32 of PNG's chunks (and of gzip): the reflected 0xEDB88320 one.
 std::uint32_t Crc32(std::string_view data, std::uint32_t crc = 0);

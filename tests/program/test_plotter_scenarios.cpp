@@ -203,6 +203,7 @@ TEST_P(PrintScenario, TheThirdPageHoldsTheFiguresOfTheStretchDrawn) {
   ASSERT_EQ(tape.size(), sizeof LogBuffer);
   std::memcpy(LogBuffer, tape.data(), sizeof LogBuffer);
   Constants = SystemConstants{};
+  Characteristic = ValveCharacteristic{};  // the run's own, whatever a test before set
   GetParam().swedish ? FillSwedishTexts() : FillEnglishTexts();
   const int position = static_cast<int>(StateOf("tape.json").Number("TapePosition"));
   const int first = ReportFirstSample(position, 1);

@@ -18,6 +18,7 @@
 #include "tests/support/scenario.h"
 #include "tests/support/ui_test_support.h"
 #include "ui/dialogs.h"
+#include "ui/files.h"
 
 namespace fs = std::filesystem;
 

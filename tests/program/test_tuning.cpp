@@ -41,7 +41,7 @@ std::string RecordStepTest(const Plant& p, const std::string& dir) {
 struct Printed {
   double xp = 0, reset = 0, rate = 0, bias = 0;
   double rise = 0, overshoot = 0, settling = 0, offset = 0;
-  int clicks[3] = {0, 0, 0};  // Xp, RESET, RATE; negative: the right button
+  int held[3] = {0, 0, 0};  // passes on Xp, RESET, RATE; negative: the right button
   bool found = false;
 };
 
@@ -82,7 +82,7 @@ Printed ReadRefined(const std::string& out, const std::string& name = "PI") {
   if (p.found) {
     const std::string line = out.substr(hold, out.find('\n', hold + 1) - hold);
     const char* names[3] = {"Xp", "RESET", "RATE"};
-    for (int b = 0; b < 3; ++b) p.clicks[b] = HeldSteps(line, names[b]);
+    for (int b = 0; b < 3; ++b) p.held[b] = HeldSteps(line, names[b]);
   }
   return p;
 }
@@ -94,23 +94,24 @@ std::string Real(double v) {
 }
 
 // The faceplate opened (CONTROLLER) and its GAIN, RESET and RATE buttons
-// clicked as printed, from their start values.
-std::string Clicks(const Printed& s) {
+// held for as many passes as printed, from their start values: a held
+// button steps once a pass.
+std::string Holds(const Printed& s) {
   std::string script = "click 120 18\nwait 2\n";
   const int y[3] = {208, 228, 248};
   for (int b = 0; b < 3; ++b) {
-    for (int n = 0; n < std::abs(s.clicks[b]); ++n) {
-      script += "click 67 " + std::to_string(y[b]) + (s.clicks[b] < 0 ? " right\n" : "\n");
-    }
+    if (s.held[b] == 0) continue;
+    script += "mouse 67 " + std::to_string(y[b]) + "\npress " + (s.held[b] < 0 ? "right" : "left") +
+              "\nwait " + std::to_string(std::abs(s.held[b])) + "\nrelease\nwait 2\n";
   }
   return script + "state typed.json\n";
 }
 
 // The program at the rest the prediction starts from, the settings set as
-// printed (or clicked), AUTO, and after 50 samples the setpoint step; the
+// printed (or held), AUTO, and after 50 samples the setpoint step; the
 // tape logged.
 std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed& s, double step,
-                          bool click) {
+                          bool hold) {
   const char* curve = p.curve == ValveCurve::kLinear         ? "CharLinear"
                       : p.curve == ValveCurve::kEqualPercent ? "CharEqualPercent"
                                                              : "CharQuickOpening";
@@ -135,8 +136,8 @@ std::string TypedInScript(const Plant& p, const PlantAtRest& rest, const Printed
   set("PreviousError", 0);
   set("DerivativeSum", 0);
   set("Setpoint", rest.level);
-  if (click) {
-    script += Clicks(s);
+  if (hold) {
+    script += Holds(s);
   } else {
     set("XpValue", s.xp);
     set("ResetTime", s.reset);
@@ -179,11 +180,11 @@ TEST_P(Tuning, RefinedSettingsTypedInGiveThePredictedResponse) {
 
     // Each run in a start directory of its own: the project is new there.
     const std::string runDir = MakeTempDir("tuning-run");
-    // On the default plant the settings are clicked on the faceplate.
-    const bool click = std::string(plant.name) == kPlants[0].name;
-    const RunResult run = RunKorvidaz(runDir, {}, TypedInScript(plant, rest, printed, step, click));
+    // On the default plant the buttons are held as printed.
+    const bool hold = std::string(plant.name) == kPlants[0].name;
+    const RunResult run = RunKorvidaz(runDir, {}, TypedInScript(plant, rest, printed, step, hold));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    if (click) {
+    if (hold) {
       const StateFile typed = ReadState(runDir + "/typed.json");
       ASSERT_TRUE(typed.Has("XpValue")) << run.err;
       EXPECT_NEAR(typed.Number("XpValue"), printed.xp, 0.005);
@@ -351,9 +352,7 @@ TEST(TuningGuards, TroubleIsNamedInsteadOfFigures) {
 // A closed-loop recording: the refined settings for its last setpoint step,
 // from the rest before it, typed into the running loop, give what the
 // analysis says they would have given, and better than what was recorded.
-// A step test of the same plant that ends where the closed loop stood gives
-// the same settings for the same step; the search gives the same text on
-// one thread as on all.
+// The search gives the same text on one thread as on all.
 TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
   FreshStart();
   RecordClosedLoopStep(18.0, 100.0, 5.0, 0.0, 10.0);
@@ -362,6 +361,8 @@ TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
   ASSERT_TRUE(a.figures.found) << a.figures.why;
   ASSERT_TRUE(a.refined.found) << a.refined.why;
   EXPECT_FALSE(a.Trouble());
+  request.threads = 1;
+  EXPECT_EQ(AnalysisLines(AnalyseRecording(LogBuffer, Constants, request)), AnalysisLines(a));
   const StepFigures& predicted = a.refined.prediction.figures;
   ASSERT_TRUE(predicted.settledToSetpoint);
   EXPECT_TRUE(!a.figures.settledToSetpoint ||
@@ -376,26 +377,6 @@ TEST(TuningClosedLoop, RefinedSettingsForTheRecordedStep) {
   ASSERT_TRUE(typed.settledToSetpoint);
   EXPECT_NEAR(typed.overshoot, predicted.overshoot, 100.0 / 3.0 / 10.0);
   EXPECT_NEAR(typed.settlingToSetpoint, predicted.settlingToSetpoint, 0.06);
-
-  FreshStart();
-  StartManualAt(13.0);
-  RunPasses(200);
-  Controller.ManualOutput = 18.0;
-  RunPasses(2 * kTapeLength);
-  const StepAnalysis test = AnalyseRecording(LogBuffer, Constants, request);
-  ASSERT_TRUE(test.refined.found) << test.refined.why;
-  for (const auto& [fromTest, fromLoop] :
-       {std::pair{&test.refined, &a.refined}, std::pair{&test.refinedPid, &a.refinedPid}}) {
-    const FaceplateSettings &t = fromTest->prediction.settings, &l = fromLoop->prediction.settings;
-    EXPECT_NEAR(t.xp, l.xp, 0.005);
-    EXPECT_NEAR(t.reset, l.reset, 0.005);
-    EXPECT_NEAR(t.rate, l.rate, 0.005);
-    EXPECT_EQ(fromTest->prediction.bias, fromLoop->prediction.bias);
-  }
-
-  request.threads = 1;
-  const StepAnalysis one = AnalyseRecording(LogBuffer, Constants, request);
-  EXPECT_EQ(AnalysisLines(one), AnalysisLines(test));
 }
 
 // The search over the whole range against a dense grid of PI settings that
@@ -530,6 +511,29 @@ TEST(TuningRefusals, EachNamesItsReasonWithItsExitCode) {
       ASSERT_TRUE(pi.found) << r.out;
       EXPECT_GT(pi.xp, 10.0) << r.out;  // not a gain without end
       EXPECT_LE(pi.overshoot, 10.0) << r.out;
+    }
+  }
+}
+
+// The same plant and operating point, recorded as a step test ending there
+// and as a closed-loop step from there: the same settings for the same step.
+TEST(TuningSearch, EitherRecordingOfAPlantGivesTheSameSettings) {
+  for (const Plant& plant : kPlants) {
+    SCOPED_TRACE(plant.name);
+    RecordStepTestOn(plant);
+    const StepAnalysis test = AnalyseRecording(LogBuffer, Constants, {Characteristic});
+    FreshStart();
+    SetUpPlant(plant);
+    RecordClosedLoopStep(plant.outTo, 300.0, 20.0, 0.0, 10.0);
+    const StepAnalysis loop = AnalyseRecording(LogBuffer, Constants, {Characteristic});
+    ASSERT_TRUE(test.refined.found && loop.refined.found) << test.refined.why << loop.refined.why;
+    EXPECT_NEAR(test.plant.level, loop.plant.level, 0.05);
+    for (const auto& [t, l] :
+         {std::pair{&test.refined, &loop.refined}, std::pair{&test.refinedPid, &loop.refinedPid}}) {
+      EXPECT_NEAR(t->prediction.settings.xp, l->prediction.settings.xp, 0.005);
+      EXPECT_NEAR(t->prediction.settings.reset, l->prediction.settings.reset, 0.005);
+      EXPECT_NEAR(t->prediction.settings.rate, l->prediction.settings.rate, 0.005);
+      EXPECT_EQ(t->prediction.bias, l->prediction.bias);
     }
   }
 }

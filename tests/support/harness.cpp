@@ -43,10 +43,16 @@ std::string MakeTempDir(const std::string& tag) {
   for (char& c : name) {
     if (c == '/') c = '_';
   }
-  // One tree per build, so test runs of two checkouts never meet; under the
+  // One tree per build, so test runs of two checkouts never meet, and one
+  // more for a run beside the build's own (KORVIDAZ_TEST_TREE); under the
   // temp directory, which another user may enter for the as-nobody tests.
-  static const std::string tree =
-      "korvidaz-tests-" + std::to_string(std::hash<std::string>{}(KORVIDAZ_BINARY) % 1000000);
+  static const std::string tree = [] {
+    std::string t =
+        "korvidaz-tests-" + std::to_string(std::hash<std::string>{}(KORVIDAZ_BINARY) % 1000000);
+    if (const char* own = std::getenv("KORVIDAZ_TEST_TREE"); own != nullptr && *own != '\0')
+      t += std::string("-") + own;
+    return t;
+  }();
   fs::path dir = fs::temp_directory_path() / tree / name;
   fs::remove_all(dir);
   fs::create_directories(dir);

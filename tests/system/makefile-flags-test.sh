@@ -6,7 +6,7 @@
 set -u
 # Run from make (make test), the outer make's flags and variables must not reach
 # the make under test.
-unset MAKEFLAGS MFLAGS MAKELEVEL MAKEOVERRIDES CMAKE_FLAGS BUILD
+unset MAKEFLAGS MFLAGS MAKELEVEL MAKEOVERRIDES CMAKE_FLAGS BUILD SETUP
 source=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -26,5 +26,12 @@ check "other flags" yes "$(would_configure -DKORVIDAZ_WERROR=ON -DKORVIDAZ_FUZZ=
 check "the flags dropped" yes "$(would_configure)"
 make -s -C "$source" -n configure BUILD="$build" 2>&1 | grep -q "^rm -f $build/cmake-flags $build/CMakeCache.txt\$" ||
   { echo "FAIL: other flags do not start from an empty cache"; failures=$((failures + 1)); }
-[ $failures -eq 0 ] && echo "a changed CMAKE_FLAGS reaches CMake"
+# SETUP=no: every target that installs packages leaves it out.
+for target in test deb fuzz web; do
+  make -s -C "$source" -n "$target" BUILD="$build" 2>&1 | grep -q "^scripts/setup.sh" ||
+    { echo "FAIL: make $target does not install what is missing"; failures=$((failures + 1)); }
+  ! make -s -C "$source" -n "$target" BUILD="$build" SETUP=no 2>&1 | grep -q "setup.sh" ||
+    { echo "FAIL: make $target SETUP=no installs packages"; failures=$((failures + 1)); }
+done
+[ $failures -eq 0 ] && echo "a changed CMAKE_FLAGS reaches CMake; SETUP=no installs nothing"
 exit $((failures != 0))

@@ -531,6 +531,30 @@ TEST_F(StepTest, TheFiguresReadInSwedishToo) {
   FillEnglishTexts();
 }
 
+// A row is never printed under a heading its figures contradict: a search
+// whose best misses the goal says so above the row, with its overshoot.
+TEST_F(StepTest, ARowThatMissesTheGoalIsSaidToMissIt) {
+  RecordStepTest(18.0, 23.0, 100);
+  StepAnalysis a = AnalyseRecording(LogBuffer, Constants);
+  ASSERT_TRUE(a.refined.found && a.refined.meetsGoal) << a.refined.why;
+  const std::string row = "  PI   Xp ";
+  // The line above the refined PI row.
+  auto before = [&](const std::vector<std::string>& lines) {
+    bool refined = false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+      refined = refined || lines[i].rfind("Refined on", 0) == 0;
+      if (refined && lines[i].rfind(row, 0) == 0) return lines[i - 1];
+    }
+    return std::string();
+  };
+  EXPECT_EQ(before(AnalysisLines(a)).find("No setting meets"), std::string::npos);
+  a.refined.meetsGoal = false;
+  a.refined.prediction.figures.overshoot = 23.4;
+  const std::vector<std::string> lines = AnalysisLines(a);
+  EXPECT_EQ(before(lines), "  No setting meets the goal; the nearest found, overshoot 23.4 %:");
+  ExpectPrintable(lines);
+}
+
 // A gauge output that is a first-order lag behind a dead time, by
 // construction, for time constants short and long against the dead time:
 // the fit finds both, and the gain, through the counts' rounding.

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/directory.h"
+#include "platform/files/read_file.h"
 #include "tests/support/harness.h"
 #include "ui/services.h"
 

@@ -24,8 +24,8 @@ TEST(IncomingFile, NamesAndLengthsAreCheckedBeforeTheBytes) {
       {"lab1.kdz", record + kIncomingSlack, IncomingRefusal::kNone, 0},
       {"\xC3\x85sa.KDZ", record, IncomingRefusal::kNone, 0},  // Åsa: code page 437 has Å
       {"12345678.KDZ", record, IncomingRefusal::kNone, 0},
-      {"notes.txt", record, IncomingRefusal::kNotProjectName, 0},
-      {"KDZ", record, IncomingRefusal::kNotProjectName, 0},
+      {"notes.txt", record, IncomingRefusal::kWrongExtension, 0},
+      {"KDZ", record, IncomingRefusal::kWrongExtension, 0},
       {".KDZ", record, IncomingRefusal::kNoName, 0},
       {"123456789.KDZ", record, IncomingRefusal::kLongName, 8},
       {"A\tB.KDZ", record, IncomingRefusal::kNameCharacters, 0},

@@ -10,6 +10,7 @@
 
 #include "app/model_bindings.h"
 #include "app/screens.h"
+#include "app/state_bindings.h"
 #include "datalogger/tape_panel.h"
 #include "panels/system_panel.h"
 #include "platform/headless/script.h"
@@ -211,16 +212,7 @@ class StateBindings : public testing::Test {
   void SetUp() override {
     FreshStart();
     ClearStateTable();
-    BindProgramControlValues();
-    BindCountValues();
-    BindSimulationValues();
-    BindSystemConstantValues();
-    BindControllerValues();
-    BindLoggerValues();
-    BindFaceplateValues();
-    BindSystemPanelValue();
-    BindTapePanelValue();
-    BindStatusPanelValue();
+    BindStateValues();
   }
   void TearDown() override { ClearStateTable(); }
   static bool Set(const std::string& name, const std::string& value) {

@@ -15,6 +15,7 @@
 #include "datalogger/logger.h"
 #include "panels/faceplate.h"
 #include "simulation/model.h"
+#include "ui/link.h"
 
 namespace {
 

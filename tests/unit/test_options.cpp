@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/file_commands.h"
 #include "platform/help_text.h"
 #include "platform/options.h"
 
@@ -16,13 +17,16 @@ namespace {
 struct Read {
   OptionsOutcome outcome;
   PlatformOptions options;
+  FileCommandOptions command;  // the program's options, read with the platform's
   std::string error;
 };
 
 Read ReadArgs(std::vector<const char*> args) {
   args.insert(args.begin(), "korvidaz");
   Read r;
-  r.outcome = ReadPlatformOptions(static_cast<int>(args.size()), args.data(), r.options, r.error);
+  r.outcome = ReadPlatformOptions(static_cast<int>(args.size()), args.data(), r.options, r.error,
+                                  FileCommandOptionTable());
+  r.command = FileCommandLine();
   return r;
 }
 
@@ -215,34 +219,36 @@ TEST(OptionsDeathTest, ABadOptionExitsTwoWithTheLineAndTheUsage) {
 TEST(Options, FileCommandsTakeTheirFileAndStandAlone) {
   Read r = ReadArgs({"--export-csv", "RUN1.KDZ"});
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
-  EXPECT_EQ(r.options.fileCommand, FileCommand::kExportCsv);
-  EXPECT_EQ(r.options.commandFile, "RUN1.KDZ");
-  EXPECT_TRUE(r.options.commandMore.empty());
+  EXPECT_EQ(r.command.fileCommand, FileCommand::kExportCsv);
+  EXPECT_EQ(r.command.commandFile, "RUN1.KDZ");
+  EXPECT_TRUE(r.command.commandMore.empty());
 
   r = ReadArgs({"/S", "--export-csv", "RUN1.KDZ", "out.csv"});
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
-  EXPECT_EQ(r.options.commandMore, std::vector<std::string>{"out.csv"});
+  EXPECT_EQ(r.command.commandMore, std::vector<std::string>{"out.csv"});
 
   r = ReadArgs({"--info", "--ega"});  // the value is the next word, whatever it is
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
-  EXPECT_EQ(r.options.fileCommand, FileCommand::kInfo);
-  EXPECT_EQ(r.options.commandFile, "--ega");
+  EXPECT_EQ(r.command.fileCommand, FileCommand::kInfo);
+  EXPECT_EQ(r.command.commandFile, "--ega");
   EXPECT_FALSE(r.options.ega);
 
   // The words after the file up to the next option: the command tells
-  // files from --export-csv's OUT.
+  // files from --export-csv's OUT. A word after another option is a stray.
   r = ReadArgs({"--analyse", "a.kdz", "b.kdz", "--step", "5", "d.kdz"});
-  EXPECT_EQ(r.options.fileCommand, FileCommand::kAnalyse);
-  EXPECT_EQ(r.options.commandFile, "a.kdz");
-  EXPECT_EQ(r.options.commandMore, std::vector<std::string>{"b.kdz"});
+  EXPECT_EQ(r.command.fileCommand, FileCommand::kAnalyse);
+  EXPECT_EQ(r.command.commandFile, "a.kdz");
+  EXPECT_EQ(r.command.commandMore, std::vector<std::string>{"b.kdz"});
   r = ReadArgs({"--analyse", "a.kdz", "b.kdz", "c.kdz", "--overshoot", "0"});
-  EXPECT_EQ(r.options.commandMore, (std::vector<std::string>{"b.kdz", "c.kdz"}));
-  EXPECT_EQ(r.options.analyseOvershoot, 0.0);
+  EXPECT_EQ(r.command.commandMore, (std::vector<std::string>{"b.kdz", "c.kdz"}));
+  EXPECT_EQ(r.command.analyseOvershoot, 0.0);
   EXPECT_EQ(ReadArgs({"--analyse", "a.kdz", "--help"}).outcome, OptionsOutcome::kHelp);
-  EXPECT_EQ(ReadArgs({"--analyse", "a.kdz"}).options.analyseOvershoot, 10.0);
+  r = ReadArgs({"--analyse", "a.kdz"});
+  EXPECT_EQ(r.command.analyseStep, 10.0);
+  EXPECT_EQ(r.command.analyseOvershoot, 10.0);
   r = ReadArgs({"--step", "-2.5", "--analyse", "a.kdz"});
   EXPECT_EQ(r.outcome, OptionsOutcome::kRun) << r.error;
-  EXPECT_EQ(r.options.analyseStep, -2.5);
+  EXPECT_EQ(r.command.analyseStep, -2.5);
 
   struct Case {
     std::vector<const char*> args;
@@ -290,7 +296,8 @@ TEST(Options, TheManualListsEveryOptionAndNoOther) {
     if (line.rfind("  --", 0) == 0) listed.insert(line.substr(2, line.find(' ', 2) - 2));
   }
   std::set<std::string> known;
-  for (std::string_view option : PlatformOptionNames()) known.insert(std::string(option));
+  for (std::string_view option : PlatformOptionNames(FileCommandOptionTable()))
+    known.insert(std::string(option));
   EXPECT_EQ(listed, known);
   for (const std::string& option : listed) {
     const Read r = ReadArgs({option.c_str()});

@@ -12,6 +12,7 @@
 #include "datalogger/report.h"
 #include "simulation/model.h"
 #include "tests/support/ui_test_support.h"
+#include "ui/printer.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/print/printer.h"
 #include "tests/support/harness.h"
 #include "ui/services.h"
 

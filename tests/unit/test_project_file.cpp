@@ -14,6 +14,7 @@
 #include "archive/project_file.h"
 #include "tests/support/harness.h"
 #include "tests/support/simulation_support.h"
+#include "ui/files.h"
 
 namespace {
 

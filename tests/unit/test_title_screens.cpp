@@ -3,10 +3,10 @@
 #include <set>
 #include <string>
 
+#include "app/title_screens.h"
 #include "config/colours.h"
 #include "config/texts.h"
 #include "ui/services.h"
-#include "ui/title_screens.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ui/title_screens.h"
+#include "app/title_screens.h"
 
 #include "config/texts.h"
 
