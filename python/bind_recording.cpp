@@ -18,9 +18,9 @@
 #include "app/file_commands.h"
 #include "archive/project_file.h"
 #include "config/colours.h"
-#include "platform/files/write_file.h"
-#include "platform/screen/palette.h"
 #include "python/binding.h"
+#include "ui/files.h"
+#include "ui/services.h"
 
 namespace {
 
@@ -142,14 +142,35 @@ struct AnalysisJob {
   std::condition_variable finished;
 };
 
+// Analyses still running, abandoned or not: the interpreter's exit waits for
+// them, so none outlives the data it reads.
+struct RunningAnalyses {
+  std::mutex lock;
+  std::condition_variable none;
+  int count = 0;
+};
+RunningAnalyses& Running() {
+  static RunningAnalyses running;
+  return running;
+}
+
 StepAnalysis RunAnalysis(std::shared_ptr<AnalysisJob> job) {
+  {
+    const std::lock_guard<std::mutex> hold(Running().lock);
+    ++Running().count;
+  }
   std::thread([job] {
     StepAnalysis result =
         AnalyseSteps(job->samples, job->constants, job->first, job->last, job->request);
-    const std::lock_guard<std::mutex> hold(job->lock);
-    job->result = std::move(result);
-    job->done = true;
-    job->finished.notify_all();
+    {
+      const std::lock_guard<std::mutex> hold(job->lock);
+      job->result = std::move(result);
+      job->done = true;
+      job->finished.notify_all();
+    }
+    const std::lock_guard<std::mutex> hold(Running().lock);
+    --Running().count;
+    Running().none.notify_all();
   }).detach();
   for (;;) {
     {
@@ -161,6 +182,12 @@ StepAnalysis RunAnalysis(std::shared_ptr<AnalysisJob> job) {
     }
     if (PyErr_CheckSignals() != 0) throw py::error_already_set();
   }
+}
+
+void AwaitAnalyses() {
+  const py::gil_scoped_release release;
+  std::unique_lock<std::mutex> hold(Running().lock);
+  Running().none.wait(hold, [] { return Running().count == 0; });
 }
 
 StepAnalysis AnalyseCounts(py::array_t<std::int16_t, py::array::c_style | py::array::forcecast> a,
@@ -263,6 +290,7 @@ void BindRecording(py::module_& m) {
           py::arg("refine") = true);
   sim.def("_save", &Save, py::arg("path"), py::arg("shown"));
   m.def("_load", &Load, py::arg("path"), py::arg("shown"));
+  py::module_::import("atexit").attr("register")(py::cpp_function(&AwaitAnalyses));
   m.def(
       "_seconds_per_sample",
       [](py::tuple constants) { return SecondsPerSample(ConstantsFrom(constants)); },

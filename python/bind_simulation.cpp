@@ -86,7 +86,8 @@ double OutputFor(double inflow, double inlet, const ValveCharacteristic& c) {
     const double mid = 0.5 * (low + high);
     (InflowFor(inlet, ValveTarget(mid, c)) < inflow ? low : high) = mid;
   }
-  return 0.5 * (low + high);
+  const double out = 0.5 * (low + high);
+  return out < 1e-12 ? 0.0 : out;  // the halving's last crumb above a closed valve
 }
 
 // The plant and the controller at rest at `level`, their settings as they
@@ -134,7 +135,8 @@ void SettleAt(CoreState& s, double level, bool automatic) {
       double low = -100.0, high = 100.0;
       for (int i = 0; i < 100; ++i) {
         const double mid = 0.5 * (low + high);
-        (outFor(mid) < u ? low : high) = mid;
+        // OUT shut holds for every error below some: the one nearest 0.
+        ((u > 0.0 ? outFor(mid) < u : outFor(mid) <= u) ? low : high) = mid;
       }
       error = 0.5 * (low + high);
     }

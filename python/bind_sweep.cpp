@@ -17,6 +17,7 @@
 
 #include "analysis/recording.h"
 #include "python/binding.h"
+#include "ui/workers.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
       *origin = *base.state;
     }
     for (py::ssize_t r = 0; r < runs; ++r) {
-      *scratch = *origin;
+      CopyAllButTape(*scratch, *origin);
       for (const auto& [f, column] : fields) {
         AttributeValue v;
         v.number = settings.at(r, column);
@@ -80,7 +81,7 @@ py::dict Sweep(PySimulation& base, const std::vector<std::string>& names,
   double* iaeData = iae.mutable_data();
   double* secondsData = seconds.mutable_data();
   double* finalData = final.mutable_data();
-  if (threads == 0) threads = std::max(1U, std::thread::hardware_concurrency());
+  if (threads == 0) threads = WorkerCount();
 
   std::atomic<bool> stop{false};
   auto runOne = [&](py::ssize_t r) {

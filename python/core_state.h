@@ -24,7 +24,9 @@ struct ModelRecords {
   ControllerSettings controller;
 };
 
-struct CoreState : ModelRecords {
+// The counts and the logger's and plotter's values: with the model, all but
+// the tape.
+struct CoreScalars {
   std::int16_t logPassCounter = 0;
   std::int16_t stepPassCounter = 0;
   std::uint64_t passes = 0;
@@ -36,8 +38,17 @@ struct CoreState : ModelRecords {
   std::int16_t zoomFactor = 1;
   std::int16_t startPosition = 2;
   bool channelEnabled[kChannels] = {};
+};
+
+struct CoreState : ModelRecords, CoreScalars {
   std::int16_t logBuffer[kChannels][kTapeLength] = {};
 };
+
+// Everything but the tape, for copies that do not need its 48000 bytes.
+inline void CopyAllButTape(CoreState& to, const CoreState& from) {
+  static_cast<ModelRecords&>(to) = from;
+  static_cast<CoreScalars&>(to) = from;
+}
 
 // Held while the globals carry a simulation's copy: for what only the
 // program's own functions do (a setting applied as the panels apply it, the

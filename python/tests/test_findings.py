@@ -37,6 +37,12 @@ LONG_CALLS = {
                " assert twin == sim and sim.tape_position > 1"),
     "sweep": ("result = korvidaz.sweep(sim, 2_000_000_000, threads=2, xp_value=[20.0, 40.0])",
               "assert 'result' not in dir() and sim.steps == 0"),
+    # A search that takes seconds on one core; the simulation is only read.
+    "analyse": ("import os; os.sched_setaffinity(0, {min(os.sched_getaffinity(0))});"
+                " sim.sample_time = 100.0; sim.recording_on = True; sim.record(200);"
+                " sim.setpoint = 70.0; sim.record(2800); before = sim.copy();"
+                " result = sim.analyse()",
+                "assert 'result' not in dir() and sim == before"),
 }
 
 
