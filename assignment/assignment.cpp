@@ -11,8 +11,8 @@
 #define TOML_ENABLE_FORMATTERS 0
 #include <toml++/toml.h>
 
-#include "panels/faceplate.h"
 #include "panels/system_panel.h"
+#include "simulation/controller_limits.h"
 #include "simulation/plant.h"
 #include "ui/files.h"
 #include "ui/services.h"
