@@ -50,8 +50,8 @@ std::string At(const char* law, int k) {
 
 }  // namespace
 
-GenuineCheck CheckRecording(const SampleBlock& block, int length, const SystemConstants& constants,
-                            const ValveCharacteristic& /*characteristic*/) {
+GenuineCheck CheckRecording(const SampleBlock& block, int length,
+                            const SystemConstants& constants) {
   GenuineCheck check;
   const Samples s{block};
   if (length < 2) return check;

@@ -18,6 +18,10 @@
 // stopped plant (the flows frozen) and a tape rewound or reset (a seam where
 // older samples go on) are recognised and not held against it.
 //
+// Not checked: the control valve's lag and characteristic. The inflow is
+// the valve's position times the inlet hand valve's opening, which the
+// recording does not hold and the student may nudge at any time.
+//
 // Reads no program-wide state.
 #pragma once
 
@@ -36,6 +40,6 @@ struct GenuineCheck {
   int outflowMisses = 0;
 };
 
+// Samples 1..length, recorded with these constants.
 GenuineCheck CheckRecording(const SampleBlock& samples, int length,
-                            const SystemConstants& constants,
-                            const ValveCharacteristic& characteristic);
+                            const SystemConstants& constants);

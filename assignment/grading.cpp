@@ -279,8 +279,7 @@ GradeRow GradeStudent(const Assignment& a, const std::string& folder, const std:
   const SystemConstants constants = RecordConstants(*record);
   const SampleBlock& samples = record->LogBuffer;
   const int length = RecordedLength(samples);
-  const GenuineCheck check =
-      CheckRecording(samples, length, constants, RecordCharacteristic(*record));
+  const GenuineCheck check = CheckRecording(samples, length, constants);
   if (!check.genuine) {
     row.status = GradeStatus::kNotGenuine;
     row.reason = "recording does not match the plant: " + check.reason;

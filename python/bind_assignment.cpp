@@ -35,7 +35,7 @@ py::object Figure(const ResponseFigures& f, GoalKind kind) {
 // (None when the response gives none) and whether it is met.
 py::dict Check(const std::string& path,
                py::array_t<std::int16_t, py::array::c_style | py::array::forcecast> counts,
-               py::tuple constants, py::tuple characteristic) {
+               py::tuple constants) {
   const Assignment a = Read(path);
   if (counts.ndim() != 2 || counts.shape(0) != kChannels || counts.shape(1) > kTapeLength) {
     throw py::value_error("counts must have the shape (8, n) with n at most 3000");
@@ -48,15 +48,13 @@ py::dict Check(const std::string& path,
                 static_cast<std::size_t>(n) * sizeof(std::int16_t));
   }
   const SystemConstants c = ConstantsFrom(constants);
-  const ValveCharacteristic ch{characteristic[0].cast<bool>(), characteristic[1].cast<bool>(),
-                               characteristic[2].cast<bool>()};
   ResponseFigures f;
   GenuineCheck genuine;
   {
     const py::gil_scoped_release release;
     const int length = RecordedLength(samples);
     f = GradedResponse(a, samples, length, SecondsPerSample(c));
-    genuine = CheckRecording(samples, length, c, ch);
+    genuine = CheckRecording(samples, length, c);
   }
   py::dict goals;
   const std::vector<bool> met = GoalsMet(a, f);
@@ -127,7 +125,6 @@ void BindAssignment(py::module_& m) {
       },
       py::arg("path"), py::arg("student"),
       "The student's system constants, as the program draws them.");
-  m.def("_check_assignment", &Check, py::arg("path"), py::arg("counts"), py::arg("constants"),
-        py::arg("characteristic"));
+  m.def("_check_assignment", &Check, py::arg("path"), py::arg("counts"), py::arg("constants"));
   m.def("_grade", &Grade, py::arg("path"), py::arg("folder"));
 }

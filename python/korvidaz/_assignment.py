@@ -91,12 +91,9 @@ class Assignment:
         if isinstance(recording, Simulation):
             counts = recording.tape
             constants = tuple(getattr(recording, n) for n in _core._CONSTANT_NAMES)
-            characteristic = (recording.char_linear, recording.char_equal_percent,
-                              recording.char_quick_opening)
         else:
-            counts = recording.counts
-            constants, characteristic = recording._constants, recording._characteristic
-        return _core._check_assignment(self._name, counts, constants, characteristic)
+            counts, constants = recording.counts, recording._constants
+        return _core._check_assignment(self._name, counts, constants)
 
 
 def grade(assignment: Assignment | str | os.PathLike, folder: str | os.PathLike):

@@ -11,8 +11,7 @@ namespace {
 using namespace assignment_test;
 
 GenuineCheck Check(const ProjectRecord& r) {
-  return CheckRecording(r.LogBuffer, RecordedLength(r.LogBuffer), RecordConstants(r),
-                        RecordCharacteristic(r));
+  return CheckRecording(r.LogBuffer, RecordedLength(r.LogBuffer), RecordConstants(r));
 }
 
 TEST(Genuine, EveryRecordingTheProgramMakesPasses) {
