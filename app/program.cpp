@@ -46,6 +46,7 @@ void InitialState() {
   InitPlotterPanel(70, 50, TxtPlotterTitle);
 
   InitLogger();
+  RecoveryReset();  // a fresh tape has nothing unsaved
 
   SimulationState& s = Simulation;
   SelectValveCharacteristic(ValveCurve::kLinear);
@@ -114,7 +115,8 @@ bool MainLoopTurn() {
   OpenModbusWrites(true);
   NextTick();
   OpenModbusWrites(false);
-  RecoveryCheckpoint(WallClockSeconds());
+  // The clock only while something waits to be kept: an idle pass reads nothing.
+  if (RecoveryPending()) RecoveryCheckpoint(WallClockSeconds());
   return MainLoopPass();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/title_screens.h"
+#include "archive/recovery.h"
 #include "config/colours.h"
 #include "config/texts.h"
 #include "ui/files.h"
@@ -56,6 +57,8 @@ void ReadStartDirectory() {
 }
 
 void Shutdown() {
+  // While the window still shows a recording that cannot be kept.
+  RecoveryAtEnd(true);
   HideMouse();
   FarewellScreen();
   ShowMouse();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "archive/project_file.h"
+#include "archive/recovery.h"
 #include "config/texts.h"
 #include "ui/dialogs.h"
 #include "ui/files.h"
@@ -115,6 +116,13 @@ void GetCommand() {
   LoadProject(file);
 }
 
+// A project just entered: what killed writes left there goes, and a
+// recording an earlier run kept there is named.
+void EnteredProject() {
+  SweepTemporaries(".");
+  RecoveryAnnounce();
+}
+
 }  // namespace
 
 void CleanName(Text<255>& name) {
@@ -200,6 +208,7 @@ void SelectProject() {
   message.append(kProjectSeparator);
   message.append(ProjectName);
   MessageBox(message);
+  EnteredProject();
 }
 
 void LayoutArchiveDialog() {

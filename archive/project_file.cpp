@@ -139,7 +139,7 @@ bool RecordToState(const ProjectRecord& record) {
   std::memcpy(LogBuffer, record.LogBuffer, sizeof LogBuffer);
   Characteristic = RecordCharacteristic(record);
   Constants = RecordConstants(record);
-  TapePosition = kTapeLength;
+  TapeLoaded();
   return SanitiseSystemConstants();
 }
 
@@ -222,6 +222,8 @@ bool LoadProject(ProjectFile& file) {
     ReportFileFailure(TxtFileTooShort, file.name);
     return false;
   }
+  // Samples in no file are kept before the load replaces them.
+  if (!RecoveryBeforeLoad()) return false;
   file.bytes.clear();
   const bool mended = RecordToState(record);
   ShowTapePositionIfOpen();
@@ -235,9 +237,15 @@ bool SaveProject(std::string_view name) {
   RecordFromState(record);
   std::string error;
   const std::string path = Cp437ToUtf8(name);
-  if (!WriteBytesToFile(path, EncodeProjectRecord(record), error)) {
-    ReportFileFailure(TxtCannotSaveFile, name);
-    return false;
+  switch (WriteNewFile(path, EncodeProjectRecord(record), error)) {
+    case NewFile::kCreated:
+      break;
+    case NewFile::kExists:  // made by someone else since the name was checked
+      MessageBox(TxtFileExists);
+      return false;
+    case NewFile::kFailed:
+      MessageBox(NamingText(TxtCannotSaveFile, name, " (" + error + ")"));
+      return false;
   }
   RecoverySaved(path);
   return true;

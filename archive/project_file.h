@@ -136,13 +136,18 @@ struct ProjectFile {
 bool OpenProjectFile(ProjectFile& file, std::string_view name);
 // Puts the opened record into the program state: the logger's buffer, the
 // characteristic and the system constants, TapePosition 3000 and the tape
-// panel's POS readout when that panel is open. Nothing else is redrawn. A
+// panel's POS readout when that panel is open. Nothing else is redrawn.
+// Samples that are in no file are kept in the recovery file first
+// (archive/recovery.h); when they cannot be and the user does not go on,
+// nothing changes and the result is false. A
 // value the load had to mend is said in a MessageBox naming the file. A
 // file that could not be read, or is shorter than one record, changes
 // nothing and is reported in a MessageBox naming it; false then.
 bool LoadProject(ProjectFile& file);
 // Writes the record of the program state to name (code page 437, with its
-// extension) in the current directory, through the atomic writer, replacing
-// a file of that name. A failure is reported in a MessageBox naming the file
-// and leaves no partial file; false then.
+// extension) in the current directory, through the atomic writer, as a new
+// file: what stands at that name by then (another program's save) is never
+// replaced but answered "A file with that name already exists !". A failure
+// is reported in a MessageBox naming the file and the system's reason, and
+// leaves no partial file; false then.
 bool SaveProject(std::string_view name);

@@ -2,11 +2,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <set>
 #include <vector>
 
 #include "archive/project_file.h"
 #include "config/texts.h"
 #include "datalogger/logger.h"
+#include "ui/dialogs.h"
 #include "ui/files.h"
 #include "ui/services.h"
 
@@ -23,6 +26,10 @@ struct Recovery {
   bool waiting = false;         // unwritten samples, since waitingSince
   double waitingSince = 0.0;
   bool failureShown = false;
+  bool ended = false;  // the end ran, for endedAt samples
+  std::uint64_t endedAt = 0;
+  std::set<std::string> ours;       // every file this run kept
+  std::set<std::string> announced;  // the directories told of a kept one
 };
 Recovery recovery;
 
@@ -36,6 +43,11 @@ std::string Join(const std::string& directory, std::string_view name) {
 }
 
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string DirectoryOf(const std::string& path) {
+  const std::string directory = path.substr(0, path.rfind('/'));
+  return directory.empty() ? "/" : directory;
+}
 
 enum class Place { kAbsent, kOurs, kTaken };
 
@@ -56,30 +68,42 @@ Place Inspect(const std::string& path) {
   return Place::kTaken;
 }
 
-// Creates the first free name of directory as an empty file of this run.
-// False with the reason, and in path the name that failed (the pattern when
-// every name is taken). A directory that cannot be listed (write-only) still
-// refuses a name that is there through the exclusive creation.
-bool ClaimName(const std::string& directory, std::string& path, std::string& error) {
+// The n of a recovery file's name, 0 for any other name.
+int RecoveryNumber(std::string_view name) {
+  for (int n = 1; n <= kRecoveryNames; ++n) {
+    if (SameNameAnyCase(name, RecoveryName(n))) return n;
+  }
+  return 0;
+}
+
+// Publishes bytes under the first free name of directory. False with the
+// reason, and in path the name that failed (the pattern when every name is
+// taken). A directory that cannot be listed (write-only) still refuses a
+// name that is there when the file is published.
+bool PublishIn(const std::string& directory, const std::string& bytes, std::string& path,
+               std::string& error) {
   std::vector<DirectoryEntry> entries;
   std::string unlisted;
   SearchDirectoryIn(directory, "*.*", entries, unlisted);
+  std::vector<std::string> names;
   for (int n = 1; n <= kRecoveryNames; ++n) {
     const std::string name = RecoveryName(n);
     // Never beside a name that differs only in case, as SAVE.
     bool listed = false;
     for (const DirectoryEntry& entry : entries)
       listed = listed || SameNameAnyCase(entry.name, name);
-    if (listed) continue;
-    path = Join(directory, name);
-    switch (CreateNewFile(path, error)) {
-      case NewFile::kCreated:
-        return true;
-      case NewFile::kExists:
-        continue;
-      case NewFile::kFailed:
-        return false;
-    }
+    if (!listed) names.push_back(Join(directory, name));
+  }
+  std::size_t chosen = 0;
+  switch (WriteNewFile(names, {bytes}, chosen, error)) {
+    case NewFile::kCreated:
+      path = names[chosen];
+      return true;
+    case NewFile::kFailed:
+      path = names.front();
+      return false;
+    case NewFile::kExists:
+      break;
   }
   path = Join(directory, kRecoveryPattern);
   error =
@@ -87,61 +111,76 @@ bool ClaimName(const std::string& directory, std::string& path, std::string& err
   return false;
 }
 
-// The experiment into this run's recovery file, a name claimed first when
-// none is held or the one held has been taken over. False with what failed.
+// The experiment into this run's recovery file: the name held, else the
+// first free one of the project directory, and when that fails a free one
+// of the start directory. False with what failed first and why.
 bool WriteRecovery(std::string& failed, std::string& error) {
   Recovery& r = recovery;
   ProjectRecord record;
   RecordFromState(record);
   const std::string bytes = EncodeProjectRecord(record);
-  bool claimed = false;
+  std::string tried;  // the directory that failed
+  bool ok = false;
   if (!r.path.empty()) {
     switch (Inspect(r.path)) {
       case Place::kOurs:
-        break;
-      case Place::kTaken:
-        r.path.clear();
+        ok = WriteBytesToFile(r.path, bytes, error);
         break;
       case Place::kAbsent:  // erased, or removed by a SAVE: the name is still ours
-        switch (CreateNewFile(r.path, error)) {
+        switch (WriteNewFile(r.path, bytes, error)) {
           case NewFile::kCreated:
-            claimed = true;
+            ok = true;
             break;
           case NewFile::kExists:
             r.path.clear();
             break;
           case NewFile::kFailed:
-            failed = r.path;
-            return false;
+            break;
         }
         break;
+      case Place::kTaken:
+        r.path.clear();
+        break;
+    }
+    if (!ok && !r.path.empty()) {
+      failed = r.path;
+      tried = DirectoryOf(r.path);
     }
   }
-  if (r.path.empty()) {
+  if (!ok && tried.empty()) {
     std::string directory = r.directory;
     if (directory.empty() && !ReadCurrentDirectory(directory, error)) {
       failed = RecoveryName(1);
-      return false;
+      tried = "?";  // gone: no directory of that name
+    } else {
+      ok = PublishIn(directory, bytes, r.path, error);
+      if (!ok) {
+        failed = r.path;
+        tried = directory;
+      }
     }
-    if (!ClaimName(directory, r.path, error)) {
-      failed = r.path;
-      r.path.clear();
-      return false;
-    }
-    claimed = true;
   }
-  if (!WriteBytesToFile(r.path, bytes, error)) {
-    failed = r.path;
-    std::string ignored;
-    if (claimed) DeleteFile(r.path, ignored);  // nothing of ours left half-made
-    if (r.directory.empty()) r.path.clear();   // the next try may be in another project
+  const std::string& start = PlatformStartDirectory();
+  if (!ok && !start.empty() && tried != start) {
+    std::string path, ignored;
+    if (PublishIn(start, bytes, path, ignored)) {
+      r.path = path;
+      ok = true;
+    }
+  }
+  if (!ok) {
+    if (r.directory.empty()) r.path.clear();  // the next try may be in another project
     return false;
   }
-  r.directory = r.path.substr(0, r.path.rfind('/'));
-  if (r.directory.empty()) r.directory = "/";
+  r.directory = DirectoryOf(r.path);
   r.written = bytes;
   r.writtenAt = SamplesRecorded;
+  r.ours.insert(r.path);
   return true;
+}
+
+void ShowNotKept(const std::string& error) {
+  MessageBox(NamingText(TxtRecordingNotKept, Utf8ToCp437Lossy(error)));
 }
 
 }  // namespace
@@ -152,9 +191,22 @@ std::string RecoveryName(int n) {
   return name;
 }
 
+double RecoveryInterval() {
+  static const double interval = [] {
+    const std::string value = PlatformEnvironment(kRecoveryIntervalVariable);
+    char* end = nullptr;
+    const double seconds = std::strtod(value.c_str(), &end);
+    const bool usable = !value.empty() && *end == '\0' && seconds > 0.0;
+    return usable && seconds < kRecoveryInterval ? seconds : kRecoveryInterval;
+  }();
+  return interval;
+}
+
+bool RecoveryPending() { return Unsaved() && SamplesRecorded != recovery.writtenAt; }
+
 void RecoveryCheckpoint(double now) {
   Recovery& r = recovery;
-  if (!Unsaved() || SamplesRecorded == r.writtenAt) {
+  if (!RecoveryPending()) {
     r.waiting = false;
     return;
   }
@@ -163,7 +215,7 @@ void RecoveryCheckpoint(double now) {
     r.waitingSince = now;
     return;
   }
-  if (now - r.waitingSince < kRecoveryInterval) return;
+  if (now - r.waitingSince < RecoveryInterval()) return;
   r.waitingSince = now;  // whatever comes of this one, the next try is an interval away
   std::string failed, error;
   if (WriteRecovery(failed, error)) {
@@ -173,19 +225,39 @@ void RecoveryCheckpoint(double now) {
   }
   if (r.failureShown) return;
   r.failureShown = true;
-  ReportFileFailure(TxtRecoveryNotWritten, Utf8ToCp437Lossy(BaseName(failed)));
+  ShowNotKept(error);
 }
 
-void RecoveryAtEnd() {
-  if (!Unsaved()) return;
+void RecoveryAtEnd(bool userSees) {
+  Recovery& r = recovery;
+  if (!Unsaved() || (r.ended && r.endedAt == SamplesRecorded)) return;
+  r.ended = true;
+  r.endedAt = SamplesRecorded;
   std::string failed, error;
-  if (WriteRecovery(failed, error)) {
-    PrintPathLine(recovery.path);
+  // A second signal waits until the file is whole and its path is out.
+  PlatformHoldEndSignals(true);
+  const bool kept = WriteRecovery(failed, error);
+  if (kept) {
+    PrintPathLine(r.path);
   } else {
     // Its name in the project directory: a whole path would be cut short.
     std::fprintf(stderr, "korvidaz: recovery file %s not written: %s\n",
                  EchoText(BaseName(failed)).c_str(), error.c_str());
+    PlatformEndStatus(kExitRecordingNotKept);
   }
+  PlatformHoldEndSignals(false);
+  if (!kept && userSees) ShowNotKept(error);
+}
+
+bool RecoveryBeforeLoad() {
+  if (!Unsaved()) return true;
+  std::string failed, error;
+  if (WriteRecovery(failed, error)) {
+    PrintPathLine(recovery.path);
+    return true;
+  }
+  ShowNotKept(error);
+  return ConfirmBox(TxtAreYouSure);
 }
 
 void RecoverySaved(const std::string& path) {
@@ -205,10 +277,37 @@ void RecoverySaved(const std::string& path) {
 }
 
 void RecoveryLoaded() {
-  recovery.savedAt = SamplesRecorded;
-  recovery.waiting = false;
+  Recovery& r = recovery;
+  r.savedAt = SamplesRecorded;
+  r.waiting = false;
+  // What it holds now is kept for good: a later recording takes another name.
+  r.path.clear();
 }
 
+void RecoveryAnnounce() {
+  Recovery& r = recovery;
+  std::string here, error;
+  if (!ReadCurrentDirectory(here, error) || !r.announced.insert(here).second) return;
+  std::vector<DirectoryEntry> entries;
+  if (!SearchDirectory(kRecoveryPattern, entries, error)) return;
+  std::string newest;
+  std::int64_t newestTime = 0;
+  for (const DirectoryEntry& entry : entries) {
+    if ((entry.attributes & kAttributeDirectory) != 0 || RecoveryNumber(entry.name) == 0) continue;
+    // Only a recording: a file of that name that holds no record is not one.
+    std::string bytes, reason;
+    std::int64_t modified = 0;
+    if (r.ours.count(Join(here, entry.name)) != 0 ||
+        ReadRegularFile(entry.name, kProjectRecordSize + 1, bytes, reason) != FileRead::kRead ||
+        bytes.size() != kProjectRecordSize || !FileModified(entry.name, modified))
+      continue;
+    if (newest.empty() || modified > newestTime) {
+      newest = entry.name;
+      newestTime = modified;
+    }
+  }
+  if (!newest.empty()) MessageBox(NamingText(TxtRecordingKept, Utf8ToCp437Lossy(newest)));
+}
 const std::string& RecoveryPath() { return recovery.path; }
 
 void RecoveryReset() {

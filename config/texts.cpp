@@ -107,8 +107,10 @@ Text<35> TxtFileTooShort;
 Text<35> TxtCannotSaveFile;
 Text<35> TxtCannotEraseFile;
 Text<35> TxtValuesMended;
-Text<35> TxtRecoveryNotWritten;
+Text<35> TxtRecordingNotKept;
+Text<35> TxtRecordingKept;
 Text<30> TxtReportNotWritten;
+Text<50> TxtPrinterClosedBadly;
 Text<30> TxtPrinterNotWritten;
 Text<78> TxtFigNoStep;
 Text<78> TxtFigNothingRecorded;
@@ -401,13 +403,16 @@ constexpr CatalogueKey kCatalogue[] = {
                             "Cannot erase file : ", "Kan inte radera filen : "),
     Key<TxtValuesMended>("TxtValuesMended",
                          "Values out of range corrected : ", "Värden utanför gränserna rättade : "),
-    Key<TxtRecoveryNotWritten>("TxtRecoveryNotWritten",
-                               "Recovery file NOT written : ", "Reservfilen skrevs INTE : "),
+    Key<TxtRecordingNotKept>("TxtRecordingNotKept",
+                             "Recording NOT kept: ", "Inspelningen sparades INTE: "),
+    Key<TxtRecordingKept>("TxtRecordingKept", "Recording kept as ", "Inspelningen sparad som "),
     // Printer failures, each followed by the name of what was not written
     Key<TxtReportNotWritten>("TxtReportNotWritten",
                              "Report NOT written: ", "Rapporten skrevs INTE: "),
     Key<TxtPrinterNotWritten>("TxtPrinterNotWritten",
                               "Printer file NOT written: ", "Skrivarfilen skrevs INTE: "),
+    Key<TxtPrinterClosedBadly>("TxtPrinterClosedBadly", "Report appended whole, close failed: ",
+                               "Rapporten tillagd hel, stängning misslyckades: "),
     // Figures of a recording
     Key<TxtFigNoStep>("TxtFigNoStep", "No usable step.", "Inget användbart steg."),
     Key<TxtFigNothingRecorded>("TxtFigNothingRecorded",

@@ -167,10 +167,12 @@ extern Text<35> TxtCannotSaveFile;
 extern Text<35> TxtCannotEraseFile;
 // A load that brought values back within the panel's limits, followed by the name
 extern Text<35> TxtValuesMended;
-extern Text<35> TxtRecoveryNotWritten;
+extern Text<35> TxtRecordingNotKept;
+extern Text<35> TxtRecordingKept;
 
 // Printer failures, each followed by the name of what was not written
 extern Text<30> TxtReportNotWritten;
+extern Text<50> TxtPrinterClosedBadly;
 extern Text<30> TxtPrinterNotWritten;
 
 // Figures of a recording: the report's third page and --analyse. Texts

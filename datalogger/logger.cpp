@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "analysis/recording.h"
 #include "config/texts.h"
 
 std::int16_t LogBuffer[kChannels][kTapeLength];
@@ -38,6 +39,10 @@ void ShowPosition(int position) {
   if (TapeIndication.position != nullptr) TapeIndication.position(position);
 }
 
+// The tape as a load left it, while SamplesRecorded is still loadedAt.
+bool loaded = false;
+std::uint64_t loadedAt = 0;
+
 }  // namespace
 
 void InitLogger() {
@@ -49,6 +54,7 @@ void InitLogger() {
     for (std::int16_t& sample : channel) sample = 0;
   }
   TapePosition = 1;
+  loaded = false;
   for (int c = 0; c < kChannels; ++c) {
     std::string caption(captions[c]);
     if (caption.size() < kCaptionWidth) caption.resize(kCaptionWidth, ' ');
@@ -160,4 +166,17 @@ void BindLoggerValues() {
 
 void ShowTapePositionIfOpen() {
   if (PanelOpen()) ShowPosition(TapePosition);
+}
+
+void TapeLoaded() {
+  TapePosition = kTapeLength;
+  loaded = true;
+  loadedAt = SamplesRecorded;
+}
+
+int TapeEnd() {
+  if (loaded && loadedAt == SamplesRecorded && TapePosition == kTapeLength) {
+    return RecordedLength(LogBuffer) + 1;
+  }
+  return TapePosition;
 }

@@ -104,6 +104,14 @@ void TapeRewind();
 // which moves the tape without a transport command.
 void ShowTapePositionIfOpen();
 
+// A project load's tape: TapePosition at 3000, the whole buffer the file's.
+void TapeLoaded();
+// Where what is on the tape ends (the index after its last sample): after a
+// load that nothing has recorded over or moved, the recorded part's end
+// (analysis/recording.h's RecordedLength, as --info counts it) + 1, since a
+// file does not say how far its tape went; otherwise TapePosition.
+int TapeEnd();
+
 // TapePosition, RecordingOn, TapeAtEnd, ZoomFactor, StartPosition,
 // ChannelEnabled, and the block for `log`.
 void BindLoggerValues();

@@ -150,7 +150,9 @@ std::string ReportDocumentName(std::string_view projectName, const CalendarTime&
 void PrintReport(std::string_view projectName) {
   ClampPlotterSettings();
   const int zoom = ZoomFactor;
-  const int s = ReportFirstSample(TapePosition, zoom);
+  // A loaded recording pictured up to its own end, not the full tape's.
+  const int end = TapeEnd();
+  const int s = ReportFirstSample(end, zoom);
   if (s == 0) {
     MessageBox(kTapeTooShort);
     // The click on OK must not also answer the report's own prompt.
@@ -188,11 +190,13 @@ void PrintReport(std::string_view projectName) {
   PrinterScreenCopy();
   PrinterText(kFormFeed);
   // The figures are the PDF's alone: the raw stream ends with the second feed.
-  PrinterDocumentText(ReportFiguresText(projectName, s, ReportLastSample(s, TapePosition, zoom)));
+  PrinterDocumentText(ReportFiguresText(projectName, s, ReportLastSample(s, end, zoom)));
   PrinterDocumentText(kFormFeed);
   const PrinterResult result = PrinterFinish(ReportDocumentName(projectName, CalendarRead()));
   if (!result.documentWritten)
     ShowNotWritten(TxtReportNotWritten, result.documentName, result.documentError);
   if (result.streamUsed && !result.streamWritten)
     ShowNotWritten(TxtPrinterNotWritten, result.streamName, result.streamError);
+  if (result.streamUsed && result.streamCloseFailed)
+    ShowNotWritten(TxtPrinterClosedBadly, result.streamName, result.streamError);
 }

@@ -21,7 +21,8 @@
 // left black. Hides the cursor while it draws.
 void DrawReportGrid();
 
-// With fewer than 600 × ZoomFactor samples on the tape shows "tape to short"
+// The tape ends where logging/logger.h's TapeEnd says (a loaded recording at
+// its recorded end). With fewer than 600 × ZoomFactor samples on the tape shows "tape to short"
 // and prints nothing. Otherwise draws the newest 600 columns of the enabled
 // channels in white, sends the text lines, writes the picture's title and
 // the prompt on the screen and sends the screen copy and the figures of the

@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@ IncomingFileCheck incomingFileCheck = nullptr;
 int outputError = 0;  // the first failure of PlatformPrint
 EndHook endHook = nullptr;
 bool endHookRunning = false;
+int endStatus = 0;
 
 // The signal handler only notes the signal; the program acts on it at its
 // next tick, where ending is safe. SA_RESETHAND: a second one of the same
@@ -63,10 +65,10 @@ void CatchEndSignals(bool on) {
 }
 
 // Never again from inside itself (a quit within the hook).
-void RunEndHook() {
+void RunEndHook(bool userSees) {
   if (endHook == nullptr || endHookRunning) return;
   endHookRunning = true;
-  endHook();
+  endHook(userSees);
   endHookRunning = false;
 }
 
@@ -135,6 +137,7 @@ void PlatformReset() {
   keyHead = keyCount = 0;
   drawingDepth = 0;
   endHook = nullptr;
+  endStatus = 0;
   CatchEndSignals(false);
   PrinterReset();
   ReturnToStartDirectory();
@@ -177,8 +180,9 @@ namespace {
 // Every way out: the end hook once, standard output checked, every stream
 // flushed, the window closed and the start directory current again.
 int FinishRun(int code) {
-  RunEndHook();
+  RunEndHook(graphicsOpen && !headless);
   endHook = nullptr;
+  if (code == 0) code = endStatus;
   code = PlatformFinishOutput(code);
   std::fflush(nullptr);
   PlatformCloseGraphics();
@@ -192,7 +196,16 @@ void PlatformQuit(int code) { std::exit(FinishRun(code)); }
 
 void PlatformAtEnd(EndHook hook) { endHook = hook; }
 
-void PlatformRunEndHook() { RunEndHook(); }
+void PlatformRunEndHook() { RunEndHook(false); }
+
+void PlatformEndStatus(int code) { endStatus = code; }
+
+void PlatformHoldEndSignals(bool hold) {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int number : kEndSignals) sigaddset(&signals, number);
+  pthread_sigmask(hold ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
+}
 
 void PlatformCheckSignals() {
   const int number = pendingSignal;
@@ -202,6 +215,11 @@ void PlatformCheckSignals() {
   std::signal(number, SIG_DFL);
   std::raise(number);
   std::_Exit(128 + number);
+}
+
+std::string PlatformEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
 }
 
 void PrintPathLine(std::string_view path) {

@@ -117,10 +117,18 @@ void PlatformPrint(std::string_view text);
 // delay (from whatever loop is running), after which the process dies of
 // that signal as it would have; the browser page closed (which may come back
 // from the browser's cache and go on, so the hook may run again later). It
-// runs outside every loop and must not tick or wait for input. A second
-// signal of the same kind while it runs ends the process at once.
-using EndHook = void (*)();
+// runs outside every loop. It may show a message and wait for its answer
+// (ticking) only when userSees is true: a window is open. A second signal of
+// the same kind while it runs ends the process at once, and so does closing
+// the window while it waits.
+using EndHook = void (*)(bool userSees);
 void PlatformAtEnd(EndHook hook);
+// From now on a run that would end with exit code 0 ends with code instead
+// (3: a recording that could not be kept). A signal's 128 + n stays.
+void PlatformEndStatus(int code);
+// While held, SIGTERM, SIGHUP and SIGINT wait; one that came meanwhile acts
+// when they are let go (the last write of a file that must be whole).
+void PlatformHoldEndSignals(bool hold);
 
 // ---- pointer: the mouse driver's semantics ----
 // Hide counter as in the driver: visible when 0; each hide undone by one
@@ -151,6 +159,10 @@ TimeOfDay ClockRead();
 // Seconds of real time from an arbitrary start, never going back: the same
 // in every backend, headless too (a script's `clock` leaves it alone).
 double WallClockSeconds();
+
+// An environment variable's value, empty when it is not set (a setting
+// meant for tests).
+std::string PlatformEnvironment(const char* name);
 
 // A file the program wrote (the report, the recovery file): its path on a
 // line of its own on standard output.

@@ -109,7 +109,7 @@ int Index(const MaybeIntArg& index, int fallback, const char* what) {
 }
 
 AnalysisRequest Request(const ValveCharacteristic& characteristic, const FloatArg& stepObject,
-                        bool simulate, bool refine) {
+                        bool simulate, bool refine, const FloatArg& overshootObject) {
   const double step = RealOf(stepObject.object, "step");
   // The command line's --step, either way.
   if (!(std::fabs(step) >= kLeastAnalysisStep && std::fabs(step) <= kMostAnalysisStep)) {
@@ -118,9 +118,17 @@ AnalysisRequest Request(const ValveCharacteristic& characteristic, const FloatAr
                   kLeastAnalysisStep, kMostAnalysisStep, -kLeastAnalysisStep, -kMostAnalysisStep);
     throw py::value_error(text);
   }
+  const double overshoot = RealOf(overshootObject.object, "overshoot");
+  // The command line's --overshoot.
+  if (!(overshoot >= 0.0 && overshoot <= 50.0)) {
+    char text[96];
+    std::snprintf(text, sizeof text, "overshoot %g is outside 0 .. 50", overshoot);
+    throw py::value_error(text);
+  }
   AnalysisRequest request;
   request.characteristic = characteristic;
   request.step = step;
+  request.overshoot = overshoot;
   request.simulate = simulate;
   request.refine = refine;
   return request;
@@ -193,7 +201,7 @@ void AwaitAnalyses() {
 StepAnalysis AnalyseCounts(py::array_t<std::int16_t, py::array::c_style | py::array::forcecast> a,
                            py::tuple constants, py::tuple characteristic, const MaybeIntArg& first,
                            const MaybeIntArg& last, const FloatArg& step, bool simulate,
-                           bool refine) {
+                           bool refine, const FloatArg& overshoot) {
   if (a.ndim() != 2 || a.shape(0) != kChannels || a.shape(1) > kTapeLength) {
     throw py::value_error("counts must have the shape (8, n) with n at most 3000");
   }
@@ -208,13 +216,14 @@ StepAnalysis AnalyseCounts(py::array_t<std::int16_t, py::array::c_style | py::ar
   if (job->first > job->last) throw py::value_error("first must not lie after last");
   const ValveCharacteristic c{characteristic[0].cast<bool>(), characteristic[1].cast<bool>(),
                               characteristic[2].cast<bool>()};
-  job->request = Request(c, step, simulate, refine);
+  job->request = Request(c, step, simulate, refine, overshoot);
   job->constants = ConstantsFrom(constants);
   return RunAnalysis(job);
 }
 
 StepAnalysis AnalyseTape(PySimulation& s, const MaybeIntArg& first, const MaybeIntArg& last,
-                         const FloatArg& step, bool simulate, bool refine) {
+                         const FloatArg& step, bool simulate, bool refine,
+                         const FloatArg& overshoot) {
   auto job = std::make_shared<AnalysisJob>();
   job->first = Index(first, 1, "first");
   job->last = Index(last, kTapeLength, "last");
@@ -226,7 +235,7 @@ StepAnalysis AnalyseTape(PySimulation& s, const MaybeIntArg& first, const MaybeI
     job->constants = s.state->constants;
     characteristic = s.state->characteristic;
   }
-  job->request = Request(characteristic, step, simulate, refine);
+  job->request = Request(characteristic, step, simulate, refine, overshoot);
   return RunAnalysis(job);
 }
 
@@ -287,7 +296,7 @@ void BindRecording(py::module_& m) {
   sim.def("_record", &Record, py::arg("n"));
   sim.def("_analyse_tape", &AnalyseTape, py::arg("first") = py::none(),
           py::arg("last") = py::none(), py::arg("step") = 10.0, py::arg("simulate") = true,
-          py::arg("refine") = true);
+          py::arg("refine") = true, py::arg("overshoot") = 10.0);
   sim.def("_save", &Save, py::arg("path"), py::arg("shown"));
   m.def("_load", &Load, py::arg("path"), py::arg("shown"));
   py::module_::import("atexit").attr("register")(py::cpp_function(&AwaitAnalyses));
@@ -297,7 +306,8 @@ void BindRecording(py::module_& m) {
       "Seconds from one sample to the next with these constants at the default pass rate.");
   m.def("_analyse_counts", &AnalyseCounts, py::arg("counts"), py::arg("constants"),
         py::arg("characteristic"), py::arg("first") = py::none(), py::arg("last") = py::none(),
-        py::arg("step") = 10.0, py::arg("simulate") = true, py::arg("refine") = true);
+        py::arg("step") = 10.0, py::arg("simulate") = true, py::arg("refine") = true,
+        py::arg("overshoot") = 10.0);
   m.def(
       "_csv_columns",
       [] {

@@ -121,18 +121,20 @@ and settling time (s, 2 % band), offset and IAE (% x s).
              "% of the level's change beyond the final level.")
       .field("settled", &StepFigures::settled,
              "False when still outside the 2 % band near the end.")
-      .field("band", &StepFigures::band, "The settling band, % either side of the setpoint.")
-      .field("band_at_resolution", &StepFigures::bandAtResolution,
-             "The band is the half count, not 2 % of the step.")
-      .field("settled_to_setpoint", &StepFigures::settledToSetpoint,
-             "The level stays within the band around the setpoint to the end.")
-      .field("settling_to_setpoint", &StepFigures::settlingToSetpoint,
-             "Seconds from the step until the level stays within the band around the setpoint.")
       .field("settling_time", &StepFigures::settlingTime,
              "Seconds from the step to the last exit from the 2 % band.")
       .field("offset", &StepFigures::offset, "Setpoint after the step minus the final level, %.")
       .field("iae", &StepFigures::iae,
              "Integral of |setpoint - level| from the step to the end, % x s.")
+      .field("band", &StepFigures::band,
+             "The settling band around the setpoint, % either side: 2 % of the step, never "
+             "narrower than half a count.")
+      .field("band_at_resolution", &StepFigures::bandAtResolution,
+             "The band is the half count, not 2 % of the step.")
+      .field("settled_to_setpoint", &StepFigures::settledToSetpoint,
+             "True when the level stays within the band around the setpoint to the end.")
+      .field("settling_to_setpoint", &StepFigures::settlingToSetpoint,
+             "Seconds from the step until the level stays within the band around the setpoint.")
       .field("moving_before", &StepFigures::movingBefore,
              "The level was not at rest before the step.")
       .field("at_top", &StepFigures::atTop, "The level reached 100 % after the step.")
@@ -192,13 +194,13 @@ suggested settings pi and pid (FaceplateSettings).
              "The RATE the rule's PID asked for when it was left out.")
       .field("tunable", &StepModel::tunable,
              "The gain is positive: pi and pid hold suggested settings.")
-      .field("steps_per_sample", &StepModel::stepsPerSample, "Simulation steps per sample.")
-      .field("tau_c", &StepModel::tauC, "The rule's closed-loop time constant, in steps.")
-      .field("tau_c_floor", &StepModel::tauCFloor, "The least tau_c the rule takes, in steps.")
       .field("controller_lag_steps", &StepModel::controllerLagSteps,
              "The controller's output lag counted into the settings, steps.")
       .field("reference_error", &StepModel::referenceError,
              "The error (%) the RESET values are worked out for.")
+      .field("tau_c", &StepModel::tauC, "The rule's closed-loop time constant, steps.")
+      .field("tau_c_floor", &StepModel::tauCFloor,
+             "The floor of tau_c (the controller's lag or a sample), steps.")
       .field("pi", &StepModel::pi, "Suggested PI settings (FaceplateSettings).")
       .field("pid", &StepModel::pid, "Suggested PID settings (FaceplateSettings).")
       .Pickled();
@@ -246,8 +248,8 @@ as a recording would be: found (simulated), settings, step (%), figures.
       .field("why", &Prediction::why, "Why it was not, else empty.")
       .field("settings", &Prediction::settings, "The settings simulated (FaceplateSettings).")
       .field("step", &Prediction::step, "The setpoint step, %.")
+      .field("bias", &Prediction::bias, "The BIAS simulated with: OUT at rest, %.")
       .field("figures", &Prediction::figures, "The simulated response's figures (StepFigures).")
-      .field("bias", &Prediction::bias, "BIAS set for it: OUT at rest, %.")
       .Pickled();
   Record<Refinement>(m, "Refinement", R"doc(
 Settings found by simulating the plant, as the faceplate's +/- buttons reach
@@ -257,9 +259,9 @@ their simulated response (prediction).
       .field("found", &Refinement::found, "True when settings were found.")
       .field("why", &Refinement::why, "Why none were, else empty.")
       .field("tried", &Refinement::tried, "Simulated responses tried.")
-      .field("derivative", &Refinement::derivative, "RATE searched (on), or off.")
-      .field("meets_goal", &Refinement::meetsGoal, "The overshoot is at most the target.")
       .field("overshoot_target", &Refinement::overshootTarget, "The overshoot aimed at, %.")
+      .field("derivative", &Refinement::derivative, "True when RATE was searched (PID).")
+      .field("meets_goal", &Refinement::meetsGoal, "True when the overshoot is at most the target.")
       .field("xp_clicks", &Refinement::xpClicks, "Clicks on Xp's +/- (negative: right).")
       .field("reset_clicks", &Refinement::resetClicks, "Clicks on RESET's +/-.")
       .field("rate_clicks", &Refinement::rateClicks, "Clicks on RATE's +/-.")
@@ -287,14 +289,13 @@ at rest, the rule's settings simulated, the refined settings.
              "The rule's PID settings simulated (Prediction).")
       .field("refined", &StepAnalysis::refined, "Settings refined by simulation (Refinement).")
       .field("refined_pid", &StepAnalysis::refinedPid,
-             "Settings refined with RATE on (Refinement).")
+             "PID settings refined by simulation, RATE on (Refinement).")
       .field("refusal", &StepAnalysis::refusal,
              "Why the step asked for cannot be checked, else empty.")
       .def_property_readonly("usable", &StepAnalysis::Usable,
                              "True when the figures or the model were found.")
       .def_property_readonly("trouble", &StepAnalysis::Trouble,
-                             "True when --analyse ends with 1: nothing usable, a diagnosis, or "
-                             "a step test with no model.")
+                             "True when --analyse ends with 1: no settings to type in.")
       .def(
           "lines",
           [](const StepAnalysis& a) {

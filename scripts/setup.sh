@@ -8,10 +8,14 @@
 #   scripts/setup.sh fuzz     that, and clang with its libFuzzer and sanitizer runtimes
 #   scripts/setup.sh web      that, and what `make web`, `make test-web` and `make bench-web` need
 set -eu
-packages=(build-essential cmake pkg-config libsdl2-dev libcairo2-dev
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libcairo2-dev libfontconfig-dev
           console-setup-linux hershey-fonts-data libgtest-dev libgmock-dev zlib1g-dev
           libbenchmark-dev xvfb xauth xdotool desktop-file-utils man-db groff-base
+          # full screen measured: a window manager and the X server's screenshot
+          openbox imagemagick
           poppler-utils fonts-dejavu-core time clang-format
+          # the fault tests: strace injects the faults, fc-match names the font
+          strace fontconfig
           # the Modbus link and its clients in the tests
           libmodbus-dev python3-pymodbus python3-serial-asyncio mbpoll
           # assignment files

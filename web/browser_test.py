@@ -17,8 +17,8 @@ and the offline copy.
 Every wait is bounded (--limit for the whole run); each Chromium has a new
 empty profile and is ended with all its processes on every way out.
 
-  browser_test.py --page build-web --program build/korvidaz   the test
-  browser_test.py --page build-web --bench                    the benchmarks
+  browser_test.py --page build-web/site --program build/korvidaz   the test
+  browser_test.py --page build-web/site --bench                    the benchmarks
 """
 
 import argparse
@@ -32,6 +32,7 @@ import re
 import select
 import signal
 import shutil
+import socket
 import struct
 import subprocess
 import sys
@@ -150,7 +151,8 @@ FULL_STORAGE = FIRST_START + RECORD + [
     MESSAGE_OK, ("wait", 4), ("key", "enter"), ("wait", 4),
     ("click", 278, 18), ("wait", 4),  # ARCHIVE
 ] + SAVE_LAB1 + [
-    ("check", "cannot save", MESSAGE_BOX(26)),  # "Cannot save file : LAB1.KDZ"
+    # "Cannot save file : LAB1.KDZ (No space left on device)"
+    ("check", "cannot save", MESSAGE_BOX(52)),
     MESSAGE_OK, ("wait", 4),
 ]
 # Keys in the name entry: an extended key arrives as two characters, 0 and
@@ -338,6 +340,20 @@ class Browser:
                     raise Failure("%s: %s" % (method, reply["error"]))
                 return reply.get("result", {})
             self.events.append(reply)
+
+    def send(self, method, **params):
+        """A call whose answer is not waited for (one that opens a dialog
+        answers only once the dialog is answered); the answer is dropped."""
+        self.next_id += 1
+        os.write(self.to_browser, json.dumps({"id": self.next_id, "method": method,
+                                              "params": params, "sessionId": self.session})
+                 .encode() + b"\0")
+
+    def answer_dialog(self, accept):
+        """Answers the dialog that comes next; returns what it asked."""
+        dialog = self.event("Page.javascriptDialogOpening", 10)["params"]
+        self.call("Page.handleJavaScriptDialog", session=True, accept=accept)
+        return dialog
 
     def receive(self, method, deadline):
         while b"\0" not in self.buffer:
@@ -676,7 +692,8 @@ def headless_run(program, options, steps, work, height, name, full_disk=False):
                              text=True, timeout=120)
     except (OSError, subprocess.TimeoutExpired) as e:
         raise Failure("headless program: %s" % e)
-    if run.returncode != 0:
+    # On the full disk the recording made there can be kept nowhere: exit 3.
+    if run.returncode != (3 if full_disk else 0):
         raise Failure("headless program%s: exit %d: %s" % (
             " on a full file system (unshare, mount)" if full_disk else "", run.returncode,
             run.stderr.strip()))
@@ -807,6 +824,12 @@ def test_two_tabs(browser, work):
                             "the second tab's notice")
         if "open in another tab" not in said:
             raise Failure("the second tab says %r" % said)
+        # The waiting tab stores nothing: its files would give way to the
+        # owner's when it starts.
+        refused = second.evaluate("korvidaz.upload('LAB7.KDZ', new Uint8Array(%d))"
+                                  ".then(() => 'stored', e => e.message)" % RECORD_SIZE)
+        if not refused.startswith("LAB7.KDZ is not stored: the simulator is open in another tab"):
+            raise Failure("an upload on the waiting tab: %r" % refused)
         play(Page(browser), steps_a)
         time.sleep(0.5)
         if second.evaluate("window.korvidaz ? korvidaz.ticks() : 0"):
@@ -814,7 +837,7 @@ def test_two_tabs(browser, work):
         browser.call("Page.navigate", session=True, url="about:blank")  # the first tab closes
         second.until("window.korvidaz && korvidaz.ticks() > 0", 30, "the second tab to start")
         files = {f["path"]: f["size"] for f in second.evaluate("korvidaz.files()")}
-        if files.get("NOBODY/LAB1.KDZ") != RECORD_SIZE:
+        if files.get("NOBODY/LAB1.KDZ") != RECORD_SIZE or "NOBODY/LAB7.KDZ" in files:
             raise Failure("the second tab found %r, not the first tab's LAB1" % files)
         if second.evaluate("document.getElementById('notice').textContent"):
             raise Failure("the second tab still shows its notice after it started")
@@ -853,15 +876,22 @@ def test_swedish_page(browser):
                              " document.getElementById('filesButton').textContent,"
                              " document.getElementById('uploadButton').textContent,"
                              " document.querySelector('#help summary').textContent,"
-                             " document.getElementById('language').value]")
-    if texts != ["sv", "Filer", "Ladda upp projektfil", "Så här gör du", "sv"]:
+                             " document.getElementById('language').value,"
+                             " document.getElementById('language').getAttribute('aria-label'),"
+                             " document.getElementById('screen').getAttribute('aria-label')"
+                             ".split(':')[0]]")
+    if texts != ["sv", "Filer", "Ladda upp projektfil", "Så här gör du", "sv", "Språk",
+                 "KORVIDA-Z-skärmen"]:
         raise Failure("the Swedish page shows %r" % texts)
     refused = browser.evaluate("korvidaz.upload('notes.txt', new Uint8Array(3)).catch(e => e.message)")
     if refused != "notes.txt sparades inte: den är ingen projektfil (.KDZ).":
         raise Failure("the Swedish page refuses an upload with %r" % refused)
     before = browser.evaluate("performance.timeOrigin")
-    browser.evaluate("(() => { const c = document.getElementById('language'); c.value = 'en';"
-                     " c.dispatchEvent(new Event('change')); })()")
+    browser.send("Runtime.evaluate", expression="(() => { const c = document.getElementById("
+                 "'language'); c.value = 'en'; c.dispatchEvent(new Event('change')); })()")
+    asked = browser.answer_dialog(True)  # the program runs: the page asks first
+    if "startar simulatorn igen" not in asked["message"]:
+        raise Failure("the Swedish page asks %r before it changes the language" % asked)
     browser.until("performance.timeOrigin !== %r && window.korvidaz && korvidaz.ticks() > 0"
                   % before, 30, "the page to start again in English")
     english = browser.evaluate("[location.search, document.getElementById('filesButton').textContent]")
@@ -897,15 +927,20 @@ def test_page_furniture(browser):
     """The favicon and the manifest's icons are the program's icon; a
     message can be closed; storage cleared while the page is open is said,
     with a reload offered; a write as the page closes is kept."""
-    icons = browser.evaluate(
-        "Promise.all(['icon-48.png', 'icon-192.png', 'icon-256.png'].map(f => fetch(f)"
-        ".then(r => r.blob()).then(createImageBitmap).then(b => b.width)))")
-    favicon = browser.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')")
     manifest = browser.evaluate("fetch(document.querySelector('link[rel=manifest]').href)"
                                 ".then(r => r.json())")
-    if icons != [48, 192, 256] or favicon != "icon-48.png" or manifest.get("name") != "KORVIDA-Z" \
-            or len(manifest.get("icons", [])) != 3 or not manifest.get("theme_color"):
-        raise Failure("icons %r, favicon %r, manifest %r" % (icons, favicon, manifest))
+    listed = manifest.get("icons", [])
+    icons = browser.evaluate(
+        "Promise.all(%s.map(f => fetch(f).then(r => r.blob()).then(createImageBitmap)"
+        ".then(b => b.width + 'x' + b.height)))" % json.dumps([i["src"] for i in listed]))
+    favicon = browser.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')")
+    kept = browser.evaluate("navigator.serviceWorker.ready.then(() => caches.open('korvidaz'))"
+                            ".then(c => c.keys()).then(r => r.map(q => q.url.replace(/^.*\\//, '')))")
+    if len(listed) < 2 or icons != [i["sizes"] for i in listed] or \
+            favicon not in [i["src"] for i in listed] or manifest.get("name") != "KORVIDA-Z" or \
+            not manifest.get("theme_color") or any(i["src"] not in kept for i in listed):
+        raise Failure("icons %r drawn %r, favicon %r, manifest %r, kept offline %r"
+                      % (listed, icons, favicon, manifest, kept))
     # Written as the page closes, by the page's hook and by a listener of
     # its own: there after the next load.
     browser.evaluate("korvidaz.atClose.push(() => Module.FS.writeFile('/korvidaz/CLOSED.KDZ',"
@@ -938,6 +973,140 @@ def test_page_furniture(browser):
         raise Failure("the close button left the message")
     browser.evaluate("Module.FS.mkdir('/korvidaz/NOBODY'); korvidaz.flush()")  # as it was
     return said
+
+
+ACTIVE = "document.activeElement && document.activeElement.id"
+
+
+def test_keyboard(browser, work):
+    """Tab and Shift+Tab leave the screen for the page's controls and type
+    nothing; back on the screen by the keyboard it shows its focus ring. The
+    language menu gives the keys back to the screen when done with; a change
+    of language while the program runs asks first, and declined, changes
+    nothing."""
+    entry = [("wait", 2), ("click", 320, 300), ("wait", 2)]  # past the title: the name entry
+    steps = entry + [("type", "AB"), ("wait", 4), ("check", "entry: AB", ENTRY_BOX)]
+    home = os.path.join(work, "keyboard")
+    os.makedirs(home)
+    shots = headless_run(browser.program, [], steps, home, 480, "keyboard")
+    browser.load(browser.url + "?keyboard")
+    page = Page(browser)
+    role = browser.evaluate("[document.getElementById('screen').getAttribute('role'),"
+                            " document.getElementById('screen').getAttribute('aria-label'),"
+                            " document.getElementById('language').getAttribute('aria-label')]")
+    if role[0] != "application" or not role[1].startswith("KORVIDA-Z screen") or \
+            role[2] != "Language":
+        raise Failure("the screen's role and name, the menu's name: %r" % role)
+    play(page, entry)
+    page.type("A")
+    went = []
+    for modifiers in (0, 8):  # Tab, Shift+Tab
+        browser.evaluate("korvidaz.focus()")
+        for kind in ("rawKeyDown", "keyUp"):
+            browser.call("Input.dispatchKeyEvent", session=True, type=kind, key="Tab",
+                         code="Tab", windowsVirtualKeyCode=9, modifiers=modifiers)
+        went.append(browser.evaluate(ACTIVE + " || document.activeElement.tagName"))
+    if "screen" in went:
+        raise Failure("Tab and Shift+Tab left the focus on the screen: %r" % went)
+    # Shift+Tab went to a control before the screen: Tab comes back to it.
+    for kind in ("rawKeyDown", "keyUp"):
+        browser.call("Input.dispatchKeyEvent", session=True, type=kind, key="Tab", code="Tab",
+                     windowsVirtualKeyCode=9)
+    ring = browser.evaluate("[%s, getComputedStyle(document.getElementById('screen'))"
+                            ".outlineStyle]" % ACTIVE)
+    if ring != ["screen", "solid"]:
+        raise Failure("Tab back onto the screen: focus and its ring %r" % ring)
+    # The menu, Escape: the keys are the screen's again.
+    browser.evaluate("document.getElementById('language').focus()")
+    page.key("escape")
+    if browser.evaluate(ACTIVE) != "screen":
+        raise Failure("after Escape on the language menu the focus is on %r"
+                      % browser.evaluate(ACTIVE))
+    page.type("B")
+    page.wait(4)
+    play(page, steps[-1:], shots[-1:])  # "AB": the Tabs typed nothing
+    # "s" on the menu would choose Svenska and start again: asked, declined.
+    browser.evaluate("document.getElementById('language').focus()")
+    before = browser.evaluate("performance.timeOrigin")
+    browser.send("Input.dispatchKeyEvent", type="keyDown", key="s", text="s")
+    dialog = browser.answer_dialog(False)
+    browser.call("Input.dispatchKeyEvent", session=True, type="keyUp", key="s")
+    time.sleep(0.5)
+    after = browser.evaluate("[performance.timeOrigin, location.search,"
+                             " document.getElementById('language').value, %s]" % ACTIVE)
+    if dialog["type"] != "confirm" or "starts the simulator again" not in dialog["message"] \
+            or after != [before, "?keyboard", "en", "screen"]:
+        raise Failure("a language change while the program runs: asked %r, then %r"
+                      % (dialog, after))
+    return went
+
+
+def test_full_screen(browser, work):
+    """Full screen on a 1280 x 800 display: the picture at 1.67x, the full
+    height, centred; drawn from a copy enlarged by 2 with nearest pixels and
+    scaled down smoothly; a click at ABOUT's left edge where it is drawn
+    answers."""
+    steps = [s for s in NEXT_START if s[0] != "check"] + [
+        ("click", 10, 5), ("wait", 4), ("check", "about, full screen", ABOUT_BOX)]
+    home = os.path.join(work, "full-screen")
+    os.makedirs(os.path.join(home, "NOBODY"))
+    shots = headless_run(browser.program, [], steps, home, 480, "full-screen")
+    browser.call("Emulation.setDeviceMetricsOverride", session=True, width=1280, height=800,
+                 deviceScaleFactor=1, mobile=False)
+    try:
+        browser.load(browser.url + "?full-screen")
+        page = Page(browser)
+        page.alt_enter()
+        browser.until("!!document.fullscreenElement && !!document.getElementById('screenLarge')",
+                      10, "full screen")
+        time.sleep(0.3)
+        scale = min(1280 / 640, 800 / 480)
+        expected = [(1280 - 640 * scale) / 2, 0, 640 * scale, 800]
+        boxes = browser.evaluate(
+            "['screen', 'screenLarge'].map(id => { const r = document.getElementById(id)"
+            ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; })")
+        large = browser.evaluate("[document.getElementById('screenLarge').width,"
+                                 " document.getElementById('screenLarge').height]")
+        if any(abs(a - b) > 0.5 for box in boxes for a, b in zip(box, expected)) or \
+                large != [1280, 960]:
+            raise Failure("full screen at 1280 x 800: the canvas at %r, the picture drawn at %r"
+                          " from %r, not at %r from 1280 x 960" % (boxes[0], boxes[1], large,
+                                                                  expected))
+        # Clicks at the display's pixels where the picture shows them.
+        for step in steps:
+            if step[0] == "click":
+                x = expected[0] + (at(step[1], 480) + 0.5) * scale
+                y = expected[1] + (at(step[2], 480) + 0.5) * scale
+                for kind, buttons in (("mouseMoved", 0), ("mousePressed", 1), ("mouseReleased", 0)):
+                    params = {"type": kind, "x": x, "y": y, "buttons": buttons}
+                    if kind != "mouseMoved":
+                        params.update(button="left", clickCount=1)
+                    browser.call("Input.dispatchMouseEvent", session=True, **params)
+                    if kind == "mousePressed":
+                        page.wait(1)
+                page.wait(1)
+            elif step[0] == "check":
+                compare(step[1], page.screen(), shots[0], step[2])
+                # The drawn copy is the canvas, each pixel two by two.
+                same = browser.evaluate(
+                    "(() => { const get = (id, w, h) => document.getElementById(id)"
+                    ".getContext('2d').getImageData(0, 0, w, h).data;"
+                    " const a = get('screen', 640, 480), b = get('screenLarge', 1280, 960);"
+                    " for (let y = 0; y < 960; ++y) for (let x = 0; x < 1280; ++x) {"
+                    " const i = ((y >> 1) * 640 + (x >> 1)) * 4, j = (y * 1280 + x) * 4;"
+                    " if (a[i] !== b[j] || a[i + 1] !== b[j + 1] || a[i + 2] !== b[j + 2])"
+                    " return [x, y]; } return true; })()")
+                if same is not True:
+                    raise Failure("full screen: the enlarged copy differs from the canvas at %r"
+                                  % (same,))
+            else:
+                play_step(page, step, None, 480)
+        browser.evaluate("document.exitFullscreen()")
+        browser.until("!document.fullscreenElement && !document.getElementById('screenLarge')",
+                      10, "the page to leave full screen")
+    finally:
+        browser.call("Emulation.clearDeviceMetricsOverride", session=True)
+    return expected
 
 
 def test_report_pdf(program, work, pdf_path):
@@ -1020,6 +1189,38 @@ def test_offline(args, work):
         kept = browser.evaluate("new XMLSerializer().serializeToString(document).includes('build 2')")
         if not fresh or not kept:
             raise Failure("a new build: served fresh %r, kept for offline %r" % (fresh, kept))
+        # A network that takes the connection and never answers: the kept
+        # copy after a few seconds.
+        silent = socket.socket()
+        silent.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        silent.bind(("127.0.0.1", port))
+        silent.listen(64)
+        held = []
+        stop = threading.Event()
+
+        def hold():
+            silent.settimeout(0.2)
+            while not stop.is_set():
+                try:
+                    held.append(silent.accept()[0])
+                except OSError:
+                    pass
+
+        holder = threading.Thread(target=hold, daemon=True)
+        holder.start()
+        try:
+            t0 = time.time()
+            browser.load(url + "?silent")
+            waited = time.time() - t0
+        finally:
+            stop.set()
+            holder.join()
+            for connection in held:
+                connection.close()
+            silent.close()
+        if not held:
+            raise Failure("the silent network was never asked")
+        return waited
     finally:
         if server is not None:
             server.shutdown()
@@ -1027,8 +1228,14 @@ def test_offline(args, work):
         browser.close()
 
 
+SERVED = re.compile(r"korvidaz\.(html|js|wasm|webmanifest)$|sw\.js$|icon-\d+\.png$")
+
+
 def run_test(args):
     started = time.time()
+    stray = [n for n in os.listdir(args.page) if not SERVED.match(n)]
+    if stray:
+        raise Failure("%s serves more than the page: %s" % (args.page, ", ".join(sorted(stray))))
     server, url = serve(args.page)
     origin = url.rsplit("/", 1)[0]
     browser = Browser(args.chromium)
@@ -1076,11 +1283,22 @@ def run_test(args):
         if stored != "/korvidaz/NOBODY/LAB2.KDZ":
             raise Failure("an upload went to %r, not into the current project" % stored)
         refused = test_refused_uploads(browser)
-        taken = browser.evaluate(
-            "korvidaz.upload('LAB2.KDZ', new Uint8Array(%d)).then(() => 'replaced', e => e.exists)"
-            % len(payload))
-        if taken is not True:
-            raise Failure("a second LAB2.KDZ was not held back: %r" % taken)
+        # A name that is there, in the same letters or in others (which a disk
+        # that ignores case could not hold beside it), is held back with a
+        # sentence saying so; replacing a twin writes the file under the
+        # spelling that is there.
+        for name, said in [("LAB2.KDZ", "LAB2.KDZ is not stored: LAB2.KDZ is there already."),
+                           ("lab2.kdz", "lab2.kdz is not stored: LAB2.KDZ is there already.")]:
+            taken = browser.evaluate(
+                "korvidaz.upload(%r, new Uint8Array(%d)).then(() => 'stored', e => [e.exists,"
+                " e.message])" % (name, len(payload)))
+            if taken != ["LAB2.KDZ", said]:
+                raise Failure("a second %s was not held back as taken: %r" % (name, taken))
+        replaced = browser.evaluate(
+            "korvidaz.upload('lab2.kdz', korvidaz.read('NOBODY/LAB2.KDZ'), true).then(p => [p,"
+            " korvidaz.files().map(f => f.path).filter(p => /lab2/i.test(p))], e => e.message)")
+        if replaced != ["/korvidaz/NOBODY/LAB2.KDZ", ["NOBODY/LAB2.KDZ"]]:
+            raise Failure("lab2.kdz replacing LAB2.KDZ: %r" % (replaced,))
         trouble = browser.evaluate("document.getElementById('messageText').textContent")
         if trouble:
             raise Failure("the page says: " + trouble)
@@ -1160,6 +1378,13 @@ def run_test(args):
         width, height = test_viewport(browser, work)
         print("500 x 400 viewport: the whole screen in %.0f x %.0f, ABOUT at its left edge "
               "answers" % (width, height))
+        went = test_keyboard(browser, work)
+        print("keyboard: Tab and Shift+Tab leave the screen (for %s) and type nothing; Tab "
+              "back shows its focus ring; Escape on the language menu gives the keys back; "
+              "choosing a language while the program runs asks first" % " and ".join(went))
+        box = test_full_screen(browser, work)
+        print("full screen at 1280 x 800: the picture %.0f x %.0f at (%.0f, %.0f), sharp-bilinear "
+              "from 2x; ABOUT's left edge answers the click" % (box[2], box[3], box[0], box[1]))
         test_swedish_page(browser)
         print("Swedish: the page's texts and messages follow the program's language; the "
               "language choice starts it in English")
@@ -1178,6 +1403,10 @@ def run_test(args):
                              + MESSAGE, 20, "the page to say the program refused its pass rate")
         if "--pass-rate" not in said:
             raise Failure("?pass-rate=fast: the page says %r" % said)
+        # Starting again does not ask for the same refusal.
+        Page(browser).click_element("#again")
+        browser.until("location.search === '' && window.korvidaz && korvidaz.ticks() > 0", 30,
+                      "Start again to start the program without the refused pass rate")
         print("?pass-rate=1000: %.0f passes a second; ?pass-rate=fast: %s" % (rate, said))
 
         # Storage full: the program says that neither PRINT's report nor
@@ -1197,7 +1426,12 @@ def run_test(args):
             full.call("Storage.overrideQuotaForOrigin", session=True, origin=origin,
                       quotaSize=10000)
             full.load(url + "?full&pass-rate=250")
+            full.evaluate("window.warned = []; const warn = console.warn;"
+                          " console.warn = (...a) => { warned.push(String(a[0])); warn(...a); }")
             play(Page(full), FULL_STORAGE, shots)
+            warned = full.evaluate("korvidaz.flush().then(() => warned)")
+            if warned:
+                raise Failure("storage full: the console was warned %r" % warned)
             said = full.evaluate("korvidaz.flush().then(() =>"
                                  " document.getElementById('messageText').textContent)")
             if said:
@@ -1270,11 +1504,12 @@ def run_test(args):
         went = browser.evaluate("fullScreens")
         print("keys: the arrows, Home, End and F1 to F10 arrive as 0 and the scan code, "
               "Backspace takes back one character, Enter accepts; Alt+Enter does not reach "
-              "the program (the canvas %s)"
+              "the program (the page %s)"
               % ("went full screen" if went else "did not go full screen in headless Chromium"))
-        test_offline(args, work)
+        waited = test_offline(args, work)
         print("offline: after one visit the page runs with its server stopped; a new build "
-              "replaces the kept one at the next visit with a server")
+              "replaces the kept one at the next visit with a server; a server that never "
+              "answers: the kept copy runs after %.1f s" % waited)
     finally:
         browser.close()
         server.shutdown()

@@ -1,10 +1,10 @@
 // The page's side of the browser backend (platform/browser/web.cpp), linked in front
 // of emscripten's runtime: the command line from the address, the canvas and
-// its scaling, pointer and keys, the speaker, and the start directory in the
-// browser's persistent storage (owned by one tab at a time) with its
-// download and upload hooks. The page (web/shell.html) gives the canvas (id
-// "screen") and window.korvidazPage for its texts and messages; everything
-// else lives here.
+// its scaling, pointer and keys, the speaker, and the program's start and
+// end. The start directory in the browser's storage is web/storage.js, the
+// files that move between the page and the user's disk web/files.js (linked
+// after this one, in that order). The page (web/shell.html) gives the canvas
+// (id "screen") and window.korvidazPage for its texts and messages.
 
 // The page has said already that this browser cannot run the program.
 if (typeof WebAssembly !== 'object') throw new Error('no WebAssembly');
@@ -87,16 +87,63 @@ var korvidazHeight = 480;
 var korvidazPresents = [];  // times (ms since the page's start) of the first presents
 
 // Larger room: whole multiples of device pixels, so every screen pixel is a
-// square. Less room than the screen: scaled down to fit, aspect kept.
+// square. Less room than the screen: scaled down to fit, aspect kept. In
+// full screen the largest scale at which the picture fits the display; where
+// that is not whole, drawn sharp-bilinear: a copy enlarged by the next whole
+// multiple with nearest pixels lies over the canvas, scaled down smoothly.
+// The canvas itself is always the size of the picture, so the pointer maps
+// through its box.
+var korvidazLarge = null;  // the enlarged copy while it is shown
+var korvidazLargeBy = 0;
+
 function korvidazFit() {
   if (!korvidazCanvas) return;
   var ratio = window.devicePixelRatio || 1;
-  var box = korvidazCanvas.parentElement.getBoundingClientRect();
-  var free = Math.max(0, window.innerHeight - box.top - 8);
-  var fit = Math.min(box.width * ratio / 640, free * ratio / korvidazHeight);
-  var scale = fit >= 1 ? Math.floor(fit) : Math.max(fit, 0.1);
-  korvidazCanvas.style.width = (640 * scale / ratio) + 'px';
-  korvidazCanvas.style.height = (korvidazHeight * scale / ratio) + 'px';
+  var full = document.fullscreenElement && document.fullscreenElement.contains(korvidazCanvas);
+  var fit, scale;
+  if (full) {
+    fit = Math.min(window.innerWidth * ratio / 640, window.innerHeight * ratio / korvidazHeight);
+    scale = fit;
+  } else {
+    var box = korvidazCanvas.parentElement.getBoundingClientRect();
+    var free = Math.max(0, window.innerHeight - box.top - 8);
+    fit = Math.min(box.width * ratio / 640, free * ratio / korvidazHeight);
+    scale = fit >= 1 ? Math.floor(fit) : Math.max(fit, 0.1);
+  }
+  var width = (640 * scale / ratio) + 'px', height = (korvidazHeight * scale / ratio) + 'px';
+  korvidazCanvas.style.width = width;
+  korvidazCanvas.style.height = height;
+  var by = full && scale > 1 && Math.abs(scale - Math.round(scale)) > 1e-6 ? Math.ceil(scale) : 0;
+  if (by !== korvidazLargeBy) {
+    if (korvidazLarge) korvidazLarge.remove();
+    korvidazLarge = null;
+    korvidazLargeBy = by;
+    if (by) {
+      korvidazLarge = document.createElement('canvas');
+      korvidazLarge.id = 'screenLarge';
+      korvidazLarge.width = 640 * by;
+      korvidazLarge.height = korvidazHeight * by;
+      korvidazLarge.setAttribute('aria-hidden', 'true');
+      korvidazLarge.style.cssText = 'position: absolute; pointer-events: none; image-rendering: auto;';
+      korvidazCanvas.parentElement.appendChild(korvidazLarge);
+      korvidazEnlarge(0, 0, 640, korvidazHeight);
+    }
+  }
+  if (korvidazLarge) {
+    korvidazLarge.style.width = width;
+    korvidazLarge.style.height = height;
+    korvidazLarge.style.left = korvidazCanvas.offsetLeft + 'px';
+    korvidazLarge.style.top = korvidazCanvas.offsetTop + 'px';
+  }
+}
+
+// The enlarged copy of a rectangle of the canvas, pixel for pixel.
+function korvidazEnlarge(x, y, w, h) {
+  if (!korvidazLarge) return;
+  var context = korvidazLarge.getContext('2d', { alpha: false });
+  context.imageSmoothingEnabled = false;
+  var by = korvidazLargeBy;
+  context.drawImage(korvidazCanvas, x, y, w, h, x * by, y * by, w * by, h * by);
 }
 
 Module.korvidazOpen = function (height) {
@@ -109,6 +156,7 @@ Module.korvidazOpen = function (height) {
   korvidazCanvas.height = height;
   korvidazFit();
   window.addEventListener('resize', korvidazFit);
+  document.addEventListener('fullscreenchange', korvidazFit);
   korvidazListen();
   korvidazFocus();
   return 1;
@@ -118,6 +166,7 @@ Module.korvidazOpen = function (height) {
 Module.korvidazPresent = function (pixels, height, x, y, w, h) {
   var bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, 640 * height * 4);
   korvidazContext.putImageData(new ImageData(bytes, 640, height), 0, 0, x, y, w, h);
+  korvidazEnlarge(x, y, w, h);
   if (korvidazPresents.length < 64) korvidazPresents.push(performance.now());
 };
 
@@ -154,7 +203,8 @@ var korvidazExtendedKeys = {
   PageUp: 73, PageDown: 81, Insert: 82, Delete: 83, F1: 59, F2: 60, F3: 61,
   F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
 };
-var korvidazPlainKeys = { Enter: 13, Backspace: 8, Escape: 27, Tab: 9 };
+// Tab and Shift+Tab are the page's: they move the focus on to its controls.
+var korvidazPlainKeys = { Enter: 13, Backspace: 8, Escape: 27 };
 
 // The keys go to the program unless one of the page's controls has them.
 function korvidazFocus() {
@@ -172,8 +222,11 @@ function korvidazInput() {
 function korvidazKey(event) {
   if (event.target && /^(INPUT|BUTTON|TEXTAREA|SELECT|SUMMARY|A)$/.test(event.target.tagName)) return;
   if (event.key === 'Enter' && event.altKey) {
+    // The stage goes full screen, the canvas sized within it: the element
+    // that is full screen fills the display, the picture only its fit.
+    var stage = korvidazCanvas.parentElement;
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (korvidazCanvas.requestFullscreen) korvidazCanvas.requestFullscreen();
+    else if (stage.requestFullscreen) stage.requestFullscreen().catch(function () {});
     event.preventDefault();
     return;
   }
@@ -265,333 +318,6 @@ Module.korvidazBeep = function () {
   });
 };
 
-// ---- storage: the start directory lives in IndexedDB ----
-//
-// One tab at a time owns it (a Web Lock held for the page's life): each tab
-// copies its whole tree, so two at once would overwrite each other's files.
-// A second tab says so on the page and starts once the first one closes.
-// Writes made while the page closes (no time is left for IndexedDB) go into
-// a journal in localStorage, which is synchronous, and are replayed into
-// the tree when the next page owns the storage.
-
-var korvidazRoot = '/korvidaz';
-var korvidazPersistent = false;
-var korvidazLock = 'korvidaz-start-directory';
-var korvidazJournalKey = 'korvidaz-close-journal';
-var korvidazJournalPending = false;  // replayed, not yet in IndexedDB
-var korvidazClosing = false;
-var korvidazStorageGone = false;     // cleared by the user while open
-
-var korvidazSync = { running: false, again: false, waiting: [] };
-
-// Said once until a copy succeeds again.
-var korvidazProblemSaid = false;
-function korvidazStorageProblem(error) {
-  if (korvidazProblemSaid || korvidazStorageGone) return;
-  korvidazProblemSaid = true;
-  korvidazPage.message(korvidazText('storageProblem', korvidazReason(error)));
-}
-
-function korvidazReason(error) {
-  if (error && error.name === 'QuotaExceededError') return korvidazText('storageFull');
-  return String(error && (error.message || error.name) || error);
-}
-
-// Changes since the last copy began that no one else answers for: the
-// program's writer reports its own (its fsync fails, and its temporary
-// files come and go), and so does an upload.
-var korvidazUnstored = 0;
-var korvidazQuiet = 0;
-var korvidazWriterTemporary = /\/\.korvidaz-[^\/]*\.tmp$/;
-
-// Paths changed since the copy under way began, and those that copy holds:
-// what the close journal must keep.
-var korvidazDirty = {};
-var korvidazInFlight = {};
-
-// Copies the tree to IndexedDB, one copy at a time. done(error), if given,
-// is called after a copy that began after this call; quiet, the waiter
-// reports a failure itself (the program's fsync). Changes made while a copy
-// runs get one more copy; a copy that failed because the tree changed under
-// it counts only if the next one fails too. The page speaks of a failed
-// copy only when it held changes no one else reports, or a waiter that is
-// not quiet.
-function korvidazStore(done, quiet) {
-  if (korvidazStorageGone) {
-    if (done) done(new Error(korvidazText('storageCleared')));
-    return;
-  }
-  if (!korvidazPersistent) {
-    if (done) done(null);
-    return;
-  }
-  if (done) korvidazSync.waiting.push({ done: done, quiet: !!quiet });
-  if (korvidazSync.running) {
-    korvidazSync.again = true;
-    return;
-  }
-  var waiting = korvidazSync.waiting;
-  var unstored = korvidazUnstored;
-  korvidazSync.waiting = [];
-  korvidazUnstored = 0;
-  Object.assign(korvidazInFlight, korvidazDirty);
-  korvidazDirty = {};
-  korvidazSync.running = true;
-  korvidazSync.again = false;
-  var finished = false;
-  var finish = function (error) {
-    if (finished) return;
-    finished = true;
-    korvidazAborted = null;
-    korvidazSync.running = false;
-    if (!error) {
-      korvidazProblemSaid = false;
-      korvidazInFlight = {};
-      if (korvidazJournalPending && !korvidazClosing) {
-        korvidazJournalPending = false;
-        try { localStorage.removeItem(korvidazJournalKey); } catch (e) {}
-      }
-    }
-    if (error) korvidazUnstored += unstored;  // still to be stored
-    if (error && korvidazSync.again) {
-      korvidazSync.waiting = waiting.concat(korvidazSync.waiting);
-    } else {
-      if (error && (unstored > 0 || waiting.some(function (w) { return !w.quiet; })))
-        korvidazStorageProblem(error);
-      waiting.forEach(function (w) { w.done(error); });
-    }
-    if (korvidazSync.again || korvidazSync.waiting.length) korvidazStore(null);
-  };
-  korvidazAborted = finish;
-  FS.syncfs(false, finish);
-}
-
-// A store refused as a whole (a full quota) aborts IndexedDB's transaction
-// without the error emscripten's copy waits for; without this the copy, and
-// a save waiting in fsync, would never finish. A database the browser
-// closes under the page (its site data cleared) is gone for this page.
-var korvidazAborted = null;
-function korvidazWatchDatabase() {
-  var getDB = IDBFS.getDB;
-  IDBFS.getDB = function (name, callback) {
-    getDB(name, function (error, db) {
-      if (db && !db.korvidazWatched) {
-        db.korvidazWatched = true;
-        var transaction = db.transaction;
-        db.transaction = function () {
-          var t = transaction.apply(db, arguments);
-          t.addEventListener('abort', function () {
-            if (korvidazAborted) korvidazAborted(t.error || new Error(korvidazText('storageRefused')));
-          });
-          return t;
-        };
-        var gone = function () {
-          delete IDBFS.dbs[name];
-          korvidazCleared();
-        };
-        db.addEventListener('close', gone);
-        db.addEventListener('versionchange', function () { db.close(); gone(); });
-      }
-      callback(error, db);
-    });
-  };
-}
-
-function korvidazCleared() {
-  if (korvidazStorageGone || korvidazClosing) return;
-  korvidazStorageGone = true;
-  if (korvidazAborted) korvidazAborted(new Error(korvidazText('storageCleared')));
-  korvidazPage.message(korvidazText('storageClearedReload'),
-                       { label: korvidazText('reload'), run: function () { location.reload(); } });
-}
-
-// The program changes files in bursts within one pass: one copy after it.
-var korvidazChangePending = false;
-function korvidazChanged() {
-  korvidazPage.filesChanged();
-  if (korvidazChangePending) return;
-  korvidazChangePending = true;
-  setTimeout(function () {
-    korvidazChangePending = false;
-    korvidazStore(null);
-  }, 0);
-}
-
-// Resolves once everything written so far is in storage.
-function korvidazFlush() {
-  return new Promise(function (resolve) {
-    if (!korvidazSync.running && !korvidazChangePending) resolve();
-    else korvidazStore(function () { resolve(); });
-  });
-}
-
-function korvidazAbsolute(path) {
-  return PATH_FS.resolve(String(path));
-}
-
-// Wraps the file system's changing operations so that each one schedules
-// a copy and marks its paths for the close journal; reports (.pdf) that
-// appear are offered for download.
-function korvidazTrack() {
-  function wrap(name, paths) {
-    var original = FS[name];
-    FS[name] = function () {
-      var result = original.apply(FS, arguments);
-      var changed = paths(arguments).filter(function (p) {
-        return typeof p === 'string' && p.indexOf(korvidazRoot + '/') === 0;
-      });
-      if (changed.length) {
-        changed.forEach(function (p) { korvidazDirty[p] = true; });
-        var last = changed[changed.length - 1];
-        if ((name === 'close' || name === 'rename') && /\.pdf$/i.test(last)) korvidazOffer(last);
-        if (!korvidazQuiet && !korvidazWriterTemporary.test(last)) ++korvidazUnstored;
-        if (korvidazJournaled) korvidazJournalNow();  // written as the page closes
-        korvidazChanged();
-      }
-      return result;
-    };
-  }
-  wrap('close', function (a) { return (a[0].flags & 3) !== 0 && a[0].path ? [korvidazAbsolute(a[0].path)] : []; });
-  wrap('rename', function (a) { return [korvidazAbsolute(a[0]), korvidazAbsolute(a[1])]; });
-  ['unlink', 'rmdir', 'mkdir', 'truncate'].forEach(function (name) {
-    wrap(name, function (a) { return typeof a[0] === 'string' ? [korvidazAbsolute(a[0])] : []; });
-  });
-}
-
-// ---- the close journal ----
-
-// Hooks that write into the start directory as the page closes (before the
-// journal is made): what they write is kept.
-var korvidazAtClose = [];
-
-function korvidazJournal() {
-  var paths = Object.keys(Object.assign({}, korvidazInFlight, korvidazDirty)).sort();
-  var entries = [];
-  paths.forEach(function (path) {
-    if (korvidazWriterTemporary.test(path)) return;
-    var found = FS.analyzePath(path);
-    if (!found.exists) {
-      entries.push({ path: path, gone: true });
-    } else if (FS.isDir(found.object.mode)) {
-      entries.push({ path: path, dir: true });
-    } else {
-      var bytes = FS.readFile(path), text = '';
-      for (var i = 0; i < bytes.length; i += 0x8000)
-        text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-      entries.push({ path: path, data: btoa(text) });
-    }
-  });
-  if (entries.length) localStorage.setItem(korvidazJournalKey, JSON.stringify(entries));
-}
-
-// Puts a journal's entries into the tree; they reach IndexedDB with the
-// next copy, which removes the journal.
-function korvidazReplay() {
-  var text = null;
-  try { text = localStorage.getItem(korvidazJournalKey); } catch (e) { return; }
-  if (!text) return;
-  var entries = [];
-  try { entries = JSON.parse(text); } catch (e) {}
-  entries.forEach(function (entry) {
-    try {
-      if (entry.path.indexOf(korvidazRoot + '/') !== 0) return;
-      var found = FS.analyzePath(entry.path);
-      if (entry.gone) {
-        if (found.exists) {
-          if (FS.isDir(found.object.mode)) FS.rmdir(entry.path);
-          else FS.unlink(entry.path);
-        }
-        return;
-      }
-      var parent = entry.path.substring(0, entry.path.lastIndexOf('/'));
-      if (!FS.analyzePath(parent).exists) FS.mkdirTree(parent);
-      if (entry.dir) {
-        if (!found.exists) FS.mkdir(entry.path);
-        return;
-      }
-      var raw = atob(entry.data), bytes = new Uint8Array(raw.length);
-      for (var i = 0; i < raw.length; ++i) bytes[i] = raw.charCodeAt(i);
-      FS.writeFile(entry.path, bytes);
-    } catch (e) {
-      console.warn('close journal: ' + entry.path + ': ' + e);
-    }
-  });
-  korvidazJournalPending = true;
-}
-
-// A page the browser keeps for its back button hides too: it gives the
-// storage up like a closed one, and when it is shown again it loads afresh,
-// since another tab may have changed the files meanwhile.
-// Capturing, so that it runs before any other pagehide listener: from here
-// on the program's fsync does not wait, and a change that any later
-// listener makes is journaled at once.
-var korvidazRelease = null;
-var korvidazJournaled = false;
-function korvidazJournalNow() {
-  try {
-    korvidazJournal();
-    korvidazJournaled = true;
-  } catch (e) {
-    console.warn('close journal: ' + e);
-  }
-}
-window.addEventListener('pagehide', function () {
-  if (korvidazPersistent && !korvidazStorageGone) {
-    korvidazClosing = true;
-    korvidazAtClose.forEach(function (hook) {
-      try { hook(); } catch (e) { console.warn(e); }
-    });
-    korvidazJournalNow();
-  }
-  if (korvidazRelease) {
-    korvidazRelease();
-    korvidazRelease = null;
-    korvidazClosing = true;
-  }
-}, true);
-window.addEventListener('pageshow', function (event) {
-  if (event.persisted && korvidazClosing) location.reload();
-});
-
-// Without a journal (no localStorage) leaving while a copy is still to be
-// made would lose it: the browser asks first.
-var korvidazJournalUsable = (function () {
-  try {
-    localStorage.setItem(korvidazJournalKey + '-probe', '1');
-    localStorage.removeItem(korvidazJournalKey + '-probe');
-    return true;
-  } catch (e) {
-    return false;
-  }
-})();
-window.addEventListener('beforeunload', function (event) {
-  if (!korvidazJournalUsable && korvidazPersistent && (korvidazSync.running || korvidazChangePending)) {
-    event.preventDefault();
-    event.returnValue = '';
-  }
-});
-
-// Waits for the storage: at once when no other tab holds it; else the page
-// says so and the program starts here when the other tab closes.
-function korvidazOwnStorage(start) {
-  if (!navigator.locks) {
-    korvidazPage.message(korvidazText('noLocks'));
-    start();
-    return;
-  }
-  var hold = function () {
-    start();
-    return new Promise(function (resolve) { korvidazRelease = resolve; });  // until pagehide
-  };
-  navigator.locks.request(korvidazLock, { ifAvailable: true }, function (lock) {
-    if (lock) return hold();
-    korvidazPage.notice(korvidazText('otherTab'));
-    navigator.locks.request(korvidazLock, function () {
-      korvidazPage.notice('');
-      return hold();
-    });
-  });
-}
 
 Module['preRun'] = [function () {
   korvidazFetchAssignment();
@@ -614,10 +340,12 @@ Module['preRun'] = [function () {
           korvidazPersistent = true;
           korvidazReplay();
         }
+        korvidazStorageState = 'ready';
         removeRunDependency('korvidaz-storage');
       });
     });
   } else {
+    korvidazStorageState = 'ready';
     korvidazPage.message(korvidazText('noStorage', korvidazText('storageDisabled')));
   }
   FS.chdir(korvidazRoot);
@@ -633,150 +361,3 @@ Module['onAbort'] = function (what) {
   korvidazPage.message(korvidazText('aborted', what));
 };
 
-// ---- moving files between the page and the user's own disk ----
-
-// Every regular file under the start directory, as paths relative to it.
-function korvidazFiles() {
-  var found = [];
-  (function walk(dir, prefix) {
-    FS.readdir(dir).forEach(function (name) {
-      if (name === '.' || name === '..') return;
-      var path = dir + '/' + name;
-      var stat = FS.stat(path);
-      if (FS.isDir(stat.mode)) walk(path, prefix + name + '/');
-      else found.push({ path: prefix + name, size: stat.size });
-    });
-  })(korvidazRoot, '');
-  return found;
-}
-
-// Saves a copy of the file on the user's disk through the browser.
-function korvidazDownload(path) {
-  var full = path.charAt(0) === '/' ? path : korvidazRoot + '/' + path;
-  var bytes = FS.readFile(full);
-  var url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-  var link = document.createElement('a');
-  link.href = url;
-  link.download = full.substring(full.lastIndexOf('/') + 1);
-  document.body.appendChild(link);
-  link.click();
-  link.remove();
-  setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
-}
-
-var korvidazOffered = [];
-function korvidazOffer(path) {
-  korvidazOffered.push(path);
-  if (korvidazPage.offer) korvidazPage.offer(path);
-}
-
-// The program's verdict on a file it is offered (WebIncomingFile): null
-// when it takes it, else the page's sentence of why not.
-var korvidazRefusalTexts = [null, 'notKdz', 'noName', 'longName', 'nameCharacters', 'short',
-                            'long', 'notRecord'];
-function korvidazRefusal(name, length, bytes) {
-  var nameSize = lengthBytesUTF8(name) + 1;
-  var namePtr = Module['_malloc'](nameSize);
-  var limitPtr = Module['_malloc'](8);
-  var data = 0;
-  stringToUTF8(name, namePtr, nameSize);
-  if (bytes) {
-    data = Module['_malloc'](bytes.length + 1);
-    HEAPU8.set(bytes, data);
-  }
-  var code = Module['_WebIncomingFile'](namePtr, length, data, limitPtr);
-  var limit = HEAPF64[limitPtr >> 3];
-  [namePtr, limitPtr, data].forEach(function (p) { if (p) Module['_free'](p); });
-  if (code === 0) return null;
-  return korvidazText(korvidazRefusalTexts[code] || 'notRecord', limit, length);
-}
-
-function korvidazRefused(message, fields) {
-  var error = new Error(message);
-  Object.assign(error, fields || {});
-  return error;
-}
-
-// A project file from the user's disk (a File, or a name and its bytes)
-// lands in the current directory (the project open in the program), written
-// whole, in IndexedDB too, or not at all; a file of that name is replaced
-// only when replace is true. The name is the file's own without any
-// directory part. A file the program would not take (its name, its length)
-// is refused before it is read. Resolves with the path written; rejects
-// with the page's sentence (error.exists when the name is taken), nothing
-// stored.
-function korvidazUpload(file, bytes, replace) {
-  var given = typeof file === 'string' ? file : file.name;
-  var base = String(given).replace(/^.*[\\/]/, '');
-  var length = bytes instanceof Uint8Array ? bytes.length : file.size;
-  var refusal = korvidazRefusal(base, length, null);
-  if (refusal !== null) return Promise.reject(korvidazRefused(korvidazText('refused', given, refusal)));
-  var read = bytes instanceof Uint8Array ? Promise.resolve(bytes)
-                                         : file.arrayBuffer().then(function (b) { return new Uint8Array(b); });
-  return read.then(function (data) {
-    var refusal = korvidazRefusal(base, data.length, data);
-    if (refusal !== null) throw korvidazRefused(korvidazText('refused', given, refusal));
-    if (korvidazStorageGone) throw korvidazRefused(korvidazText('notStored', given, korvidazText('storageCleared')));
-    var dir = FS.cwd();
-    var target = dir + '/' + base;
-    var before = FS.analyzePath(target);
-    if (before.exists && !replace)
-      throw korvidazRefused(korvidazText('exists', base), { exists: true });
-    var old = before.exists && !FS.isDir(before.object.mode) ? FS.readFile(target) : null;
-    var temporary = dir + '/.upload-' + Date.now() + '.tmp';
-    ++korvidazQuiet;
-    try {
-      FS.writeFile(temporary, data);
-      FS.rename(temporary, target);
-    } catch (e) {
-      try { FS.unlink(temporary); } catch (ignored) {}
-      throw korvidazRefused(korvidazText('notStored', given, e.message || e));
-    } finally {
-      --korvidazQuiet;
-    }
-    return new Promise(function (resolve, reject) {
-      korvidazStore(function (error) {
-        if (!error) {
-          resolve(target);
-          return;
-        }
-        // Back to what IndexedDB still holds.
-        ++korvidazQuiet;
-        try {
-          if (old) FS.writeFile(target, old);
-          else FS.unlink(target);
-        } catch (ignored) {}
-        --korvidazQuiet;
-        reject(korvidazRefused(korvidazText('notStored', given, korvidazReason(error))));
-      }, true);
-    });
-  });
-}
-
-// For the page and for tests.
-window.korvidaz = {
-  focus: korvidazFocus,
-  atClose: korvidazAtClose,
-  files: korvidazFiles,
-  download: korvidazDownload,
-  upload: korvidazUpload,
-  flush: korvidazFlush,
-  offered: korvidazOffered,
-  presents: korvidazPresents,
-  titleUp: function () { return korvidazTitleUp; },
-  ticks: function () { return runtimeInitialized && !ABORT ? Module['_WebTicks']() : 0; },
-  read: function (path) { return FS.readFile(path.charAt(0) === '/' ? path : korvidazRoot + '/' + path); },
-  persistent: function () { return korvidazPersistent; },
-};
-
-// ---- the page closing: an unsaved recording is kept ----
-
-// Closing the page ends the program like any other way out: its end hook
-// writes the recovery file into the start directory, and the close journal
-// keeps it. A program that has not begun or has ended already is left alone.
-korvidazAtClose.push(function () {
-  if (typeof runtimeInitialized === 'undefined' || !runtimeInitialized ||
-      (typeof runtimeExited !== 'undefined' && runtimeExited) || ABORT)
-    return;
-  Module['_WebPageClosing']();
-});

@@ -7,7 +7,7 @@ on the page, the start directory in the browser's storage holds the
 recovery file NOBODY/AUTO1.KDZ with the samples. Leaving a page that
 recorded nothing keeps nothing. Uses browser_test.py's server and Chromium.
 
-  page_close_test.py --page build-web
+  page_close_test.py --page build-web/site
 """
 
 import argparse

@@ -27,8 +27,39 @@ add_executable(korvidaz app/main.cpp)
 target_compile_options(korvidaz PRIVATE ${KORVIDAZ_WARNINGS})
 target_link_libraries(korvidaz PRIVATE korvidaz_core)
 
-set(KORVIDAZ_WEB_SHELL ${CMAKE_SOURCE_DIR}/web/shell.html)
-set(KORVIDAZ_WEB_GLUE ${CMAKE_SOURCE_DIR}/web/glue.js)
+# What is served, and nothing else (no build files, no core library), in a
+# folder of its own.
+set(KORVIDAZ_WEB_SITE ${CMAKE_BINARY_DIR}/site)
+
+# The page's icons: their sizes are written here alone; the page, the
+# manifest and the service worker get their names from this list.
+set(KORVIDAZ_WEB_ICON_SIZES 48 192 256)
+set(KORVIDAZ_WEB_ICON_NAMES)
+set(KORVIDAZ_WEB_MANIFEST_ICONS)
+foreach(size ${KORVIDAZ_WEB_ICON_SIZES})
+  list(APPEND KORVIDAZ_WEB_ICON_NAMES "'icon-${size}.png'")
+  list(APPEND KORVIDAZ_WEB_MANIFEST_ICONS
+       "{ \"src\": \"icon-${size}.png\", \"sizes\": \"${size}x${size}\", \"type\": \"image/png\" }")
+endforeach()
+list(JOIN KORVIDAZ_WEB_ICON_NAMES ", " KORVIDAZ_WEB_ICON_NAMES)
+list(JOIN KORVIDAZ_WEB_MANIFEST_ICONS ",\n    " KORVIDAZ_WEB_MANIFEST_ICONS)
+# The browser tab's icon is the smallest, the one a phone's home screen
+# takes the next.
+list(GET KORVIDAZ_WEB_ICON_SIZES 0 KORVIDAZ_WEB_FAVICON_SIZE)
+list(GET KORVIDAZ_WEB_ICON_SIZES 1 KORVIDAZ_WEB_TOUCH_ICON_SIZE)
+
+configure_file(${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_BINARY_DIR}/generated/shell.html @ONLY)
+set(KORVIDAZ_WEB_SHELL ${CMAKE_BINARY_DIR}/generated/shell.html)
+# The page's side, in this order: glue.js first (the others use its page
+# texts), then the storage, then the file moves.
+set(KORVIDAZ_WEB_PRE_JS glue.js storage.js files.js)
+set(KORVIDAZ_WEB_PRE_JS_OPTIONS)
+set(KORVIDAZ_WEB_PRE_JS_FILES)
+foreach(file ${KORVIDAZ_WEB_PRE_JS})
+  # (SHELL: keeps CMake from merging the repeated --pre-js into one)
+  list(APPEND KORVIDAZ_WEB_PRE_JS_OPTIONS "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/${file}")
+  list(APPEND KORVIDAZ_WEB_PRE_JS_FILES ${CMAKE_SOURCE_DIR}/web/${file})
+endforeach()
 set(KORVIDAZ_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/web/library.js)
 # ASYNCIFY lets NextTick sleep in the middle of any loop of the program;
 # its stack must hold the deepest chain of frames a tick is called from.
@@ -36,13 +67,13 @@ target_link_options(korvidaz PRIVATE
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=['korvidaz_sleep']"
   -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sMINIFY_HTML=0
-  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks','_WebIncomingFile','_malloc','_free']"
+  "-sEXPORTED_FUNCTIONS=['_main','_WebFeedPointer','_WebFeedKey','_WebFeedText','_WebTicks','_WebIncomingFile','_WebNameTaken','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']"
-  --shell-file ${KORVIDAZ_WEB_SHELL} --pre-js ${KORVIDAZ_WEB_GLUE}
+  --shell-file ${KORVIDAZ_WEB_SHELL} ${KORVIDAZ_WEB_PRE_JS_OPTIONS}
   --js-library ${KORVIDAZ_WEB_LIBRARY})
 set_target_properties(korvidaz PROPERTIES SUFFIX ".html"
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
-  LINK_DEPENDS "${KORVIDAZ_WEB_SHELL};${KORVIDAZ_WEB_GLUE};${KORVIDAZ_WEB_LIBRARY}")
+  RUNTIME_OUTPUT_DIRECTORY ${KORVIDAZ_WEB_SITE}
+  LINK_DEPENDS "${KORVIDAZ_WEB_SHELL};${KORVIDAZ_WEB_PRE_JS_FILES};${KORVIDAZ_WEB_LIBRARY}")
 
 # The page's icons, drawn by the desktop's icon generator compiled for node
 # (the program's own drawing code and palette, PNGs by platform/browser/web_png.cpp).
@@ -55,13 +86,12 @@ target_link_options(korvidaz_icongen PRIVATE -sENVIRONMENT=node -sNODERAWFS=1
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSINGLE_FILE=1)
 set_target_properties(korvidaz_icongen PROPERTIES SUFFIX ".js")
 find_program(KORVIDAZ_NODE NAMES node nodejs REQUIRED)
-set(KORVIDAZ_WEB_ICON_SIZES 48 192 256)
 set(KORVIDAZ_WEB_ICONS)
 set(KORVIDAZ_WEB_ICON_COPIES)
 foreach(size ${KORVIDAZ_WEB_ICON_SIZES})
-  list(APPEND KORVIDAZ_WEB_ICONS ${CMAKE_BINARY_DIR}/icon-${size}.png)
+  list(APPEND KORVIDAZ_WEB_ICONS ${KORVIDAZ_WEB_SITE}/icon-${size}.png)
   list(APPEND KORVIDAZ_WEB_ICON_COPIES COMMAND ${CMAKE_COMMAND} -E copy
-       ${CMAKE_BINARY_DIR}/generated/icons/${size}/korvidaz.png ${CMAKE_BINARY_DIR}/icon-${size}.png)
+       ${CMAKE_BINARY_DIR}/generated/icons/${size}/korvidaz.png ${KORVIDAZ_WEB_SITE}/icon-${size}.png)
 endforeach()
 add_custom_command(
   OUTPUT ${KORVIDAZ_WEB_ICONS}
@@ -73,7 +103,7 @@ add_custom_command(
   VERBATIM)
 # The service worker and the manifest sit beside the page.
 foreach(file sw.js korvidaz.webmanifest)
-  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+  configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${KORVIDAZ_WEB_SITE}/${file} @ONLY)
 endforeach()
 # The ready assignments too: korvidaz.html?assignment=tune-pi.toml.
 file(GLOB KORVIDAZ_WEB_ASSIGNMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/assignments/*.toml)

@@ -17,18 +17,18 @@ web: web-setup $(WEB_BUILD)/CMakeCache.txt
 
 web-run: web
 	@echo "KORVIDA-Z in the browser: http://127.0.0.1:$(WEB_PORT)/korvidaz.html"
-	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
 # The page against the headless program's shots of the same clicks; a
 # check that fails leaves both screens in $(WEB_BUILD)/test-failures.
 test-web: web build
 	rm -rf $(WEB_BUILD)/test-failures
-	python3 web/browser_test.py --page $(WEB_BUILD) --program $(BUILD)/korvidaz \
+	python3 web/browser_test.py --page $(WEB_BUILD)/site --program $(BUILD)/korvidaz \
 	  --artifacts $(WEB_BUILD)/test-failures
-	python3 web/page_close_test.py --page $(WEB_BUILD)
+	python3 web/page_close_test.py --page $(WEB_BUILD)/site
 
 bench-web: web
-	python3 web/browser_test.py --page $(WEB_BUILD) --bench
+	python3 web/browser_test.py --page $(WEB_BUILD)/site --bench
 
 clean-web:
 	rm -rf $(WEB_BUILD)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/files/directory.h"
 #include "platform/platform.h"
 #include "platform/screen/graphics.h"
 #include "platform/screen/palette.h"
@@ -207,6 +208,23 @@ EMSCRIPTEN_KEEPALIVE int WebIncomingFile(const char* name, double length, const 
       PlatformIncomingFile(name, size, bytes == nullptr ? nullptr : &read);
   *limitOut = static_cast<double>(verdict.limit);
   return static_cast<int>(verdict.refusal);
+}
+
+// The entry of the current directory that has name in other letters (or
+// the same), by the rule that keeps SAVE from writing beside it: 1 and its
+// name (UTF-8) in out, else 0.
+EMSCRIPTEN_KEEPALIVE int WebNameTaken(const char* name, char* out, int size) {
+  std::vector<DirectoryEntry> entries;
+  std::string error;
+  if (size <= 0 || !SearchDirectory("*.*", entries, error)) return 0;
+  for (const DirectoryEntry& entry : entries) {
+    if (!SameNameAnyCase(entry.name, name)) continue;
+    const std::size_t length = std::min(entry.name.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(out, entry.name.data(), length);
+    out[length] = '\0';
+    return 1;
+  }
+  return 0;
 }
 
 // A typed character; one code page 437 lacks is dropped, as on the desktop.

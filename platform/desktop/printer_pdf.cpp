@@ -4,6 +4,12 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fcntl.h>
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "platform/desktop/screen_image.h"
 #include "platform/screen/graphics.h"
@@ -49,6 +55,34 @@ void DrawScreenPage(cairo_t* cr, const PrintPage& page) {
   cairo_show_page(cr);
 }
 
+// Why the monospace font of the text pages cannot be used, empty when it
+// can: cairo calls a font file it cannot open "out of memory".
+std::string FontTrouble() {
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("monospace"));
+  if (pattern == nullptr) return {};
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  FcChar8* file = nullptr;
+  std::string trouble;
+  if (match == nullptr || FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch) {
+    trouble = "no monospace font found";
+  } else {
+    const std::string path = reinterpret_cast<const char*>(file);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      // The file's own name: the reason must stay readable in a message box.
+      trouble = "font " + path.substr(path.rfind('/') + 1) + ": " + std::strerror(errno);
+    } else {
+      close(fd);
+    }
+  }
+  if (match != nullptr) FcPatternDestroy(match);
+  return trouble;
+}
+
 }  // namespace
 
 bool RenderPdf(const std::vector<PrintPage>& pages, const std::string& title, std::string& pdf,
@@ -72,7 +106,8 @@ bool RenderPdf(const std::vector<PrintPage>& pages, const std::string& title, st
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    error = cairo_status_to_string(status);
+    const std::string font = status == CAIRO_STATUS_NO_MEMORY ? FontTrouble() : std::string();
+    error = font.empty() ? cairo_status_to_string(status) : font;
     return false;
   }
   return true;

@@ -1,15 +1,21 @@
-// The SDL2 window: presents the 8-bit screen through the palette, scaled by a
-// whole number with square pixels, and feeds the desktop's mouse and keyboard
-// to the driver state of platform.cpp.
+// The SDL2 window: presents the 8-bit screen through the palette with square
+// pixels (a window by whole multiples, full screen as large as the display
+// holds), and feeds the desktop's mouse and keyboard to the driver state of
+// platform.cpp.
 
 #include "platform/window.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +37,19 @@ using Clock = std::chrono::steady_clock;
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
 SDL_Texture* texture = nullptr;
+// The screen enlarged by a whole multiple with nearest pixels, drawn from
+// there with smooth scaling: a scale that is not whole keeps text crisp and
+// every line as thick as its neighbours (sharp bilinear).
+SDL_Texture* enlarged = nullptr;
+int enlargedBy = 0;
+// Where the picture lies in the renderer's output, in its pixels.
+SDL_Rect picture{0, 0, kScreenWidth, kScreenHeightVga};
+bool pictureWhole = true;
+bool fullScreen = false;
+// Full screen without a window manager: a borderless window over the
+// display, and the window it replaced.
+bool coveringWindow = false;
+SDL_Rect windowBefore{};
 SDL_AudioDeviceID audio = 0;
 bool audioFailed = false;
 int screenHeight = kScreenHeightVga;
@@ -50,14 +69,59 @@ int LargestScale(int height) {
   return std::max(1, std::min(byWidth, byHeight));
 }
 
+// The picture's place: in full screen the largest scale at which it fits,
+// in a window the largest whole one (a window smaller than the screen
+// shrinks it).
+void Layout() {
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(renderer, &outW, &outH) != 0 || outW <= 0 || outH <= 0) return;
+  const double fit =
+      std::min(static_cast<double>(outW) / kScreenWidth, static_cast<double>(outH) / screenHeight);
+  double scale = fit;
+  if (!fullScreen && fit >= 1) scale = std::floor(fit + 1e-9);
+  pictureWhole = std::abs(scale - std::round(scale)) < 1e-9;
+  picture.w = std::min(outW, static_cast<int>(std::lround(kScreenWidth * scale)));
+  picture.h = std::min(outH, static_cast<int>(std::lround(screenHeight * scale)));
+  picture.x = (outW - picture.w) / 2;
+  picture.y = (outH - picture.h) / 2;
+}
+
+// The enlarged copy for a scale that is not whole; null when the renderer
+// cannot draw into a texture (the picture is then drawn smoothly at once).
+SDL_Texture* Enlarged() {
+  const int by =
+      std::max(2, static_cast<int>(std::ceil(static_cast<double>(picture.w) / kScreenWidth)));
+  if (enlarged != nullptr && enlargedBy == by) return enlarged;
+  if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
+  enlarged = nullptr;
+  enlargedBy = by;
+  if (SDL_RenderTargetSupported(renderer) != SDL_TRUE) return nullptr;
+  enlarged = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                               kScreenWidth * by, screenHeight * by);
+  if (enlarged != nullptr) SDL_SetTextureScaleMode(enlarged, SDL_ScaleModeLinear);
+  return enlarged;
+}
+
 void Present() {
   const std::uint8_t* pixels = ScreenPixels();
   const int count = kScreenWidth * screenHeight;
   for (int i = 0; i < count; ++i) argb[i] = 0xFF000000u | PaletteRgb(pixels[i]);
   SDL_UpdateTexture(texture, nullptr, argb.data(), kScreenWidth * 4);
+  Layout();
+  SDL_Texture* large = pictureWhole ? nullptr : Enlarged();
+  if (large != nullptr) {
+    SDL_SetRenderTarget(renderer, large);
+    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    SDL_SetRenderTarget(renderer, nullptr);
+  }
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+  if (large != nullptr) {
+    SDL_RenderCopy(renderer, large, nullptr, &picture);
+  } else {
+    SDL_SetTextureScaleMode(texture, pictureWhole ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    SDL_RenderCopy(renderer, texture, nullptr, &picture);
+  }
   SDL_RenderPresent(renderer);
   presentedVersion = ScreenVersion();
   exposed = false;
@@ -73,9 +137,92 @@ void PresentIfChanged() {
   if (exposed || ScreenVersion() != presentedVersion) Present();
 }
 
-// The renderer has already turned the event's position into screen pixels
-// (it has a logical size).
-void FeedMouse(int x, int y) { FeedPointerPosition(x, y); }
+// The renderer's output pixels per window coordinate (more than one on a
+// high-density display).
+void OutputPerWindow(double& sx, double& sy) {
+  int winW = 0, winH = 0, outW = 0, outH = 0;
+  SDL_GetWindowSize(window, &winW, &winH);
+  SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  sx = winW > 0 && outW > 0 ? static_cast<double>(outW) / winW : 1.0;
+  sy = winH > 0 && outH > 0 ? static_cast<double>(outH) / winH : 1.0;
+}
+
+// A position in the window to the screen pixel drawn there.
+void FeedMouse(int x, int y) {
+  Layout();
+  double sx = 1, sy = 1;
+  OutputPerWindow(sx, sy);
+  const double px = (x + 0.5) * sx - picture.x, py = (y + 0.5) * sy - picture.y;
+  const int screenX = static_cast<int>(std::floor(px * kScreenWidth / picture.w));
+  const int screenY = static_cast<int>(std::floor(py * screenHeight / picture.h));
+  FeedPointerPosition(std::clamp(screenX, 0, kScreenWidth - 1),
+                      std::clamp(screenY, 0, screenHeight - 1));
+}
+
+// Whether an X window manager runs (one that would carry out a request for
+// full screen); any other video system has its compositor.
+bool HasWindowManager() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE) return true;
+#if defined(SDL_VIDEO_DRIVER_X11)
+  if (info.subsystem != SDL_SYSWM_X11) return true;
+  Display* display = info.info.x11.display;
+  const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  // The manager's own window names itself, so a property left behind by
+  // a manager that has ended does not count.
+  auto checkWindow = [&](::Window on, ::Window& found) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool ok = XGetWindowProperty(display, on, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                       &items, &after, &data) == Success &&
+                    type == XA_WINDOW && format == 32 && items == 1;
+    if (ok) found = *reinterpret_cast<::Window*>(data);
+    if (data != nullptr) XFree(data);
+    return ok;
+  };
+  ::Window manager = 0, itself = 0;
+  return checkWindow(DefaultRootWindow(display), manager) && checkWindow(manager, itself) &&
+         itself == manager;
+#else
+  return true;
+#endif
+}
+
+void ToggleFullScreen() {
+  if (!fullScreen) {
+    if (HasWindowManager()) {
+      if (SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) return;
+    } else {
+      // Nobody would carry out the request, and SDL would draw for a size
+      // the window never gets: the window itself covers the display.
+      SDL_Rect display{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window)), &display) != 0)
+        return;
+      SDL_GetWindowPosition(window, &windowBefore.x, &windowBefore.y);
+      SDL_GetWindowSize(window, &windowBefore.w, &windowBefore.h);
+      SDL_SetWindowBordered(window, SDL_FALSE);
+      SDL_SetWindowPosition(window, display.x, display.y);
+      SDL_SetWindowSize(window, display.w, display.h);
+      coveringWindow = true;
+    }
+    fullScreen = true;
+  } else {
+    if (coveringWindow) {
+      SDL_SetWindowSize(window, windowBefore.w, windowBefore.h);
+      SDL_SetWindowPosition(window, windowBefore.x, windowBefore.y);
+      SDL_SetWindowBordered(window, SDL_TRUE);
+      coveringWindow = false;
+    } else {
+      SDL_SetWindowFullscreen(window, 0);
+    }
+    fullScreen = false;
+  }
+  exposed = true;
+}
 
 int ButtonBit(std::uint8_t sdlButton) {
   if (sdlButton == SDL_BUTTON_LEFT) return 1;
@@ -103,10 +250,7 @@ void KeyDown(const SDL_KeyboardEvent& event) {
   const SDL_Keycode key = event.keysym.sym;
   const bool alt = (event.keysym.mod & KMOD_ALT) != 0;
   if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt) {
-    if (event.repeat) return;
-    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    exposed = true;
+    if (!event.repeat) ToggleFullScreen();
     return;
   }
   switch (key) {
@@ -261,8 +405,6 @@ bool WindowOpen(int height, int scale, std::string& reason) {
     WindowClose();
     return false;
   }
-  SDL_RenderSetLogicalSize(renderer, kScreenWidth, height);
-  SDL_RenderSetIntegerScale(renderer, SDL_TRUE);
   texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                               kScreenWidth, height);
   if (texture == nullptr) {
@@ -270,6 +412,8 @@ bool WindowOpen(int height, int scale, std::string& reason) {
     WindowClose();
     return false;
   }
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  fullScreen = coveringWindow = false;
   argb.assign(static_cast<std::size_t>(kScreenWidth) * height, 0xFF000000u);
   SDL_StartTextInput();
   exposed = true;
@@ -279,7 +423,10 @@ bool WindowOpen(int height, int scale, std::string& reason) {
 
 void WindowClose() {
   if (audio != 0) SDL_CloseAudioDevice(audio);
+  if (enlarged != nullptr) SDL_DestroyTexture(enlarged);
   if (texture != nullptr) SDL_DestroyTexture(texture);
+  enlarged = nullptr;
+  enlargedBy = 0;
   if (renderer != nullptr) SDL_DestroyRenderer(renderer);
   if (window != nullptr) SDL_DestroyWindow(window);
   audio = 0;
@@ -303,9 +450,11 @@ void WindowDelay(int milliseconds) {
 }
 
 void WindowWarpPointer(int x, int y) {
-  int wx = 0, wy = 0;
-  SDL_RenderLogicalToWindow(renderer, static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f,
-                            &wx, &wy);
+  Layout();
+  double sx = 1, sy = 1;
+  OutputPerWindow(sx, sy);
+  const int wx = static_cast<int>((picture.x + (x + 0.5) * picture.w / kScreenWidth) / sx);
+  const int wy = static_cast<int>((picture.y + (y + 0.5) * picture.h / screenHeight) / sy);
   if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MOUSE_FOCUS) != 0)
     SDL_WarpMouseInWindow(window, wx, wy);
 }

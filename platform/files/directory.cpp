@@ -180,3 +180,10 @@ bool IdentifyFile(const std::string& path, FileIdentity& identity) {
   identity = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
   return true;
 }
+
+bool FileModified(const std::string& path, std::int64_t& nanoseconds) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return false;
+  nanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return true;
+}

@@ -71,3 +71,6 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 bool IdentifyFile(const std::string& path, FileIdentity& identity);
+// When path (links followed) was last written, in nanoseconds of the
+// system's clock. False when path names no file.
+bool FileModified(const std::string& path, std::int64_t& nanoseconds);

@@ -73,27 +73,21 @@ std::string FileSystemName(std::string_view cp437) {
   return Cp437ToUtf8(name);
 }
 
-bool Taken(const std::string& path) {
-  struct stat st {};
-  return lstat(path.c_str(), &st) == 0;
-}
-
-// name, or name-2, name-3, ... before the extension when it is taken.
-std::string FreeName(const std::string& name) {
-  if (!Taken(name)) return name;
+// name, then name-2, name-3, ... before the extension: the first that is
+// free when the document is published is taken.
+std::vector<std::string> FreeNames(const std::string& name) {
   const std::string stem(WithoutExtension(name));
   const std::string ext = name.substr(stem.size());
-  for (int n = 2; n <= kMaxNameTries; ++n) {
-    std::string candidate = stem + "-" + std::to_string(n) + ext;
-    if (!Taken(candidate)) return candidate;
-  }
-  return name;  // the writer replaces it whole
+  std::vector<std::string> names = {name};
+  for (int n = 2; n <= kMaxNameTries; ++n) names.push_back(stem + "-" + std::to_string(n) + ext);
+  return names;
 }
 
 // Appends bytes in one piece or not at all: a regular file that took only
 // part of them is cut back. A reader gone from a pipe and a file-size limit
 // come back as errors, never as signals that end the program.
-bool AppendStream(const std::string& path, std::string_view bytes, std::string& error) {
+bool AppendStream(const std::string& path, std::string_view bytes, std::string& error,
+                  bool& closeFailed) {
   sigset_t block, old;
   sigemptyset(&block);
   sigaddset(&block, SIGPIPE);
@@ -136,8 +130,12 @@ bool AppendStream(const std::string& path, std::string_view bytes, std::string& 
     // A failed cut leaves the part in place; the reason given stays the write's.
     if (!ok && regular) (void)!ftruncate(fd, before);
     if (close(fd) != 0 && ok) {
-      ok = false;
+      // Appended whole and flushed to disk, a regular file holds the bytes
+      // whatever the close says; elsewhere they may be lost with it.
+      closeFailed = regular;
+      ok = regular;
       code = errno;
+      if (regular) error = std::strerror(code);
     }
   }
 
@@ -206,13 +204,25 @@ bool PrinterDocument(std::string& pdf, std::string& error) {
 
 PrinterResult PrinterFinish(std::string_view documentName) {
   PrinterResult result;
-  const std::string name = FreeName(FileSystemName(documentName));
-  result.documentName = Utf8ToCp437Lossy(name);
+  const std::vector<std::string> names = FreeNames(FileSystemName(documentName));
+  std::size_t chosen = 0;
   std::string pdf;
   // The title is the name without its extension.
   std::string title = Cp437ToUtf8(WithoutExtension(documentName));
-  if (RenderPdf(FinishedPages(), title, pdf, result.documentError) &&
-      WriteBytesToFile(name, pdf, result.documentError)) {
+  bool written = RenderPdf(FinishedPages(), title, pdf, result.documentError);
+  if (written) {
+    switch (WriteNewFile(names, {pdf}, chosen, result.documentError)) {
+      case NewFile::kCreated:
+        break;
+      case NewFile::kExists:  // every one of the names
+      case NewFile::kFailed:
+        written = false;
+        break;
+    }
+  }
+  const std::string& name = names[chosen];
+  result.documentName = Utf8ToCp437Lossy(name);
+  if (written) {
     result.documentWritten = true;
     std::string here, unknown;
     const std::string shown =
@@ -222,7 +232,8 @@ PrinterResult PrinterFinish(std::string_view documentName) {
   if (!streamPath.empty()) {
     result.streamUsed = true;
     result.streamName = Utf8ToCp437Lossy(streamPath);
-    result.streamWritten = AppendStream(streamPath, job.raw, result.streamError);
+    result.streamWritten =
+        AppendStream(streamPath, job.raw, result.streamError, result.streamCloseFailed);
   }
   job = Job{};
   return result;

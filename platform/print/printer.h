@@ -39,13 +39,17 @@ struct PrinterResult {
   std::string documentError;  // the system's reason when not written
   bool streamUsed = false;    // --printer was given
   bool streamWritten = false;
+  // Written whole and flushed, but the close failed (its reason in
+  // streamError): the file holds the whole append all the same.
+  bool streamCloseFailed = false;
   std::string streamName;  // code page 437
   std::string streamError;
 };
 
 // Ends the job: the PDF named documentName (code page 437; it becomes UTF-8
-// on its way to the file system, and a name already taken gets "-2", "-3",
-// ... before its extension, so no earlier document is replaced) in the
+// on its way to the file system, and a name taken by the time the document
+// is published gets "-2", "-3", ... before its extension, so no earlier
+// document, not even one another program makes meanwhile, is replaced) in the
 // current directory, and the stream. A written document's full path goes to
 // standard output as one line.
 PrinterResult PrinterFinish(std::string_view documentName);

@@ -65,12 +65,12 @@ def _record(self, n: int) -> Recording:
 
 
 def _analyse(self, first: int | None = None, last: int | None = None, step: float = 10.0,
-             simulate: bool = True, refine: bool = True) -> StepAnalysis:
+             simulate: bool = True, refine: bool = True, overshoot: float = 10.0) -> StepAnalysis:
     """The analysis of ``korvidaz --analyse`` on this simulation's tape (as a
     saved project file would hold it), samples first..last (1-based, default
-    the whole recorded part); a StepAnalysis. step, simulate and refine as
-    for Recording.analyse."""
-    return self._analyse_tape(first, last, step, simulate, refine)
+    the whole recorded part); a StepAnalysis. step, simulate, refine and
+    overshoot as for Recording.analyse."""
+    return self._analyse_tape(first, last, step, simulate, refine, overshoot)
 
 
 def _repr(self) -> str:
@@ -108,9 +108,9 @@ Simulation.__repr__ = _repr
 
 def analyse(source: Simulation | Recording | str | bytes | os.PathLike,
             first: int | None = None, last: int | None = None, step: float = 10.0,
-            simulate: bool = True, refine: bool = True) -> StepAnalysis:
+            simulate: bool = True, refine: bool = True, overshoot: float = 10.0) -> StepAnalysis:
     """The analysis of a Simulation's tape, a Recording, or a project file
     named by its path; see Simulation.analyse."""
     if isinstance(source, (str, bytes)) or hasattr(source, "__fspath__"):
         source = load(source)
-    return source.analyse(first, last, step, simulate, refine)
+    return source.analyse(first, last, step, simulate, refine, overshoot)

@@ -124,15 +124,18 @@ class Recording:
         return ax
 
     def analyse(self, first: int | None = None, last: int | None = None, step: float = 10.0,
-                simulate: bool = True, refine: bool = True) -> _core.StepAnalysis:
+                simulate: bool = True, refine: bool = True,
+                overshoot: float = 10.0) -> _core.StepAnalysis:
         """The analysis of ``korvidaz --analyse`` on these samples (at most
         3000, a tape's worth), first..last as 1-based sample numbers; a
         StepAnalysis. step is the setpoint step (%, 0.5 to 50 either way, as
         --step) the settings are checked on; simulate=False leaves out the
         checks by simulation, refine=False the search for refined
-        settings."""
+        settings; overshoot (%, 0 to 50, as --overshoot) is the goal's
+        limit: the shortest settling to the setpoint with the overshoot at
+        most that."""
         return _core._analyse_counts(self.counts, self._constants, self._characteristic,
-                                     first, last, step, simulate, refine)
+                                     first, last, step, simulate, refine, overshoot)
 
 
 def plotter_style(ax):

@@ -389,3 +389,18 @@ def test_the_package_states_its_version_types_and_signatures():
         bare = [p.name for p in signature.parameters.values()
                 if p.annotation is p.empty and p.name not in ("self", "settings")]
         assert not bare and signature.return_annotation is not signature.empty, function
+
+
+def test_the_analysis_takes_the_goal_and_refuses_one_outside_it():
+    sim = korvidaz.Simulation(running=True, manual_output=15.0)
+    sim.step(20000)
+    sim.recording_on = True
+    sim.record(100)
+    sim.manual_output = 25.0
+    sim.record(1400)
+    loose = sim.analyse(overshoot=30.0)
+    assert loose.refined.overshoot_target == 30.0
+    assert loose.refined.prediction.figures.overshoot <= 30.0 or not loose.refined.meets_goal
+    for bad in (-1.0, 50.5, float("nan")):
+        with pytest.raises(ValueError, match="overshoot"):
+            sim.analyse(overshoot=bad)

@@ -475,7 +475,8 @@ TEST_P(ArchiveAsNobody, SaveEraseLoadAndEnterFailuresAreNamed) {
                  Press(kProject) + Name("SHUT") + shot("enter") + MessageOk() + Press(kOk));
   chmod(ro.c_str(), 0755);
   chmod((dir_ + "/SHUT").c_str(), 0755);
-  EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/save.png")), 26);   // "Cannot save file : NEW.KDZ"
+  // "Cannot save file : NEW.KDZ (Permission denied)": the system's reason too.
+  EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/save.png")), 46);
   EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/erase.png")), 27);  // "Cannot erase file : OLD.KDZ"
   EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/get.png")), 29);    // "Cannot read file : LOCKED.KDZ"
   EXPECT_EQ(BoxTextLength(ShotOf(out_ + "/enter.png")), 29);  // "Cannot enter directory : SHUT"
@@ -498,11 +499,12 @@ class ArchiveOnFullDisk : public Archive {
   void TearDown() override {
     if (mounted_) umount(dir_.c_str());
   }
-  void SaveFails(const RunLimits& limits) {
+  // "Cannot save file : TEST.KDZ (" reason ")".
+  void SaveFails(const RunLimits& limits, const std::string& reason) {
     const StateFile s = Go(std::string(kToProcessScreen) + OpenArchive() + Save("TEST") + "shot " +
                                outer_ + "/failed.png\n" + MessageOk() + Press(kOk),
                            limits, outer_);
-    EXPECT_EQ(BoxTextLength(ShotOf(outer_ + "/failed.png")), 27);  // "Cannot save file : TEST.KDZ"
+    EXPECT_EQ(BoxTextLength(ShotOf(outer_ + "/failed.png")), 27 + 3 + reason.size());
     EXPECT_EQ(s.Text("ProjectFileName"), "TEST");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(Nobody()))
@@ -514,7 +516,7 @@ class ArchiveOnFullDisk : public Archive {
 };
 
 TEST_P(ArchiveOnFullDisk, AFileTooLargeToWriteLeavesNoFile) {
-  SaveFails(RunLimits{.fileSizeLimit = 40000});
+  SaveFails(RunLimits{.fileSizeLimit = 40000}, "File too large");
 }
 
 TEST_P(ArchiveOnFullDisk, AFullFileSystemLeavesNoFile) {
@@ -524,7 +526,7 @@ TEST_P(ArchiveOnFullDisk, AFullFileSystemLeavesNoFile) {
     GTEST_SKIP() << "needs root and a tmpfs mount for a small file system";
   }
   mounted_ = true;
-  SaveFails({});
+  SaveFails({}, "No space left on device");
 }
 
 INSTANTIATE_BOTH_HEIGHTS(Archive);

@@ -50,6 +50,11 @@ int ReportMessageLength(const std::string& reason) {
   return std::min(20 + 33 + 3 + static_cast<int>(reason.size()), kMessageRoom);
 }
 
+// SAVE's: "Cannot save file : NEW.KDZ" and the system's reason in brackets.
+int SaveMessageLength(const std::string& reason) {
+  return 26 + 3 + static_cast<int>(reason.size());
+}
+
 class ArchiveFaults : public ::testing::TestWithParam<Height>, public DialogScript {
  protected:
   void SetUp() override {
@@ -172,7 +177,7 @@ TEST_P(ArchiveFaults, SaveAndPrintOverAFileSizeLimitOrOnAFullDisk) {
                Save("NEW") + ShotLine("save") + MessageOk() + Press(kOk) + Menu(kPrint) +
                ShotLine("print") + MessageOk() + "key enter\nwait 3\n" + StateLine("after"),
            {}, RunLimits{c.fileSizeLimit, false});
-    EXPECT_EQ(Box("save"), 26);  // "Cannot save file : NEW.KDZ"
+    EXPECT_EQ(Box("save"), SaveMessageLength(c.reason));
     EXPECT_EQ(Box("print"), ReportMessageLength(c.reason));
     EXPECT_EQ(r.out.find(".pdf"), std::string::npos);
     ExpectSameState(StateOf("before"), StateOf("after"));
@@ -199,7 +204,7 @@ TEST_P(ArchiveFaults, SavePrintAndEraseInAReadOnlyProjectAsAnotherUser) {
              MessageOk() + "key enter\nwait 3\n" + StateLine("after"),
          {}, RunLimits{-1, true});
   chmod(Project().c_str(), 0755);
-  EXPECT_EQ(Box("save"), 26);   // "Cannot save file : NEW.KDZ"
+  EXPECT_EQ(Box("save"), SaveMessageLength("Permission denied"));
   EXPECT_EQ(Box("erase"), 27);  // "Cannot erase file : OLD.KDZ"
   EXPECT_EQ(Box("print"), ReportMessageLength("Permission denied"));
   EXPECT_EQ(r.out.find(".pdf"), std::string::npos);
@@ -270,7 +275,7 @@ TEST_P(ArchiveFaults, AProjectDirectoryRemovedWhileCurrent) {
   // "Cannot read directory : " and the project's path, which is long here:
   // shortened in its middle, the box as wide as the screen allows.
   for (const char* shot : {"archive", "again"}) EXPECT_EQ(Box(shot), kMessageRoom) << shot;
-  EXPECT_EQ(Box("save"), 26);  // "Cannot save file : NEW.KDZ"
+  EXPECT_EQ(Box("save"), SaveMessageLength("No such file or directory"));
   EXPECT_EQ(Box("print"), ReportMessageLength("No such file or directory"));
   EXPECT_EQ(r.out.find(".pdf"), std::string::npos);
   ExpectSameState(StateOf("resumed"), StateOf("after"));

@@ -17,6 +17,7 @@
 #include "config/colours.h"
 #include "config/texts.h"
 #include "datalogger/logger.h"
+#include "datalogger/plotter.h"
 #include "datalogger/report.h"
 #include "simulation/model.h"
 #include "tests/support/harness.h"
@@ -450,5 +451,42 @@ TEST_P(ReportLimits, FailedWritesAreNamedAndTheProgramGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(BothHeights, ReportLimits, ::testing::Values(kSettings[0], kSettings[1]),
                          SettingName);
+
+// A saved recording of 1100 samples printed again after a GET in a new run:
+// the picture and the figures are those of the stretch before its end, as
+// when it was recorded, not of the zeros after it (a load puts the tape at
+// 3000, where a file's tape may never have gone).
+TEST(LoadedReport, AShorterRecordingIsPrintedUpToItsOwnEnd) {
+  struct Script : DialogScript {
+    int MaxY() const override { return 479; }
+  } s;
+  const std::string recorded = MakeTempDir("recorded"), loaded = MakeTempDir("loaded");
+  const std::string print = Menu(kPrint) + "shot print.png\nkey enter\nwait 3\n";
+  const RunResult first = RunKorvidaz(
+      recorded, {},
+      std::string(kToProcessScreen) +
+          "set TankLevel 60\nset GaugeOutput 60\nset ValvePosition 18\nset ControllerOutput 18\n"
+          "set ControllerBias 18\nset IntegralSum 0\nset Setpoint 60\nset ResetTime 5\n"
+          "set Running true\nset AutoMode true\nset RecordingOn true\nwait 1200\n"
+          "set Setpoint 70\nwait 1000\nset RecordingOn false\nset Running false\n" +
+          s.OpenArchive() + s.Save("RUN") + s.Press(Script::kOk) + print);
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  fs::create_directories(loaded + "/NOBODY");
+  fs::copy_file(recorded + "/NOBODY/RUN.KDZ", loaded + "/NOBODY/RUN.KDZ");
+  const RunResult second = RunKorvidaz(
+      loaded, {}, s.StartIn() + s.OpenArchive() + s.Get("RUN") + s.Press(Script::kOk) + print);
+  ASSERT_EQ(second.exitCode, 0) << second.err;
+
+  EXPECT_EQ(Differences(ReadShot(recorded + "/print.png"), ReadShot(loaded + "/print.png"),
+                        kPlotLeft, kPlotTop, kPlotRight, kPlotBottom),
+            0);
+  const auto figures = [](const RunResult& r, const std::string& dir) {
+    return Poppler("pdftotext -layout -f 3 -l 3 '" + ReportLine(r.out) + "' -", dir);
+  };
+  const std::string page = figures(second, loaded);
+  EXPECT_EQ(page, figures(first, recorded));
+  EXPECT_EQ(page.find("Nothing was recorded"), std::string::npos) << page;
+  EXPECT_NE(page.find("Rise time"), std::string::npos) << page;
+}
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -41,13 +42,17 @@ std::string Samples(const std::string& projectFile) {
   return bytes.size() == kProjectRecordSize ? bytes.substr(45) : "not a project file";
 }
 
-// A fresh run in dir's NOBODY that GETs name and writes the samples it holds.
+// A fresh run in dir's NOBODY, told there that the recording name was kept,
+// that GETs it and writes the samples it holds.
 std::string LoadedSamples(const std::string& dir, const std::string& name) {
   const Script s;
-  const RunResult r = RunKorvidaz(
-      dir, {},
-      s.StartIn() + s.OpenArchive() + s.Get(name) + "log got.bin\n" + s.Press(Script::kOk));
+  const RunResult r =
+      RunKorvidaz(dir, {},
+                  s.StartIn() + "shot told.png\n" + s.MessageOk() + s.OpenArchive() + s.Get(name) +
+                      "log got.bin\n" + s.Press(Script::kOk));
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  // "Recording kept as AUTO1.KDZ"
+  EXPECT_EQ(s.BoxTextLength(ReadShot(dir + "/told.png")), 18 + name.size() + 4);
   EXPECT_EQ(r.out.find(".KDZ"), std::string::npos) << "nothing recorded, nothing kept: " << r.out;
   return ReadFile(dir + "/got.bin");
 }
@@ -111,16 +116,113 @@ TEST(Recovery, EveryWayOutKeepsTheRecordingForGet) {
   }
 }
 
-TEST(Recovery, AFailureAtTheEndIsOneLineAndLeavesNothing) {
-  const std::string dir = MakeTempDir("full");
-  // A file size limit below one record: every write fails.
-  const RunResult r =
-      RunKorvidaz(dir, {}, std::string(kToProcessScreen) + "set RecordingOn true\nwait 40\nquit\n",
-                  true, RunLimits{.fileSizeLimit = 4096});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.err, "korvidaz: recovery file AUTO1.KDZ not written: File too large\n");
-  EXPECT_EQ(r.out.find(".KDZ"), std::string::npos) << r.out;
-  EXPECT_EQ(DirectoryNames(dir + "/NOBODY"), std::vector<std::string>{});
+// Where the project directory cannot take the recording, the start
+// directory does; where neither can, one line on standard error and exit
+// status 3 (a signal's status stays), and nothing half-made anywhere.
+TEST(Recovery, AProjectThatCannotTakeItSendsItToTheStartDirectoryOrTheRunEndsWithThree) {
+  struct Case {
+    const char* name;
+    long long fileSizeLimit;  // -1: every name of the project taken instead
+    int signal;               // 0: quit
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"every name taken", -1, 0, 0},
+      // A file size limit above the `log` block, below a project file:
+      // every recovery write fails.
+      {"nowhere", 48020, 0, kExitRecordingNotKept},
+      {"nowhere, ended by SIGTERM", 48020, SIGTERM, 128 + SIGTERM},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = MakeTempDir(c.name);
+    const std::string nobody = dir + "/NOBODY";
+    std::vector<std::string> taken;
+    if (c.fileSizeLimit < 0) {
+      fs::create_directories(nobody);
+      for (int n = 1; n <= kRecoveryNames; ++n) {
+        WriteFile(nobody + "/" + RecoveryName(n), "the user's");
+        taken.push_back(RecoveryName(n));
+      }
+      std::sort(taken.begin(), taken.end());
+    }
+    const std::string start = c.fileSizeLimit < 0 ? Script().StartIn() : kToProcessScreen;
+    const std::string script = start + "set RecordingOn true\nwait 40\nlog rec.bin\n" +
+                               (c.signal != 0 ? "wait 1000000000\n" : "quit\n");
+    const pid_t pid =
+        StartKorvidaz(dir, {}, script, true, RunLimits{.fileSizeLimit = c.fileSizeLimit});
+    if (c.signal != 0) {
+      ASSERT_TRUE(WaitForFile(dir + "/rec.bin"));
+      kill(pid, c.signal);
+    }
+    EXPECT_EQ(WaitForKorvidaz(pid), c.exitCode);
+    const std::string out = ReadFile(dir + "/stdout.txt"), err = ReadFile(dir + "/stderr.txt");
+    EXPECT_EQ(Kept(nobody), taken);
+    if (c.exitCode == 0) {
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(LastLine(out), dir + "/AUTO1.KDZ\n");
+      EXPECT_TRUE(Samples(dir + "/AUTO1.KDZ") == ReadFile(dir + "/rec.bin"));
+    } else {
+      EXPECT_EQ(err, "korvidaz: recovery file AUTO1.KDZ not written: File too large\n");
+      EXPECT_EQ(out.find(".KDZ"), std::string::npos) << out;
+      EXPECT_EQ(Kept(dir), std::vector<std::string>{});
+      EXPECT_EQ(DirectoryNames(nobody), std::vector<std::string>{});
+    }
+  }
+}
+
+// A GET of another file keeps the samples nobody saved before it replaces
+// them; a later recording takes the next name. Where they cannot be kept
+// the box says why and the question decides: CANCEL keeps them on the tape.
+// The next start names the newest kept file once, not again when the
+// project is entered a second time.
+TEST(Recovery, GetKeepsWhatWasNotSavedFirst) {
+  const Script s;
+  const std::string dir = MakeTempDir("get");
+  const std::string nobody = dir + "/NOBODY";
+  fs::create_directories(nobody);
+  WriteFile(nobody + "/OTHER.KDZ", EncodeProjectRecord(ProjectRecord{}));
+  const std::string record =
+      "set TapePosition 1\nset TapeAtEnd false\n"
+      "set RecordingOn true\nwait 600\nset RecordingOn false\n";
+  RunResult r =
+      RunKorvidaz(dir, {},
+                  s.StartIn() + record + "log first.bin\n" + s.OpenArchive() + s.Get("OTHER") +
+                      s.Press(Script::kOk) + record + "log second.bin\nquit\n");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.out.find(nobody + "/AUTO1.KDZ\n" + nobody + "/AUTO2.KDZ\n"), std::string::npos)
+      << r.out;
+  EXPECT_TRUE(Samples(nobody + "/AUTO1.KDZ") == ReadFile(dir + "/first.bin"));
+  EXPECT_TRUE(Samples(nobody + "/AUTO2.KDZ") == ReadFile(dir + "/second.bin"));
+
+  // The next start: told of AUTO2, the newer, once.
+  r = RunKorvidaz(dir, {},
+                  s.StartIn() + "shot told.png\n" + s.MessageOk() + s.OpenArchive() +
+                      s.Press(Script::kProject) + s.Name("") + s.MessageOk() + "shot again.png\n" +
+                      s.Press(Script::kOk));
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(s.BoxTextLength(ReadShot(dir + "/told.png")), 27);  // "Recording kept as AUTO2.KDZ"
+  EXPECT_EQ(s.BoxTextLength(ReadShot(dir + "/again.png")), 0);
+
+  // Nowhere to keep them: a file size limit above the `log` block, below a
+  // project file.
+  for (const bool goOn : {false, true}) {
+    SCOPED_TRACE(goOn ? "OK" : "CANCEL");
+    const std::string other = MakeTempDir(goOn ? "get-ok" : "get-cancel");
+    fs::create_directories(other + "/NOBODY");
+    WriteFile(other + "/NOBODY/OTHER.KDZ", EncodeProjectRecord(ProjectRecord{}));
+    r = RunKorvidaz(other, {},
+                    s.StartIn() + record + "log before.bin\n" + s.OpenArchive() + s.Get("OTHER") +
+                        "shot why.png\n" + s.MessageOk() +
+                        (goOn ? s.ConfirmOk() : s.ConfirmCancel()) + s.Press(Script::kOk) +
+                        "log after.bin\nstate after.json\nquit\n",
+                    true, RunLimits{.fileSizeLimit = 48020});
+    EXPECT_EQ(r.exitCode, goOn ? 0 : kExitRecordingNotKept) << r.err;
+    // "Recording NOT kept: File too large"
+    EXPECT_EQ(s.BoxTextLength(ReadShot(other + "/why.png")), 34);
+    EXPECT_EQ(ReadFile(other + "/after.bin") == ReadFile(other + "/before.bin"), !goOn);
+    EXPECT_EQ(ReadState(other + "/after.json").Number("TapePosition"), goOn ? 3000 : 301);
+  }
 }
 
 TEST(Recovery, SaveRemovesItUntilSomethingIsRecordedAgain) {
@@ -212,9 +314,7 @@ class RecoveryInProcess : public ::testing::Test {
   // pressed beforehand, answers it).
   static bool CheckpointShowsMessage(double t) {
     const std::uint64_t before = TickCount();
-    std::string text(TxtRecoveryNotWritten.View());
-    text += "AUTO1.KDZ";
-    LayoutDialog(text, DialogKind::Message);
+    LayoutDialog(NamingText(TxtRecordingNotKept, "No such file or directory"), DialogKind::Message);
     PointerAt(DialogOkButton.x + 5, DialogOkButton.y + 5, 1);
     RecoveryCheckpoint(t);
     FeedPointerButtons(0);

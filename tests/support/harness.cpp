@@ -64,6 +64,7 @@ namespace {
 bool RunningAsRoot() { return geteuid() == 0; }
 
 const char* const kSetpriv = "/usr/bin/setpriv";
+const char* const kStrace = "/usr/bin/strace";
 
 }  // namespace
 
@@ -97,6 +98,7 @@ pid_t StartKorvidaz(const std::string& dir, const std::vector<std::string>& args
     argv.insert(argv.begin(),
                 {kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
   }
+  argv.insert(argv.begin(), limits.runUnder.begin(), limits.runUnder.end());
   argv.insert(argv.end(), args.begin(), args.end());
   if (withScript) {
     std::ofstream(dir + "/script.kzs", std::ios::binary) << script;
@@ -116,6 +118,12 @@ pid_t StartKorvidaz(const std::string& dir, const std::vector<std::string>& args
                          static_cast<rlim_t>(limits.addressSpaceLimit)};
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
     }
+    if (!limits.runUnder.empty()) {
+      // LeakSanitizer cannot work under a tracer and would fail the run.
+      const char* options = std::getenv("ASAN_OPTIONS");
+      std::string asan = options == nullptr ? "" : std::string(options) + ":";
+      setenv("ASAN_OPTIONS", (asan + "detect_leaks=0").c_str(), 1);
+    }
     const std::string out = limits.standardOutput == nullptr ? outPath : limits.standardOutput;
     if (!freopen(out.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr)) _exit(127);
     std::vector<char*> raw;
@@ -125,6 +133,31 @@ pid_t StartKorvidaz(const std::string& dir, const std::vector<std::string>& args
     _exit(127);
   }
   return pid;
+}
+
+std::string StraceUnavailable() {
+  if (access(kStrace, X_OK) != 0) return "strace is not installed";
+  if (std::system("/usr/bin/strace -f -qq -o /dev/null -e trace=none true >/dev/null 2>&1") != 0)
+    return "strace may not trace here";
+  return {};
+}
+
+std::vector<std::string> Strace(const std::vector<std::string>& expressions) {
+  std::vector<std::string> command{kStrace, "-f", "-qq", "-o", "/dev/null"};
+  for (const std::string& e : expressions) command.insert(command.end(), {"-e", e});
+  command.push_back("--");
+  return command;
+}
+
+pid_t ProgramOf(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                         "/children");
+  pid_t child = -1;
+  if (children >> child) return child;
+  std::ifstream command("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  command >> name;
+  return name == "korvidaz" ? pid : -1;
 }
 
 int WaitForKorvidaz(pid_t pid) {

@@ -40,6 +40,8 @@ struct RunLimits {
   long long addressSpaceLimit = -1;
   // Standard output goes here (/dev/full, say) instead of dir/stdout.txt.
   const char* standardOutput = nullptr;
+  // The program runs under this command (strace injecting a fault, say).
+  std::vector<std::string> runUnder = {};
 };
 
 // Runs korvidaz with args in directory dir (the start directory), feeding it
@@ -61,6 +63,15 @@ int WaitForKorvidaz(pid_t pid);
 // Why RunLimits{.asOtherUser = true} cannot make file modes count here, or
 // empty when it can (root without setpriv, or no user nobody).
 std::string OtherUserUnavailable();
+
+// Why strace cannot inject faults here (not installed, or tracing not
+// allowed), or empty when it can.
+std::string StraceUnavailable();
+// strace -f, quiet, with these -e arguments: the head of RunLimits::runUnder.
+std::vector<std::string> Strace(const std::vector<std::string>& expressions);
+// The program a StartKorvidaz under runUnder runs: the child of pid (pid
+// itself when there is no wrapper), or -1 when it has not started yet.
+pid_t ProgramOf(pid_t pid);
 
 // A small file system of its own (tmpfs of the given size) mounted on dir,
 // for a real "No space left on device"; empty, or why it cannot be had

@@ -5,10 +5,15 @@
 #   close:  a few seconds of recording, then the window's close button (the
 #           window manager's WM_DELETE_WINDOW): exit code 0, the recovery
 #           file's path as the last line of standard output.
-#   killed: more than a minute of recording, then kill -9: a recovery file
-#           written no longer than a minute before.
-# Either way a headless run then GETs the file and holds the same samples.
-#   tests/system/recovery-window.sh close|killed KORVIDAZ
+#   killed: more than the recovery interval of recording (shortened to 2 s
+#           through KORVIDAZ_RECOVERY_SECONDS, as a minute would make the test
+#           wait a minute), then kill -9: a recovery file written no longer
+#           than an interval before.
+#   notkept: a file size limit below a project file, then the close button:
+#           the window stays with "Recording NOT kept" until its OK, then
+#           exit code 3 and no AUTO file anywhere.
+# Otherwise a headless run then GETs the file and holds the same samples.
+#   tests/system/recovery-window.sh close|killed|notkept KORVIDAZ
 set -u
 mode=$1
 bin=$2
@@ -21,6 +26,7 @@ if ldd "$bin" | grep -q libasan; then  # as in window-smoke.sh
   export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
 fi
 export KORVIDAZ_PRELOAD=$preload
+export KORVIDAZ_RECOVERY_SECONDS=2
 
 # Asks the window to close as a window manager would: the close button.
 cat > "$dir/close.py" <<'CLOSE'
@@ -57,6 +63,8 @@ cat > "$dir/drive.sh" <<'DRIVE'
 #!/usr/bin/env bash
 set -u
 mode=$1; bin=$2; cd "$3"
+# 40 KiB: no project file fits.
+[ "$mode" = notkept ] && ulimit -f 40
 ${KORVIDAZ_PRELOAD:+env LD_PRELOAD=$KORVIDAZ_PRELOAD} "$bin" --scale 1 >out.txt 2>err.txt &
 pid=$!
 wid=$(timeout 20 xdotool search --sync --name '^KORVIDA-Z$' | head -n 1)
@@ -77,19 +85,38 @@ if [ "$mode" = close ]; then
   expected="$PWD/NOBODY/AUTO1.KDZ"
   last=$(tail -n 1 out.txt)
   [ "$last" = "$expected" ] || { echo "standard output ends with '$last', not $expected"; exit 1; }
+elif [ "$mode" = notkept ]; then
+  sleep 2
+  python3 close.py "$wid"
+  sleep 2
+  kill -0 $pid 2>/dev/null || { echo "the window closed without a word"; exit 1; }
+  [ -n "${KORVIDAZ_SHOT:-}" ] && import -window "$wid" "$KORVIDAZ_SHOT"
+  click 324 259  # the message's OK
+  for _ in $(seq 100); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  if kill -0 $pid 2>/dev/null; then echo "still running after OK"; kill -9 $pid; exit 1; fi
+  wait $pid
+  code=$?
+  [ $code = 3 ] || { echo "a recording not kept: exit $code, not 3"; exit 1; }
+  ! ls NOBODY/AUTO* AUTO* 2>/dev/null || { echo "an AUTO file was left"; exit 1; }
+  exit 0
 else
-  sleep 68
+  sleep 5
   kill -9 $pid
   killed=$(date +%s)
   wait $pid 2>/dev/null
-  [ -f NOBODY/AUTO1.KDZ ] || { echo "no recovery file after a minute"; exit 1; }
+  [ -f NOBODY/AUTO1.KDZ ] || { echo "no recovery file after $KORVIDAZ_RECOVERY_SECONDS s"; exit 1; }
+  # Whole seconds on both sides: one more than the interval.
   age=$((killed - $(stat -c %Y NOBODY/AUTO1.KDZ)))
-  [ $age -le 60 ] || { echo "the recovery file is $age s old"; exit 1; }
+  [ $age -le $((KORVIDAZ_RECOVERY_SECONDS + 1)) ] || { echo "the recovery file is $age s old"; exit 1; }
 fi
 DRIVE
 chmod +x "$dir/drive.sh"
 xvfb-run -a -s "-screen 0 1024x768x24" "$dir/drive.sh" "$mode" "$bin" "$dir" || {
   cat "$dir/out.txt" "$dir/err.txt" 2>/dev/null; exit 1; }
+if [ "$mode" = notkept ]; then
+  echo "a window run's recording that cannot be kept is said, and the exit code is 3"
+  exit 0
+fi
 
 kept=$dir/NOBODY/AUTO1.KDZ
 [ "$(stat -c %s "$kept")" = 48045 ] || { echo "$kept is no project file"; exit 1; }
@@ -99,13 +126,16 @@ level=$(od -An -t d2 -j $((45 + 6000)) -N 2 "$kept" | tr -d ' ')
 
 # GET in a headless run: the same samples.
 cd "$dir" || exit 1
-# The project NOBODY and its message, GRAPH, ARCHIVE, GET, the name.
+# The project NOBODY and its message, the message that a recording was kept
+# there, GRAPH, ARCHIVE, GET, the name.
 cat > get.kzs <<'GET'
 clock 09:05
 wait 2
 click 320 200
 wait 2
 key enter
+wait 2
+click 324 259
 wait 2
 click 324 259
 wait 2

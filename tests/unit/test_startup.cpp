@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/startup.h"
+#include "archive/recovery.h"
 #include "config/colours.h"
 #include "config/texts.h"
 #include "tests/support/harness.h"
@@ -90,6 +91,7 @@ class StartupTest : public ::testing::Test {
                   words[4].data(), words[5].data(), nullptr};
   const PlatformOptions options = ParsePlatformOptions(6, argv);
   StartUp(6, argv, options);
+  RecoveryReset();  // as the program's own start: no tape of an earlier test is unsaved
   std::ofstream("started") << "yes";
   ReadStartDirectory();
   WaitForRelease();

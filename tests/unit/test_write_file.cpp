@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,55 @@ TEST(WriteFile, PlantedNamesCannotBlockItAndStaleTemporariesGo) {
     kept += p.goes ? 0 : 1;
   }
   EXPECT_EQ(DirectoryNames(dir).size(), 300u + kept + 1);
+  fs::remove_all(dir);
+}
+
+// A new file takes a name only where nothing stands: whatever is there (a
+// file, a directory, a link, a dangling one too) is left as it was and the
+// next name is tried; nothing is left behind either way.
+TEST(WriteFile, ANewFileTakesTheFirstNameWhereNothingStands) {
+  const std::string dir = MakeTempDir("new");
+  std::ofstream(dir + "/file") << "theirs";
+  fs::create_directory(dir + "/directory");
+  fs::create_symlink("file", dir + "/link");
+  fs::create_symlink("nowhere", dir + "/dangling");
+  const std::vector<std::string> before = DirectoryNames(dir);
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct Case {
+    std::vector<std::string> names;
+    NewFile result;
+    std::size_t chosen;
+  };
+  const Case cases[] = {
+      {{"free"}, NewFile::kCreated, 0},
+      {{"file", "directory", "link", "dangling", "next", "later"}, NewFile::kCreated, 4},
+      {{"file", "directory", "link", "dangling"}, NewFile::kExists, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> paths;
+    for (const std::string& name : c.names) paths.push_back(dir + "/" + name);
+    std::string error;
+    std::size_t chosen = 99;
+    EXPECT_EQ(WriteNewFile(paths, {"ne", "w"}, chosen, error), c.result) << c.names.front();
+    std::vector<std::string> expected = before;
+    if (c.result == NewFile::kCreated) {
+      EXPECT_EQ(chosen, c.chosen);
+      EXPECT_EQ(ReadFile(paths[chosen]), "new");
+      EXPECT_EQ(ModeOf(paths[chosen]), 0666 & ~mask);
+      expected.push_back(c.names[chosen]);
+      std::sort(expected.begin(), expected.end());
+    } else {
+      EXPECT_EQ(error, "File exists");
+    }
+    EXPECT_EQ(DirectoryNames(dir), expected);
+    EXPECT_EQ(ReadFile(dir + "/file"), "theirs");
+    EXPECT_TRUE(fs::is_symlink(dir + "/dangling"));
+    if (c.result == NewFile::kCreated) fs::remove(paths[chosen]);
+  }
+  std::string error;
+  EXPECT_EQ(WriteNewFile(dir + "/nodir/f", "x", error), NewFile::kFailed);
+  EXPECT_EQ(error, "No such file or directory");
   fs::remove_all(dir);
 }
 
