@@ -122,7 +122,7 @@ $(eval $(call configured_build,$(ASAN_BUILD),-DKORVIDAZ_SANITIZE=ON $(CMAKE_FLAG
 test-asan: setup $(ASAN_BUILD)/cmake-flags
 	$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
-	$(SANITIZER_ENV) scripts/long-run.sh $(ASAN_BUILD)/korvidaz
+	$(SANITIZER_ENV) scripts/long-run.py $(ASAN_BUILD)/korvidaz
 
 # The browser build: make web, web-run, test-web, bench-web.
 include web/web.mk

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "analysis/recording.h"
-#include "app/screens.h"
+#include "app/help_about.h"
 #include "app/settings.h"
 #include "archive/file_archive.h"
 #include "assignment/assignment.h"

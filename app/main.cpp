@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
   PlatformCheckIncomingFiles(CheckIncomingFile);
   // However the program ends, an unsaved recording is kept.
   PlatformAtEnd(RecoveryAtEnd);
+  WatchProjectFiles({RecoveryBeforeLoad, RecoveryLoaded, RecoverySaved});
   InstallModbusMap();
   StartUp(argc, argv, options);
   InitialState();

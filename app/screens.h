@@ -15,9 +15,7 @@
 //   flag the state file's StatusPanelOpen).
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 #include "ui/controls.h"
 
@@ -74,17 +72,6 @@ void ProcessScreenHandler();
 // Main loop, once per pass while MenuSelection is 1..8: runs that entry of
 // the current screen's menu. Every command leaves MenuSelection at 0.
 void CommandDispatch();
-
-// Modal boxes over the middle of the screen, closed by a left click; what
-// they covered is put back. HELP shows HelpTaskLines below its own lines.
-void HelpBox();
-void AboutBox();
-// The assignment's task (code page 437 lines) under its title.
-void TaskBox(const std::vector<std::string>& lines);
-// The task as HELP shows it; empty without an assignment.
-extern std::vector<std::string> HelpTaskLines;
-// The about box's two tones.
-void Beep();
 
 // State file: StatusPanelOpen, last of the panel flags.
 void BindStatusPanelValue();

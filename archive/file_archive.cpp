@@ -1,6 +1,7 @@
 #include "archive/file_archive.h"
 
 #include <string>
+#include <utility>
 
 #include "archive/project_file.h"
 #include "archive/recovery.h"
@@ -307,9 +308,16 @@ void ArchiveDialog() {
   Line(b.x1 + 2, b.y1 + 163, b.x2 - 2, b.y1 + 163);
   Line(b.x1 + 2, b.y1 + 18, b.x2 - 2, b.y1 + 18);
   SetTextStyle(kDefaultFont, 0, 0);
-  for (const Button* button : {&ArchiveGetButton, &ArchiveSaveButton, &ArchiveOkButton,
-                               &ArchiveEraseButton, &ArchiveProjectButton}) {
+  // Each with the name a script clicks it by (the captions are the
+  // language's); the dialog's own OK is another.
+  const std::pair<const Button*, std::string_view> named[] = {{&ArchiveGetButton, "GET"},
+                                                              {&ArchiveSaveButton, "SAVE"},
+                                                              {&ArchiveOkButton, "ARCHIVE-OK"},
+                                                              {&ArchiveEraseButton, "ERASE"},
+                                                              {&ArchiveProjectButton, "PROJECT"}};
+  for (const auto& [button, name] : named) {
     DrawButton(*button);
+    ShowButtonName(*button, name);
   }
   RefreshFileList();
   for (;;) {
@@ -329,6 +337,7 @@ void ArchiveDialog() {
       break;
     }
   }
+  for (const auto& [button, name] : named) HideButtonName(name);
   HideMouse();
   InterruptsOff();
   RestoreSaveUnder(b.save);

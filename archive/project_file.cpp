@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "archive/recovery.h"
 #include "config/texts.h"
 #include "datalogger/logger.h"
 #include "simulation/model.h"
@@ -211,6 +210,12 @@ bool OpenProjectFile(ProjectFile& file, std::string_view name) {
   return true;
 }
 
+namespace {
+ProjectFileWatch watch;
+}  // namespace
+
+void WatchProjectFiles(const ProjectFileWatch& w) { watch = w; }
+
 bool LoadProject(ProjectFile& file) {
   ProjectRecord record;
   std::string error;
@@ -223,11 +228,11 @@ bool LoadProject(ProjectFile& file) {
     return false;
   }
   // Samples in no file are kept before the load replaces them.
-  if (!RecoveryBeforeLoad()) return false;
+  if (watch.beforeLoad != nullptr && !watch.beforeLoad()) return false;
   file.bytes.clear();
   const bool mended = RecordToState(record);
   ShowTapePositionIfOpen();
-  RecoveryLoaded();
+  if (watch.loaded != nullptr) watch.loaded();
   if (mended) ReportFileFailure(TxtValuesMended, file.name);
   return true;
 }
@@ -247,7 +252,7 @@ bool SaveProject(std::string_view name) {
       MessageBox(NamingText(TxtCannotSaveFile, name, " (" + error + ")"));
       return false;
   }
-  RecoverySaved(path);
+  if (watch.saved != nullptr) watch.saved(path);
   return true;
 }
 

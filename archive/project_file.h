@@ -151,3 +151,14 @@ bool LoadProject(ProjectFile& file);
 // is reported in a MessageBox naming the file and the system's reason, and
 // leaves no partial file; false then.
 bool SaveProject(std::string_view name);
+
+// Who hears of each load and save that worked: the recovery file
+// (archive/recovery.h's RecoveryLoaded and RecoverySaved), wired in by the
+// program, so that this module need not know it. Either may be null.
+struct ProjectFileWatch {
+  // Before a load replaces the samples; false: the load does not go on.
+  bool (*beforeLoad)() = nullptr;
+  void (*loaded)() = nullptr;                        // after LoadProject
+  void (*saved)(const std::string& path) = nullptr;  // after SaveProject, its UTF-8 path
+};
+void WatchProjectFiles(const ProjectFileWatch& watch);

@@ -136,6 +136,14 @@ void ShowStartPosition() {
 
 }  // namespace
 
+namespace {
+
+// The channel buttons' names in a script's `click NAME`.
+constexpr std::string_view kChannelNames[kChannels] = {"CH1", "CH2", "CH3", "CH4",
+                                                       "CH5", "CH6", "CH7", "CH8"};
+
+}  // namespace
+
 void OpenPlotterPanel() {
   ClampPlotterSettings();
   PlotterPanelRecord& p = PlotterPanel;
@@ -158,11 +166,16 @@ void OpenPlotterPanel() {
     OutTextXY(x + 120, y + 25 + 20 * i, ChannelListLine(i));
     if (ChannelSetup.enabled[i - 1]) LampOn(ChannelLamp[i - 1]);
   }
-  for (const Button& b : ChannelButton) DrawButton(b);
+  for (int i = 1; i <= kChannels; ++i) {
+    DrawButton(ChannelButton[i - 1]);
+    ShowButtonName(ChannelButton[i - 1], kChannelNames[i - 1]);
+  }
   DrawButton(p.zoomButton);
+  ShowButtonName(p.zoomButton, "ZOOM");
   DrawReadoutFrame(p.zoomReadout, kZoomWidth, 0);
   ShowZoom();
   DrawButton(p.startButton);
+  ShowButtonName(p.startButton, "STARTPOS");
   DrawReadoutFrame(p.positionReadout, kPositionWidth, 0);
   ShowStartPosition();
   SetColor(Slot(1));
@@ -171,6 +184,9 @@ void OpenPlotterPanel() {
 }
 
 void ClosePlotterPanel() {
+  for (const std::string_view name : kChannelNames) HideButtonName(name);
+  HideButtonName("ZOOM");
+  HideButtonName("STARTPOS");
   if (ClosePanel(PlotterPanel.panel)) MenuSelection = 0;
 }
 

@@ -1,5 +1,9 @@
 #include "datalogger/tape_panel.h"
 
+#include <array>
+#include <string_view>
+#include <utility>
+
 #include "datalogger/logger.h"
 
 TapeTransportPanel TapePanel;
@@ -43,6 +47,20 @@ void InitTapePanel(TapeTransportPanel& p, int x, int y, std::string_view title) 
   TapeIndication.position = ShowTapePosition;
 }
 
+namespace {
+
+// The buttons as they are drawn, each with the name a script clicks it by.
+std::array<std::pair<const Button*, std::string_view>, 5> NamedButtons(
+    const TapeTransportPanel& p) {
+  return {{{&p.pauseButton, "PAUSE"},
+           {&p.runButton, "RUN"},
+           {&p.resetButton, "TAPE-RESET"},
+           {&p.fforwButton, "FFORW"},
+           {&p.rewindButton, "REWIND"}}};
+}
+
+}  // namespace
+
 void OpenTapePanel() {
   TapeTransportPanel& p = TapePanel;
   if (!BeginOpenPanel(p.panel)) return;
@@ -54,9 +72,9 @@ void OpenTapePanel() {
   SetColor(Slot(1));
   OutTextXY(x + 135, y + 35, "TAPE");
   SetTextJustify(kLeftText, kBottomText);
-  for (const Button* b :
-       {&p.pauseButton, &p.runButton, &p.resetButton, &p.fforwButton, &p.rewindButton}) {
+  for (const auto& [b, name] : NamedButtons(p)) {
     DrawButton(*b);
+    ShowButtonName(*b, name);
   }
   DrawLamp(p.runLamp);
   DrawLamp(p.endLamp);
@@ -70,6 +88,7 @@ void OpenTapePanel() {
 }
 
 void CloseTapePanel() {
+  for (const auto& [b, name] : NamedButtons(TapePanel)) HideButtonName(name);
   if (ClosePanel(TapePanel.panel)) MenuSelection = 0;
 }
 

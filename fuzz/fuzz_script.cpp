@@ -35,11 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ScriptCommand& c : script.commands) {
     if (c.line < 1) std::abort();
     if (c.op == ScriptOp::kWait && c.ticks < 1) std::abort();
-    if ((c.op == ScriptOp::kPress || c.op == ScriptOp::kClick) && (c.buttons < 1 || c.buttons > 3))
+    if ((c.op == ScriptOp::kPress || c.op == ScriptOp::kClick || c.op == ScriptOp::kClickNamed) &&
+        (c.buttons < 1 || c.buttons > 3))
       std::abort();
     const bool hasText = c.op == ScriptOp::kKeys || c.op == ScriptOp::kShot ||
                          c.op == ScriptOp::kState || c.op == ScriptOp::kLog ||
-                         c.op == ScriptOp::kSet;
+                         c.op == ScriptOp::kSet || c.op == ScriptOp::kClickNamed;
     if (hasText &&
         (c.textLength == 0 || c.textAt + std::size_t{c.textLength} > script.texts.size()))
       std::abort();

@@ -1,6 +1,8 @@
 #include "panels/faceplate.h"
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "simulation/model.h"
 
@@ -19,6 +21,18 @@ void PlaceButton(Button& button, std::string_view caption, bool plusMinus, int x
   std::string text(caption);
   if (plusMinus) text += kPlusMinus;
   InitButton(button, text, x, y, kButtonWidth, kButtonHeight);
+}
+
+// The buttons as they are drawn, each with the name a script clicks it by.
+std::array<std::pair<const Button*, std::string_view>, 7> FaceplateButtons(
+    const ControllerFaceplate& f) {
+  return {{{&f.autoButton, "AUTO"},
+           {&f.setpButton, "SETP"},
+           {&f.outButton, "OUT"},
+           {&f.biasButton, "BIAS"},
+           {&f.gainButton, "GAIN"},
+           {&f.resetButton, "RESET"},
+           {&f.rateButton, "RATE"}}};
 }
 
 }  // namespace
@@ -60,9 +74,9 @@ void OpenFaceplate() {
   ControllerFaceplate& f = Faceplate;
   if (!BeginOpenPanel(f.panel)) return;
   DrawPanelFace(f.panel, 20, 21, f.title);
-  for (const Button* b : {&f.autoButton, &f.setpButton, &f.outButton, &f.biasButton, &f.gainButton,
-                          &f.resetButton, &f.rateButton}) {
+  for (const auto& [b, name] : FaceplateButtons(f)) {
     DrawButton(*b);
+    ShowButtonName(*b, name);
   }
   DrawLamp(f.autoLamp);
   if (Controller.AutoMode) LampOn(f.autoLamp);
@@ -83,6 +97,7 @@ void OpenFaceplate() {
 }
 
 void CloseFaceplate() {
+  for (const auto& [b, name] : FaceplateButtons(Faceplate)) HideButtonName(name);
   if (ClosePanel(Faceplate.panel)) MenuSelection = 0;
 }
 

@@ -1,5 +1,9 @@
 #include "panels/system_panel.h"
 
+#include <array>
+#include <string_view>
+#include <utility>
+
 #include "config/texts.h"
 #include "simulation/model.h"
 #include "ui/dialogs.h"
@@ -136,14 +140,33 @@ void InitSystemPanel(SystemConstantsPanel& p, int x, int y, std::string_view tit
   PlaceLamp(p.quickLamp, x + 165, y + 155);
 }
 
+namespace {
+
+// The buttons as they are drawn, each with the name a script clicks it by
+// (the captions are the language's).
+const std::array<std::pair<Button P::*, std::string_view>, 11> kNamedButtons = {{
+    {&P::okButton, "SYS-OK"},
+    {&P::resetButton, "SYS-RESET"},
+    {&P::tankButton, "TANK"},
+    {&P::valveButton, "VALVE"},
+    {&P::controllerButton, "CONTROLLER"},
+    {&P::gaugeButton, "GAUGE"},
+    {&P::linButton, "LINEAR"},
+    {&P::equButton, "EQUAL"},
+    {&P::quickButton, "QUICK"},
+    {&P::simButton, "SPEED"},
+    {&P::sampleButton, "SAMPLE"},
+}};
+
+}  // namespace
+
 void OpenSystemPanel() {
   SystemConstantsPanel& p = SystemPanel;
   if (!BeginOpenPanel(p.panel)) return;
   DrawPanelFace(p.panel, 16, 17, SystemGuard.hidden ? TxtPlantHidden.View() : p.title.View());
-  for (const Button* b : {&p.okButton, &p.resetButton, &p.tankButton, &p.valveButton,
-                          &p.controllerButton, &p.gaugeButton, &p.linButton, &p.equButton,
-                          &p.quickButton, &p.simButton, &p.sampleButton}) {
-    DrawButton(*b);
+  for (const auto& [button, name] : kNamedButtons) {
+    DrawButton(p.*button);
+    ShowButtonName(p.*button, name);
   }
   DrawLamp(p.linLamp);
   DrawLamp(p.equLamp);
@@ -159,6 +182,7 @@ void OpenSystemPanel() {
 }
 
 void CloseSystemPanel() {
+  for (const auto& [button, name] : kNamedButtons) HideButtonName(name);
   if (ClosePanel(SystemPanel.panel)) MenuSelection = 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 void FeedPointerPosition(int x, int y);
 void FeedPointerButtons(int mask);  // a press is latched until the next tick
@@ -15,6 +16,10 @@ bool PlatformDrawing();
 void PlatformCheckSignals();
 // The end hook now, without ending (the browser page going away).
 void PlatformRunEndHook();
+// The middle of the named button on the screen (PlatformShowButton); false
+// when no button of that name is.
+bool PlatformButtonMiddle(std::string_view name, int& x, int& y);
+
 // Whether a directory may be opened by its path alone (O_PATH), without the
 // right to read it.
 bool SystemHasPathHandles();

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/headless/headless.h"
@@ -96,6 +98,13 @@ constexpr int kKeyQueueSize = 256;
 std::uint8_t keyQueue[kKeyQueueSize];
 int keyHead = 0, keyCount = 0;
 
+// The named buttons on the screen, few at a time.
+struct NamedButton {
+  std::string name;
+  int x, y, width, height;
+};
+std::vector<NamedButton> namedButtons;
+
 void ClampPointer() {
   pointer.x = std::clamp(pointer.x, pointer.xLow, pointer.xHigh);
   pointer.y = std::clamp(pointer.y, pointer.yLow, pointer.yHigh);
@@ -142,6 +151,29 @@ void PlatformReset() {
   PrinterReset();
   ReturnToStartDirectory();
   startDirectory.clear();
+  namedButtons.clear();
+}
+
+void PlatformShowButton(std::string_view name, int x, int y, int width, int height) {
+  PlatformHideButton(name);
+  namedButtons.push_back({std::string(name), x, y, width, height});
+}
+
+void PlatformHideButton(std::string_view name) {
+  namedButtons.erase(std::remove_if(namedButtons.begin(), namedButtons.end(),
+                                    [&](const NamedButton& b) { return b.name == name; }),
+                     namedButtons.end());
+}
+
+bool PlatformButtonMiddle(std::string_view name, int& x, int& y) {
+  for (const NamedButton& b : namedButtons) {
+    if (b.name == name) {
+      x = b.x + b.width / 2;
+      y = b.y + b.height / 2;
+      return true;
+    }
+  }
+  return false;
 }
 const std::string& PlatformStartDirectory() { return startDirectory; }
 

@@ -212,6 +212,13 @@ void PlatformCheckIncomingFiles(IncomingFileCheck check);
 IncomingVerdict PlatformIncomingFile(std::string_view name, std::size_t length,
                                      const std::string_view* bytes);
 
+// ---- the named buttons on the screen: what a script's `click NAME` finds ----
+// The platform knows names and places only; the program names the buttons
+// it draws. name's button now covers x..x+width, y..y+height (a name shown
+// again moves); hidden, it is no longer on the screen.
+void PlatformShowButton(std::string_view name, int x, int y, int width, int height);
+void PlatformHideButton(std::string_view name);
+
 // Binds the platform's own state-file values (MouseVisible, MouseX, MouseY,
 // Ticks), in the program's order of bindings.
 void BindPlatformValues();

@@ -36,7 +36,6 @@ declare -A room=(
 )
 # Module loops still to go: "a b" lets a and b include each other.
 allowed_loops=(
-  "archive/project_file archive/recovery"
   "analysis/closed_loop analysis/step_response"
 )
 fail=0

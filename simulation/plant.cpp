@@ -3,13 +3,11 @@
 #include <cmath>
 
 #include "simulation/model.h"
+#include "simulation/valve.h"
 
 namespace {
 
 constexpr double kCapacityPerVolume = 10.0;
-constexpr double kQuickA = 2.237, kQuickB = 0.0123, kQuickC = 1.809;
-constexpr double kQuickCutOff = 92.0, kQuickFull = 100.0;
-constexpr double kEqualExponent = 0.0406, kEqualFactor = 1.74;
 constexpr double kInflowCoefficient = 0.02;
 constexpr double kInflowLimit = 200.0;
 constexpr double kOutflowCoefficient = 0.0002;
@@ -30,19 +28,6 @@ double OutflowFor(double level, double outletOpening) {
 }
 
 double TankCapacityFor(double tankVolume) { return AtLeastOne(tankVolume) * kCapacityPerVolume; }
-
-double ValveTarget(double u, const ValveCharacteristic& c) {
-  double v = u;
-  if (c.CharLinear) v = u;
-  if (c.CharQuickOpening) {
-    v = (kQuickA * u - (u * u) * kQuickB) - kQuickC;
-    if (u > kQuickCutOff) v = kQuickFull;
-  }
-  if (c.CharEqualPercent) v = std::exp(kEqualExponent * u) * kEqualFactor;
-  return v;
-}
-
-double ValveTarget(double u) { return ValveTarget(u, Characteristic); }
 
 void PlantStep() { PlantStep(Simulation, Constants, Characteristic); }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "simulation/model.h"
+#include "simulation/valve.h"
 
 // One step: the valve lags towards its target, the flows and the level follow
 // while Running; the gauge lags behind the level on every call.
@@ -16,11 +17,6 @@ void PlantStep();
 // program's plant, done to a copy (the analysis simulates with it).
 void PlantStep(SimulationState& state, const SystemConstants& constants,
                const ValveCharacteristic& characteristic);
-
-// The control valve's target for a controller output u, by the selected
-// characteristic. With no flag set (a damaged project) the valve is linear.
-double ValveTarget(double u);
-double ValveTarget(double u, const ValveCharacteristic& characteristic);
 
 // The limits of the operator's inputs (the valve openings and the level
 // nudges), in percent; the limits themselves are allowed.

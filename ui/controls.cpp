@@ -41,6 +41,12 @@ void DrawButton(const Button& b) {
   InterruptsOn();
 }
 
+void ShowButtonName(const Button& b, std::string_view name) {
+  PlatformShowButton(name, b.x, b.y, b.width, b.height);
+}
+
+void HideButtonName(std::string_view name) { PlatformHideButton(name); }
+
 bool ButtonHit(const Button& b) {
   // Both sides promoted to int: the mouse's 0..65535 against the button's
   // -32768..32767, with no wrap-around.

@@ -24,6 +24,10 @@ struct Button {
 };
 
 void InitButton(Button& button, std::string_view caption, int x, int y, int width, int height);
+// The button as a script's `click NAME` finds it while it is on the screen
+// (docs/headless.md lists the names); hidden when what holds it closes.
+void ShowButtonName(const Button& button, std::string_view name);
+void HideButtonName(std::string_view name);
 void DrawButton(const Button& button);
 // True when the last poll's mouse position lies strictly inside the face; the
 // border rows and columns do not count. Mouse coordinates are unsigned, the

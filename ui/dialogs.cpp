@@ -77,7 +77,11 @@ void OpenDialog(std::string_view text, DialogKind kind) {
   OutTextXY(d.centreX, d.y1 + 15, shown);
   SetTextJustify(kLeftText, kBottomText);
   DrawButton(DialogOkButton);
-  if (kind != DialogKind::Message) DrawButton(DialogCancelButton);
+  ShowButtonName(DialogOkButton, "OK");
+  if (kind != DialogKind::Message) {
+    DrawButton(DialogCancelButton);
+    ShowButtonName(DialogCancelButton, "CANCEL");
+  }
   // Stays in force while the dialog is open: typed characters use it.
   SetColor(Slot(15));
   InterruptsOn();
@@ -85,6 +89,8 @@ void OpenDialog(std::string_view text, DialogKind kind) {
 }
 
 void CloseDialog() {
+  HideButtonName("OK");
+  HideButtonName("CANCEL");
   HideMouse();
   RestoreSaveUnder(Dialog.save);  // puts the screen back and frees the block
   SetMousePos(320, 200);

@@ -105,6 +105,7 @@ void RunCommand(const ScriptCommand& c) {
       PlatformQuit(0);
     case ScriptOp::kWait:
     case ScriptOp::kClick:
+    case ScriptOp::kClickNamed:
       return;  // HeadlessTick plays them out over the ticks
   }
 }
@@ -140,8 +141,11 @@ void HeadlessTick() {
       ticksToWait = c.ticks - 1;  // this tick is the first of the wait
       return;
     }
-    if (c.op == ScriptOp::kClick) {
-      FeedPointerPosition(c.x, c.y);
+    if (c.op == ScriptOp::kClick || c.op == ScriptOp::kClickNamed) {
+      int x = c.x, y = c.y;
+      if (c.op == ScriptOp::kClickNamed && !PlatformButtonMiddle(script.Text(c), x, y))
+        Fail(c, "no button " + EchoText(script.Text(c)) + " on the screen");
+      FeedPointerPosition(x, y);
       FeedPointerButtons(c.buttons);
       releasePending = true;
       return;

@@ -132,10 +132,26 @@ bool ParseQuit(const Line& line, Script& out, std::string& error) {
   return ParseNoArguments(line, ScriptOp::kQuit, out, error);
 }
 
+// A button's name: capital letters, digits and + - /, beginning with a
+// letter (so that it is never taken for X).
+bool IsButtonName(std::string_view word) {
+  if (word.empty() || word[0] < 'A' || word[0] > 'Z') return false;
+  return std::all_of(word.begin(), word.end(), [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '+' || ch == '-' ||
+           ch == '/';
+  });
+}
+
 bool ParseClick(const Line& line, Script& out, std::string& error) {
   const std::size_t n = line.words.size();
+  if ((n == 2 || (n == 3 && line.words[2] == "right")) && IsButtonName(line.words[1])) {
+    ScriptCommand c = Make(ScriptOp::kClickNamed, line);
+    c.buttons = n == 3 ? 2 : 1;
+    AddWithText(out, c, line.words[1]);
+    return true;
+  }
   if ((n != 3 && n != 4) || (n == 4 && line.words[3] != "right")) {
-    error = "click takes X Y, or X Y right";
+    error = "click takes X Y, X Y right, NAME or NAME right";
     return false;
   }
   ScriptCommand c = Make(ScriptOp::kClick, line);

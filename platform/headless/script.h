@@ -14,6 +14,7 @@ enum class ScriptOp : std::uint8_t {
   kPress,
   kRelease,
   kClick,
+  kClickNamed,
   kWait,
   kKeys,
   kClock,
@@ -26,11 +27,12 @@ enum class ScriptOp : std::uint8_t {
 
 // One step of the script, kept small (a script may hold a million of them);
 // its text, if it has one, lies in Script::texts. `click` is one step, which
-// the driver plays as mouse, press, wait 1, release, wait 1; `type` and `key`
-// both arrive as kKeys.
+// the driver plays as mouse, press, wait 1, release, wait 1; `click NAME`
+// (kClickNamed, the name its text) finds the place when it is played; `type`
+// and `key` both arrive as kKeys.
 struct ScriptCommand {
   ScriptOp op = ScriptOp::kQuit;
-  std::uint8_t buttons = 0;  // kPress, kClick: mask 1, 2 or 3
+  std::uint8_t buttons = 0;  // kPress, kClick, kClickNamed: mask 1, 2 or 3
   std::int16_t x = 0;        // kMouse, kClick; kClock: the hour; kSet: the name's length
   std::int32_t line = 0;     // in the script file, for messages
   union {
@@ -44,8 +46,9 @@ struct ScriptCommand {
 };
 
 // A parsed script: its steps and, one after another, their texts: kKeys's
-// code page 437 codes, the FILE of kShot, kState and kLog as written, and
-// kSet's name followed by its value (a number, true or false).
+// code page 437 codes, the FILE of kShot, kState and kLog as written,
+// kClickNamed's button name, and kSet's name followed by its value (a
+// number, true or false).
 struct Script {
   std::vector<ScriptCommand> commands;
   std::string texts;

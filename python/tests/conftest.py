@@ -9,7 +9,7 @@ BINARY = os.environ.get("KORVIDAZ_BINARY", "korvidaz")
 # From the title to the running main loop on the process screen, in the
 # project NOBODY (created in the start directory).
 TO_PROCESS_SCREEN = ("clock 09:05\nwait 2\nclick 320 200\nwait 2\nkey enter\nwait 2\n"
-                     "click 289 259\nclick 289 194\nwait 2\n")
+                     "click OK\nwait 2\n")
 
 
 def click(x, y):
@@ -22,9 +22,8 @@ def menu(entry):
 
 def save_as(name):
     """GRAPH, ARCHIVE, SAVE with the name typed, OK: on the 480-line screen."""
-    row = 479 // 2 - 100 + 168 + 12
-    return (menu(8) + menu(4) + click(194 + 75 // 2, row) +
-            f"type {name}\nkey enter\nwait {len(name) + 2}\n" + click(432 + 70 // 2, row))
+    return (menu(8) + menu(4) + "click SAVE\nwait 1\n" +
+            f"type {name}\nkey enter\nwait {len(name) + 2}\n" + "click ARCHIVE-OK\nwait 1\n")
 
 
 def run_program(directory, script, *args):

@@ -80,6 +80,71 @@ TEST(ProgramHeadless, RunsPacedOnlyWithAPassRateOrTheModbusLink) {
   }
 }
 
+// click NAME finds the button where the program drew it, on either height;
+// a name that is not on the screen ends the run as a bad line would.
+TEST(ProgramHeadless, ClicksNamedButtonsWhereTheyStand) {
+  // The title, the project's name kept, "Create Directory ?" answered by
+  // its OK, then the faceplate from the menu.
+  const std::string start =
+      "clock 09:05\nwait 2\nclick 320 200\nwait 2\nkey enter\nwait 2\nclick OK\nwait 2\n"
+      "click 120 18\nwait 2\n";
+  for (const bool ega : {false, true}) {
+    const std::string dir = MakeTempDir(ega ? "ega" : "vga");
+    const std::vector<std::string> args =
+        ega ? std::vector<std::string>{"--ega"} : std::vector<std::string>{};
+    RunResult run = RunKorvidaz(
+        dir, args, start + "click AUTO\nclick SETP\nclick SETP\nclick BIAS right\nstate s.json\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const StateFile s = ReadState(dir + "/s.json");
+    EXPECT_TRUE(s.Text("CurrentDirectory").ends_with("/NOBODY")) << s.Text("CurrentDirectory");
+    EXPECT_TRUE(s.Flag("ControllerPanelOpen"));
+    EXPECT_TRUE(s.Flag("AutoMode"));
+    EXPECT_NEAR(s.Number("Setpoint"), 55.2, 1e-9);
+    EXPECT_NEAR(s.Number("ControllerBias"), 39.9, 1e-9);  // from 40
+
+    // OK is gone with its dialog; the faceplate's names with the faceplate.
+    for (const char* late : {"OK", "CANCEL"}) {
+      run = RunKorvidaz(dir, args, start + "click " + late + "\nshot never.png\n");
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.err, std::string("script line 11: no button ") + late + " on the screen\n");
+    }
+    run = RunKorvidaz(dir, args,
+                      "clock 09:05\nwait 2\nclick 320 200\nwait 2\nkey enter\nwait 2\n"
+                      "click OK\nwait 2\nclick SETP\nshot never.png\n");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, "script line 9: no button SETP on the screen\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "/never.png"));
+  }
+}
+
+// The panels' buttons by name, each panel opened from its menu entry (zone k
+// of the menu bar at x = 4 + 79 (k - 1) + 37); the captions of the system
+// panel's are the language's, its names are not.
+TEST(ProgramHeadless, PanelsNameTheirButtons) {
+  const auto menu = [](int k) {
+    return "click " + std::to_string(4 + 79 * (k - 1) + 37) + " 18\nwait 3\n";
+  };
+  const std::string script =
+      "clock 09:05\nwait 2\nclick 320 200\nwait 2\nkey enter\nwait 2\nclick OK\nwait 2\n" +
+      menu(5) + "click TANK\nclick SPEED right\nclick SYS-OK\nwait 3\n" + menu(6) +
+      "click RUN\nwait 5\n" + menu(8) + menu(3) + "click CH1\nwait 2\nclick ZOOM\nwait 2\n" +
+      "state s.json\n";
+  for (const char* language : {"", "/S"}) {
+    const std::string dir = MakeTempDir(*language ? "sv" : "en");
+    std::vector<std::string> args;
+    if (*language) args.push_back(language);
+    const RunResult run = RunKorvidaz(dir, args, script);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const StateFile s = ReadState(dir + "/s.json");
+    EXPECT_NEAR(s.Number("TankVolume"), 15.1, 1e-9);  // TANK
+    EXPECT_NEAR(s.Number("SimSpeed"), 99.9, 1e-9);    // SPEED, right
+    EXPECT_FALSE(s.Flag("SystemPanelOpen"));          // SYS-OK
+    EXPECT_TRUE(s.Flag("RecordingOn"));               // the tape's RUN
+    EXPECT_EQ(s.Number("ZoomFactor"), 2);             // the plotter's ZOOM
+    EXPECT_EQ(s.Text("ChannelEnabled").substr(0, 6), "[false") << s.Text("ChannelEnabled");
+  }
+}
+
 TEST(ProgramHeadless, RefusesBadScriptsBeforeDrawingAnything) {
   struct Case {
     const char* script;

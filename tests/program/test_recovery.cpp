@@ -300,9 +300,11 @@ class RecoveryInProcess : public ::testing::Test {
     ASSERT_TRUE(ChangeDirectory(dir_, error_));
     InitLogger();
     RecoveryReset();
+    WatchProjectFiles({RecoveryBeforeLoad, RecoveryLoaded, RecoverySaved});  // as the program does
   }
   void TearDown() override {
     ChangeDirectory(KORVIDAZ_SOURCE_DIR, error_);
+    WatchProjectFiles({});
     RecoveryReset();
   }
   // n samples on the tape.

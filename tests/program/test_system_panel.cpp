@@ -32,7 +32,7 @@ constexpr int kButtonsY = 278, kOkX = 247, kResetX = 347;
 constexpr int kLampY = 235, kLinLampX = 235, kEquLampX = 300, kQuickLampX = 365;
 constexpr int kSystemMenu = 5, kRunStopMenu = 3;
 const std::string kOpen = Click(MenuX(kSystemMenu), kMenuY);
-const std::string kOk = Click(kOkX, kButtonsY);
+const std::string kOk = "click SYS-OK\nwait 1\n";
 
 class SystemPanelScenario : public Scenario {};
 

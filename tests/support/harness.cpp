@@ -25,9 +25,8 @@ const char* const kToProcessScreen =
     "clock 09:05\nwait 2\nclick 320 200\nwait 2\n"
     // The project's name entry: Enter keeps NOBODY.
     "key enter\nwait 2\n"
-    // "Create Directory ?": OK on the 480-line screen, then where it stands on
-    // the 350-line one (each click misses on the other height).
-    "click 289 259\nclick 289 194\nwait 2\n";
+    // "Create Directory ?": its OK, on either height.
+    "click OK\nwait 2\n";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -83,17 +83,18 @@ class DialogScript {
     return (name.empty() ? "" : "type " + name + "\n") + "key enter\nwait " +
            Num(static_cast<int>(name.size()) + 2) + "\n";
   }
-  std::string EntryCancel() const { return Click(369, 274 + Dy()); }
-  std::string ConfirmOk() const { return Click(289, 259 + Dy()); }
-  std::string ConfirmCancel() const { return Click(369, 259 + Dy()); }
-  std::string MessageOk() const { return Click(324, 259 + Dy()); }
+  // A dialog's button by name, and the ticks Click takes.
+  static std::string EntryCancel() { return "click CANCEL\nwait 1\n"; }
+  static std::string ConfirmOk() { return "click OK\nwait 1\n"; }
+  static std::string ConfirmCancel() { return "click CANCEL\nwait 1\n"; }
+  static std::string MessageOk() { return "click OK\nwait 1\n"; }
 
   // GRAPH, then ARCHIVE on the logger screen.
   static std::string OpenArchive() { return Click(MenuX(8), kMenuY) + Click(MenuX(4), kMenuY); }
   enum ArchiveButton { kGet, kSave, kErase, kProject, kOk };
-  std::string Press(ArchiveButton b) const {
-    static const int x[] = {114, 194, 274, 354, 432}, width[] = {75, 75, 75, 74, 70};
-    return Click(x[b] + width[b] / 2, MaxY() / 2 - 100 + 168 + 12);
+  static std::string Press(ArchiveButton b) {
+    static const char* const name[] = {"GET", "SAVE", "ERASE", "PROJECT", "ARCHIVE-OK"};
+    return std::string("click ") + name[b] + "\nwait 1\n";
   }
   std::string Save(const std::string& name) const { return Press(kSave) + Name(name); }
   std::string Get(const std::string& name) const { return Press(kGet) + Name(name); }

@@ -320,7 +320,8 @@ def headless(binary):
           f"coils on: codes {out['coils_on']}, read {read_on}, tape full {out['tape_full_on']}")
     check(out["coils_pattern"] == 0 and out["coils_read_pattern"] == [True, True, False],
           f"coils in one request, in their order: {out['coils_read_pattern']}")
-    check(out["coils_off"] == 0 and out["coils_read_off"] == [False] * 3, "coils off")
+    check(out["coils_off"] == 0 and out["coils_read_off"] == [False] * 3,
+          f"coils off: code {out['coils_off']}, read {out['coils_read_off']}")
     check([state[n] for n in COILS] == [False] * 3, "coils in the state file")
     check(out["end_of_tape"] == state["TapeAtEnd"], "the tape's end")
     for i, name in enumerate(INPUTS):

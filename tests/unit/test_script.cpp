@@ -105,6 +105,23 @@ TEST(Script, ReadsEveryCommandSkippingCommentsAndBlankLines) {
   EXPECT_EQ(c[13].line, 18);
 }
 
+// A name is looked up when the click is played, not when it is read: any
+// well-formed name parses.
+TEST(Script, ClickByName) {
+  const Parsed c = Parse("click OK\nclick SETP right\nclick RUN/STOP\nclick X-2+\n");
+  ASSERT_EQ(c.size(), 4u);
+  const struct {
+    const char* name;
+    int buttons;
+  } expected[] = {{"OK", 1}, {"SETP", 2}, {"RUN/STOP", 1}, {"X-2+", 1}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(c[i].op, ScriptOp::kClickNamed) << i;
+    EXPECT_EQ(c.Text(i), expected[i].name);
+    EXPECT_EQ(c[i].buttons, expected[i].buttons) << i;
+    EXPECT_EQ(c[i].line, static_cast<int>(i) + 1);
+  }
+}
+
 TEST(Script, EmptyScriptAndByteOrderMark) {
   EXPECT_TRUE(Parse("").empty());
   EXPECT_TRUE(Parse("# nothing\n\n").empty());
@@ -182,8 +199,12 @@ TEST(Script, BadLinesAreNamedWithTheirNumberAndFault) {
       {"press", "press takes left, right or both"},
       {"press middle", "\"middle\" is not a button (left, right or both)"},
       {"release left", "release takes no arguments"},
-      {"click 1", "click takes X Y, or X Y right"},
-      {"click 1 2 left", "click takes X Y, or X Y right"},
+      {"click 1", "click takes X Y, X Y right, NAME or NAME right"},
+      {"click 1 2 left", "click takes X Y, X Y right, NAME or NAME right"},
+      {"click ok", "click takes X Y, X Y right, NAME or NAME right"},  // names are capitals
+      {"click OK left", "\"OK\" is not a coordinate (a whole number from -32768 to 32767)"},
+      {"click OK right 2", "click takes X Y, X Y right, NAME or NAME right"},
+      {"click 9LIVES", "click takes X Y, X Y right, NAME or NAME right"},
       {"click 1 y", "\"y\" is not a coordinate (a whole number from -32768 to 32767)"},
       {"wait", "wait takes N, a number of ticks"},
       {"wait 0", "\"0\" is not a number of ticks (a whole number from 1 to 2147483647)"},
