@@ -258,13 +258,19 @@ def fields(value):
             if not n.startswith("_") and not callable(getattr(value, n))}
 
 
-def test_an_analysis_pickles_whole_and_refuses_a_foreign_version():
+def step_test():
+    """A simulation whose tape holds a step of OUT in manual from rest."""
     sim = korvidaz.Simulation(running=True, manual_output=15.0)
     sim.step(20000)
     sim.recording_on = True
     sim.record(100)
     sim.manual_output = 25.0
     sim.record(1400)
+    return sim
+
+
+def test_an_analysis_pickles_whole_and_refuses_a_foreign_version():
+    sim = step_test()
     analysis = sim.analyse()
     again = pickle.loads(pickle.dumps(analysis))
     assert fields(again) == fields(analysis) and again.lines() == analysis.lines()
@@ -392,12 +398,7 @@ def test_the_package_states_its_version_types_and_signatures():
 
 
 def test_the_analysis_takes_the_goal_and_refuses_one_outside_it():
-    sim = korvidaz.Simulation(running=True, manual_output=15.0)
-    sim.step(20000)
-    sim.recording_on = True
-    sim.record(100)
-    sim.manual_output = 25.0
-    sim.record(1400)
+    sim = step_test()
     loose = sim.analyse(overshoot=30.0)
     assert loose.refined.overshoot_target == 30.0
     assert loose.refined.prediction.figures.overshoot <= 30.0 or not loose.refined.meets_goal
