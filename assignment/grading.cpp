@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <system_error>
-#include <thread>
 
 #include "analysis/channel_changes.h"
 #include "analysis/step_figures.h"
@@ -321,19 +319,9 @@ bool GradeClass(const Assignment& a, const std::string& dir, const std::string& 
   rows.assign(students.size(), GradeRow{});
   const int n = static_cast<int>(students.size());
   std::atomic<int> next{0};
-  auto work = [&] {
+  RunOnWorkers(n, threads, [&] {
     for (int i = next++; i < n; i = next++)
       rows[i] = GradeStudent(a, dir + "/" + students[i], students[i]);
-  };
-  if (threads == 0) threads = WorkerCount();
-  threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(n, 1)));
-  std::vector<std::thread> pool;
-  try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  } catch (const std::system_error&) {
-    // A thread the system will not give is work the others do.
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  });
   return true;
 }
