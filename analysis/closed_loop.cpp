@@ -6,8 +6,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -222,21 +220,11 @@ int Clicks(const Point& p) {
 // Runs job(i, tape) for i in 0..n-1, each with a tape of its own thread.
 template <typename Job>
 void ForEach(int n, unsigned threads, Job job) {
-  if (threads == 0) threads = WorkerCount();
-  threads = std::min<unsigned>(threads, static_cast<unsigned>(std::max(n, 1)));
   std::atomic<int> next{0};
-  auto work = [&] {
+  RunOnWorkers(n, threads, [&] {
     auto tape = std::make_unique<Tape>();
     for (int i = next++; i < n; i = next++) job(i, *tape);
-  };
-  std::vector<std::thread> pool;
-  // A thread the system will not give is work the others do.
-  try {
-    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  } catch (const std::system_error&) {
-  }
-  work();
-  for (std::thread& t : pool) t.join();
+  });
 }
 
 // A setting typed in to the printed precision, or reached from another

@@ -13,27 +13,11 @@
 #include "analysis/recording.h"
 #include "analysis/step_response.h"
 #include "archive/project_file.h"
+#include "assignment/assignment.h"
+#include "assignment/grade_report.h"
+#include "assignment/grading.h"
 #include "config/texts.h"
 #include "ui/files.h"
-
-// The whole file must be one record: a longer one is no project file either.
-bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error) {
-  std::string bytes, reason;
-  const FileRead read = ReadRegularFile(path, kProjectRecordSize, bytes, reason);
-  if (read == FileRead::kNotRegular) reason = "not a regular file";
-  if (read != FileRead::kRead && read != FileRead::kTooLong) {
-    error = "cannot read it: " + reason;
-    return false;
-  }
-  if (read == FileRead::kTooLong || bytes.size() != kProjectRecordSize) {
-    error = "not a project file: " +
-            (read == FileRead::kTooLong ? std::string("more than")
-                                        : std::to_string(bytes.size()) + " bytes, not") +
-            " " + std::to_string(kProjectRecordSize) + " bytes";
-    return false;
-  }
-  return DecodeProjectRecord(bytes, record, error);
-}
 
 namespace {
 
@@ -79,8 +63,55 @@ bool WouldReplaceAProjectFile(const std::string& out, const std::string& project
 
 // One file's command; out is --export-csv's OUT (empty: beside the file),
 // name what --analyse and --info call the file.
+// The teacher's two commands, which read an assignment instead of a
+// project file.
+int RunAssignmentCommand(const FileCommandOptions& options, const Assignment& assignment) {
+  if (options.fileCommand == FileCommand::kPlantOf) {
+    std::fputs(PlantText(assignment, options.student).c_str(), stdout);
+    return 0;
+  }
+  const std::string out =
+      options.gradeOut.empty() ? options.gradeDir + "/grades" : options.gradeOut;
+  std::vector<GradeRow> rows;
+  std::string error;
+  if (!GradeClass(assignment, options.gradeDir, out, rows, error)) {
+    return Fail(EchoText(options.gradeDir) + ": " + error);
+  }
+  if (!WriteGradeOutputs(assignment, rows, out, error)) return Fail(error);
+  int notGraded = 0;
+  for (const GradeRow& r : rows) {
+    if (r.status == GradeStatus::kGraded) continue;
+    ++notGraded;
+    std::fprintf(stderr, "korvidaz: %s: %s: %s\n", EchoText(r.student).c_str(),
+                 StatusWord(r.status), r.reason.c_str());
+  }
+  std::printf("%s: %zu folders, %zu graded\n", EchoText(out).c_str(), rows.size(),
+              rows.size() - static_cast<std::size_t>(notGraded));
+  return notGraded > 0 ? 1 : 0;
+}
+
+// The graded figures of a recording against the assignment's goals.
+int PrintGoals(const Assignment& assignment, const SampleBlock& samples,
+               const SystemConstants& constants) {
+  const ResponseFigures graded =
+      GradedResponse(assignment, samples, RecordedLength(samples), SecondsPerSample(constants));
+  // The title whole, as the teacher wrote it; only what would drive the
+  // terminal is left out.
+  std::string title = assignment.title;
+  for (char& c : title) {
+    if (static_cast<unsigned char>(c) < 32 || c == 127) c = '?';
+  }
+  std::printf("\n%s\n", title.c_str());
+  if (!graded.found) {
+    std::printf("%s\n", graded.why.c_str());
+    return 1;
+  }
+  for (const std::string& line : GoalLines(assignment, graded)) std::printf("%s\n", line.c_str());
+  return 0;
+}
+
 int RunOne(const FileCommandOptions& options, const std::string& path, const std::string& out,
-           const std::string& name) {
+           const std::string& name, const Assignment* assignment) {
   static ProjectRecord record;  // large; one is enough
   std::string error;
   const std::string shown = EchoText(path);
@@ -118,9 +149,12 @@ int RunOne(const FileCommandOptions& options, const std::string& path, const std
       const StepAnalysis a = AnalyseRecording(samples, constants, request);
       std::printf("%s\n", name.c_str());
       for (const std::string& line : AnalysisLines(a)) std::printf("%s\n", line.c_str());
-      return a.Trouble() ? 1 : 0;
+      const int goals = assignment != nullptr ? PrintGoals(*assignment, samples, constants) : 0;
+      return a.Trouble() ? 1 : goals;
     }
     case FileCommand::kNone:
+    case FileCommand::kPlantOf:
+    case FileCommand::kGrade:
       break;
   }
   return 0;
@@ -132,6 +166,15 @@ int RunOne(const FileCommandOptions& options, const std::string& path, const std
 int RunCommand(const FileCommandOptions& options) {
   // English whatever the first parameter says: scripts read these labels.
   FillEnglishTexts();
+  Assignment assignment;
+  if (!options.assignmentPath.empty()) {
+    std::string error;
+    if (!ReadAssignment(options.assignmentPath, assignment, error)) return Fail(error);
+  }
+  if (options.fileCommand == FileCommand::kPlantOf || options.fileCommand == FileCommand::kGrade) {
+    return RunAssignmentCommand(options, assignment);
+  }
+  const Assignment* under = options.assignmentPath.empty() ? nullptr : &assignment;
   std::vector<std::string> files{options.commandFile};
   std::string out;
   const bool exporting = options.fileCommand == FileCommand::kExportCsv;
@@ -152,7 +195,7 @@ int RunCommand(const FileCommandOptions& options) {
     // RUN1.KDZ of one class from another's.
     const std::string name = EchoText(files.size() == 1 ? BaseName(files[i]) : files[i]);
     if (i > 0 && !exporting) std::printf("\n");
-    worst = std::max(worst, RunOne(options, files[i], out, name));
+    worst = std::max(worst, RunOne(options, files[i], out, name, under));
   }
   return worst;
 }
@@ -160,6 +203,7 @@ int RunCommand(const FileCommandOptions& options) {
 FileCommandOptions commandLine;
 bool stepGiven = false;       // --step, which only --analyse takes
 bool overshootGiven = false;  // and --overshoot
+bool outGiven = false;        // --out, which only --grade takes
 
 // The file, then every word up to the next option: more files, or
 // --export-csv's OUT.
@@ -211,6 +255,35 @@ constexpr ProgramOption kFileCommandOptions[] = {
        error = "--overshoot needs an overshoot of 0 to 50 %, not \"" + EchoText(v) + "\"";
        return false;
      }},
+    // --assignment FILE: a run, --analyse or --plant-of under it.
+    {"--assignment", true, false,
+     [](std::string_view v, OptionWords&, std::string&) {
+       commandLine.assignmentPath = std::string(v);
+       return true;
+     }},
+    {"--plant-of", true, true,
+     [](std::string_view v, OptionWords&, std::string&) {
+       commandLine.fileCommand = FileCommand::kPlantOf;
+       commandLine.student = std::string(v);
+       return true;
+     }},
+    {"--grade", true, true,
+     [](std::string_view v, OptionWords& words, std::string& error) {
+       const char* dir = words.TakeUnlessOption();
+       if (dir == nullptr) {
+         error = "--grade needs an assignment FILE and a DIR of the class's folders";
+         return false;
+       }
+       commandLine.fileCommand = FileCommand::kGrade;
+       commandLine.assignmentPath = std::string(v);
+       commandLine.gradeDir = dir;
+       return true;
+     }},
+    {"--out", true, false,
+     [](std::string_view v, OptionWords&, std::string&) {
+       commandLine.gradeOut = std::string(v);
+       return outGiven = true;
+     }},
 };
 
 }  // namespace
@@ -221,7 +294,7 @@ ProgramOptions FileCommandOptionTable() {
   table.end = std::end(kFileCommandOptions);
   table.reset = [] {
     commandLine = FileCommandOptions{};
-    stepGiven = overshootGiven = false;
+    stepGiven = overshootGiven = outGiven = false;
   };
   table.check = [](std::string& error) {
     for (const auto& [given, name] :
@@ -230,6 +303,21 @@ ProgramOptions FileCommandOptionTable() {
         error = std::string(name) + " is for --analyse only";
         return false;
       }
+    }
+    const FileCommand c = commandLine.fileCommand;
+    if (outGiven && c != FileCommand::kGrade) {
+      error = "--out is for --grade only";
+      return false;
+    }
+    if (c == FileCommand::kPlantOf && commandLine.assignmentPath.empty()) {
+      error = "--plant-of needs --assignment FILE";
+      return false;
+    }
+    if (!commandLine.assignmentPath.empty() &&
+        (c == FileCommand::kExportCsv || c == FileCommand::kInfo)) {
+      error = std::string(c == FileCommand::kInfo ? "--info" : "--export-csv") +
+              " cannot be combined with --assignment";
+      return false;
     }
     return true;
   };

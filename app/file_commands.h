@@ -25,13 +25,20 @@
 // command tells them apart), --analyse --step S, the setpoint step in % the
 // settings are checked on, and --overshoot P, the most overshoot in % they
 // may give.
-enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse };
+// --assignment FILE goes with a run on the screen, --analyse or --plant-of
+// NAME (the teacher's view of a student's plant); --grade FILE DIR [--out
+// REPORTDIR] grades a class (assignment/grading.h).
+enum class FileCommand { kNone, kExportCsv, kInfo, kAnalyse, kPlantOf, kGrade };
 struct FileCommandOptions {
   FileCommand fileCommand = FileCommand::kNone;
   std::string commandFile;
   std::vector<std::string> commandMore;
   double analyseStep = 10.0;
   double analyseOvershoot = 10.0;
+  std::string assignmentPath;
+  std::string student;   // --plant-of NAME
+  std::string gradeDir;  // --grade FILE DIR (FILE is assignmentPath)
+  std::string gradeOut;  // --out REPORTDIR; empty: DIR/grades
 };
 // The commands' options for the platform's reader (ParsePlatformOptions);
 // what it read of them is FileCommandLine.
@@ -39,8 +46,3 @@ ProgramOptions FileCommandOptionTable();
 const FileCommandOptions& FileCommandLine();
 
 int RunFileCommand(const FileCommandOptions& options);
-
-// A whole file as one project record, or false with the commands' reason
-// ("cannot read it: ...", "not a project file: ..."); the Python module's
-// load gives the same.
-bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error);

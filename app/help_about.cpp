@@ -1,5 +1,6 @@
 #include "app/help_about.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -63,15 +64,57 @@ void CloseBoxOnClick(SaveUnder& save) {
 
 }  // namespace
 
+std::vector<std::string> HelpTaskLines;
+
+namespace {
+
+// The task's lines in the default font, kTaskLineHeight apart from y on.
+constexpr int kTaskLineHeight = 12;
+
+int TaskWidth(const std::vector<std::string>& lines) {
+  int widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, TextWidth(line));
+  return widest;
+}
+
+void DrawTaskLines(const BoxGeometry& g, int y, const std::vector<std::string>& lines) {
+  SetTextStyle(kDefaultFont, 0, 1);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // The title in the title's colour, the task under it.
+    SetColor(Slot(i == 0 ? 14 : 15));
+    OutTextXY(g.cx, y + static_cast<int>(i) * kTaskLineHeight, lines[i]);
+  }
+}
+
+}  // namespace
+
 void HelpBox() {
+  SetTextStyle(kDefaultFont, 0, 1);
+  const int taskWidth = TaskWidth(HelpTaskLines) + 30;
+  const int taskHeight =
+      HelpTaskLines.empty() ? 0 : static_cast<int>(HelpTaskLines.size()) * kTaskLineHeight + 10;
   SetTextStyle(kTriplexFont, 0, 1);
-  const BoxGeometry g = LayoutBox(TextWidth(TxtHelpTitle) + 200, 100);
+  const BoxGeometry g =
+      LayoutBox(std::max(TextWidth(TxtHelpTitle) + 200, taskWidth), 100 + taskHeight);
   SaveUnder save;
   OpenBox(g, save, TxtHelpTitle, 4);
   SetColor(Slot(15));
   OutTextXY(g.cx, g.top + 50, TxtHelpLine1);
   OutTextXY(g.cx, g.top + 70, TxtHelpLine2);
   OutTextXY(g.cx, g.top + 90, TxtHelpLine3);
+  if (!HelpTaskLines.empty()) DrawTaskLines(g, g.top + 112, HelpTaskLines);
+  CloseBoxOnClick(save);
+}
+
+void TaskBox(const std::vector<std::string>& lines) {
+  SetTextStyle(kDefaultFont, 0, 1);
+  const int width = TaskWidth(lines) + 30;
+  SetTextStyle(kTriplexFont, 0, 1);
+  const BoxGeometry g = LayoutBox(std::max(TextWidth(TxtTaskTitle) + 40, width),
+                                  40 + static_cast<int>(lines.size()) * kTaskLineHeight);
+  SaveUnder save;
+  OpenBox(g, save, TxtTaskTitle, 4);
+  DrawTaskLines(g, g.top + 30, lines);
   CloseBoxOnClick(save);
 }
 

@@ -1,5 +1,6 @@
 // korvidaz: the simulator's entry point.
 
+#include "app/assignment_run.h"
 #include "app/file_commands.h"
 #include "app/modbus_map.h"
 #include "app/model_bindings.h"
@@ -24,6 +25,7 @@
 int main(int argc, char** argv) {
   const PlatformOptions options = ParsePlatformOptions(argc, argv, FileCommandOptionTable());
   if (options.command) return RunFileCommand(FileCommandLine());
+  if (!ReadRunAssignment(FileCommandLine().assignmentPath)) return 2;
   BindStateValues();
   PlatformCheckIncomingFiles(CheckIncomingFile);
   // However the program ends, an unsaved recording is kept.
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
   StartUp(argc, argv, options);
   InitialState();
   SelectProject();
+  StartAssignment();
   MainLoop();
   Shutdown();
 }

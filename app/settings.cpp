@@ -72,6 +72,13 @@ static_assert(std::size(kSwitchNames) == kSwitchCount);
 
 const SettingRow& RowOf(Setting s) { return kSettings[static_cast<int>(s)]; }
 
+// The system panel's values, which a locked assignment keeps as it set them
+// on every route the panel's buttons have.
+bool IsLockedConstant(Setting s) {
+  const SettingRow& row = RowOf(s);
+  return SystemGuard.locked && (row.show == ShowOnSystemPanel || row.show == SpeedChanged);
+}
+
 std::string Number(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
@@ -118,6 +125,7 @@ SettingCheck CheckSetting(Setting s, double value) {
   if (value < r.low || value > r.high) return SettingCheck::kOutOfRange;
   // The faceplate's OUT does nothing in AUTO: the controller owns the output.
   if (s == Setting::kManualOutput && Controller.AutoMode) return SettingCheck::kRefused;
+  if (IsLockedConstant(s)) return SettingCheck::kRefused;
   return SettingCheck::kAccepted;
 }
 
@@ -132,7 +140,8 @@ std::string SettingProblem(Setting s, double value, std::string_view called) {
     case SettingCheck::kOutOfRange:
       return name + " " + Number(value) + " is outside " + Number(r.low) + " .. " + Number(r.high);
     case SettingCheck::kRefused:
-      return name + " cannot be set in AUTO";
+      return IsLockedConstant(s) ? name + " cannot be changed: the assignment's plant is locked"
+                                 : name + " cannot be set in AUTO";
   }
   return "";
 }
@@ -178,7 +187,9 @@ SettingCheck ApplySwitch(Switch w, bool on) {
   return check;
 }
 
-void ApplyCharacteristic(ValveCurve curve) {
+bool ApplyCharacteristic(ValveCurve curve) {
+  if (SystemGuard.locked) return false;
   SelectValveCharacteristic(curve);
   ShowOnSystemPanel();
+  return true;
 }

@@ -78,4 +78,5 @@ std::string SwitchProblem(Switch which, bool on, std::string_view name = {});
 SettingCheck ApplySwitch(Switch which, bool on);
 
 // The system panel's LIN, EQU % and QUICK.
-void ApplyCharacteristic(ValveCurve curve);
+// False, and nothing changed, while an assignment locks the plant.
+bool ApplyCharacteristic(ValveCurve curve);

@@ -255,3 +255,22 @@ bool SaveProject(std::string_view name) {
   if (watch.saved != nullptr) watch.saved(path);
   return true;
 }
+
+// The whole file must be one record: a longer one is no project file either.
+bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error) {
+  std::string bytes, reason;
+  const FileRead read = ReadRegularFile(path, kProjectRecordSize, bytes, reason);
+  if (read == FileRead::kNotRegular) reason = "not a regular file";
+  if (read != FileRead::kRead && read != FileRead::kTooLong) {
+    error = "cannot read it: " + reason;
+    return false;
+  }
+  if (read == FileRead::kTooLong || bytes.size() != kProjectRecordSize) {
+    error = "not a project file: " +
+            (read == FileRead::kTooLong ? std::string("more than")
+                                        : std::to_string(bytes.size()) + " bytes, not") +
+            " " + std::to_string(kProjectRecordSize) + " bytes";
+    return false;
+  }
+  return DecodeProjectRecord(bytes, record, error);
+}

@@ -97,6 +97,11 @@ bool RecordToState(const ProjectRecord& record);
 SystemConstants RecordConstants(const ProjectRecord& record);
 ValveCharacteristic RecordCharacteristic(const ProjectRecord& record);
 
+// A whole file as one project record, or false with the reason ("cannot read
+// it: ...", "not a project file: ..."): the classroom commands, the grader
+// and the Python module's load read a file given by path this way.
+bool ReadRecording(const std::string& path, ProjectRecord& record, std::string& error);
+
 // ---- the operations on the current directory ----
 enum class EntrySearch { kFound, kNone, kFailed };
 // Looks up name (UTF-8, no wildcards) in the current directory, its

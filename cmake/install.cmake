@@ -52,6 +52,9 @@ install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/generated/changelog.gz
 # Whatever examples/ holds, scripts and the colour file alike.
 file(GLOB KORVIDAZ_EXAMPLES LIST_DIRECTORIES false CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/*)
 install(FILES ${KORVIDAZ_EXAMPLES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The ready assignments (docs/teaching.md).
+file(GLOB KORVIDAZ_ASSIGNMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/assignments/*.toml)
+install(FILES ${KORVIDAZ_ASSIGNMENTS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/assignments)
 
 # The desktop entry names the menu's launcher, and the launcher the installed
 # program, by its full path, which is known only at install time

@@ -24,7 +24,8 @@ set_target_properties(korvidaz_core PROPERTIES POSITION_INDEPENDENT_CODE ON)
 set(KORVIDAZ_PYTHON_DIR ${CMAKE_BINARY_DIR}/python/korvidaz)
 pybind11_add_module(korvidaz_python
   python/korvidaz_module.cpp python/binding.cpp python/bind_simulation.cpp
-  python/bind_recording.cpp python/bind_results.cpp python/bind_sweep.cpp python/core_state.cpp
+  python/bind_recording.cpp python/bind_results.cpp python/bind_sweep.cpp
+  python/bind_assignment.cpp python/core_state.cpp
   python/settings_access.cpp)
 set_target_properties(korvidaz_python PROPERTIES
   OUTPUT_NAME _core LIBRARY_OUTPUT_DIRECTORY ${KORVIDAZ_PYTHON_DIR})

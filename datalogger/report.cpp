@@ -111,6 +111,8 @@ int ReportLastSample(int first, int tapePosition, int zoom) {
   return std::min(first + zoom * (kPlotColumns - 1), std::min(tapePosition, kTapeLength + 1) - 1);
 }
 
+std::vector<std::string> (*ReportGoalLines)(int first, int last) = nullptr;
+
 std::string ReportFiguresText(std::string_view projectName, int first, int last) {
   std::string text = "*** ";
   text += TxtFiguresFor.View();
@@ -125,6 +127,13 @@ std::string ReportFiguresText(std::string_view projectName, int first, int last)
        AnalysisLines(AnalyseSteps(LogBuffer, Constants, first, last, request))) {
     text += line;
     text += kLineEnd;
+  }
+  if (ReportGoalLines != nullptr) {
+    text += kLineEnd;
+    for (const std::string& line : ReportGoalLines(first, last)) {
+      text += line;
+      text += kLineEnd;
+    }
   }
   return text;
 }

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/printer.h"
 #include "ui/services.h"
@@ -48,4 +49,8 @@ int ReportLastSample(int first, int tapePosition, int zoom);
 
 // The third page: a title line with projectName (code page 437), a blank
 // line and the figures of samples first..last, each line ending in CR LF.
+// Then, when ReportGoalLines is set (the program sets it while an
+// assignment's goals apply), a blank line and the lines it gives for the
+// same samples.
 std::string ReportFiguresText(std::string_view projectName, int first, int last);
+extern std::vector<std::string> (*ReportGoalLines)(int first, int last);

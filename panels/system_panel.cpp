@@ -6,8 +6,10 @@
 
 #include "config/texts.h"
 #include "simulation/model.h"
+#include "ui/dialogs.h"
 
 SystemConstantsPanel SystemPanel;
+SystemPanelGuard SystemGuard;
 
 namespace {
 
@@ -39,6 +41,10 @@ const ConstantShown kTime{&P::timeReadout, &C::SampleTime, 1.0, 3, 1, kSampleTim
 const ConstantShown* const kShown[] = {&kTao2, &kTao3, &kTao1, &kVol, &kSpeed, &kTime};
 
 void ShowConstant(const SystemConstantsPanel& p, const ConstantShown& shown) {
+  if (SystemGuard.hidden) {
+    ShowReadoutBlank(p.*shown.readout, shown.width, shown.decimals);
+    return;
+  }
   ShowReadoutValue(p.*shown.readout, Constants.*shown.constant / shown.divisor, shown.width,
                    shown.decimals);
 }
@@ -51,7 +57,7 @@ void ShowCharacteristic(const SystemConstantsPanel& p) {
   const Lamp* lamps[] = {&p.linLamp, &p.equLamp, &p.quickLamp};
   const bool lit[] = {Characteristic.CharLinear, Characteristic.CharEqualPercent,
                       Characteristic.CharQuickOpening};
-  for (int i = 0; i < 3; ++i) ShowLamp(*lamps[i], lit[i]);
+  for (int i = 0; i < 3; ++i) ShowLamp(*lamps[i], lit[i] && !SystemGuard.hidden);
 }
 
 void Select(SystemConstantsPanel& p, ValveCurve curve) {
@@ -157,7 +163,7 @@ const std::array<std::pair<Button P::*, std::string_view>, 11> kNamedButtons = {
 void OpenSystemPanel() {
   SystemConstantsPanel& p = SystemPanel;
   if (!BeginOpenPanel(p.panel)) return;
-  DrawPanelFace(p.panel, 16, 17, p.title);
+  DrawPanelFace(p.panel, 16, 17, SystemGuard.hidden ? TxtPlantHidden.View() : p.title.View());
   for (const auto& [button, name] : kNamedButtons) {
     DrawButton(p.*button);
     ShowButtonName(p.*button, name);
@@ -194,6 +200,11 @@ void RunSystemPanel(SystemConstantsPanel& p) {
     PollMouse();
     const SystemAction* row = ChooseAction(p);
     if (row == nullptr) continue;
+    if (SystemGuard.locked && row->act != Done) {
+      MessageBox(TxtPlantLocked);
+      WaitForRelease();
+      continue;
+    }
     if (row->shown == nullptr) {
       row->act(p);
       continue;

@@ -43,6 +43,16 @@ struct SystemConstantsPanel {
 
 extern SystemConstantsPanel SystemPanel;
 
+// What an assignment allows, set by the program above before the panel
+// first opens: hidden shows the constants as blanks, the lamps dark and the
+// assignment's name for the plant in the title; locked refuses every change
+// with a message. Both false: the panel as it always was.
+struct SystemPanelGuard {
+  bool hidden = false;
+  bool locked = false;
+};
+extern SystemPanelGuard SystemGuard;
+
 // Once at start-up with (200, 80) and the catalogue's "SYSTEM-CONSTANTS":
 // title (cut to 30 characters), position, captions, labels, units and every
 // control's place relative to (x, y). Leaves the constants alone. The lamps

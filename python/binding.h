@@ -137,6 +137,7 @@ void BindSimulation(py::module_& m);
 void BindRecording(py::module_& m);
 void BindResults(py::module_& m);
 void BindSweep(py::module_& m);
+void BindAssignment(py::module_& m);
 
 namespace pybind11::detail {
 

@@ -11,4 +11,5 @@ PYBIND11_MODULE(_core, m) {
   BindRecording(m);
   BindResults(m);
   BindSweep(m);
+  BindAssignment(m);
 }

@@ -22,7 +22,7 @@ declare -A rank=(
   [platform]=1
   [ui]=2
   [config]=3 [simulation]=3
-  [datalogger]=4 [panels]=4 [archive]=4 [analysis]=4
+  [datalogger]=4 [panels]=4 [archive]=4 [analysis]=4 [assignment]=4
   [app]=5
   [python]=6
 )

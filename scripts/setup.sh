@@ -18,6 +18,8 @@ packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libcairo2-dev 
           strace fontconfig
           # the Modbus link and its clients in the tests
           libmodbus-dev python3-pymodbus python3-serial-asyncio mbpoll
+          # assignment files
+          libtomlplusplus-dev
           # the Python module, its tests and its notebooks
           pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib
           python3-pytest jupyter-nbconvert python3-ipykernel

@@ -80,8 +80,10 @@ void DrawReadoutFrame(const NumericReadout& r, std::int16_t width, std::int16_t 
   InterruptsOn();
 }
 
-void ShowReadoutValue(const NumericReadout& r, double value, std::int16_t width,
-                      std::int16_t decimals) {
+namespace {
+
+void WriteReadoutNumber(const NumericReadout& r, double value, std::int16_t width,
+                        std::int16_t decimals, bool shown) {
   const int px = r.x + TextWidth(r.label) + 8;  // the 8 pixels are the colon
   const Text<15> s = FormatFixed(value, width, decimals).View();
   // The bar is inclusive: it ends on the 8th pixel past the number, short of
@@ -90,8 +92,19 @@ void ShowReadoutValue(const NumericReadout& r, double value, std::int16_t width,
   SetFillStyle(1, Slot(38));
   InterruptsOff();
   Bar(px, r.y, px + w, r.y - 10);
-  OutTextXY(px, r.y, s);
+  if (shown) OutTextXY(px, r.y, s);
   InterruptsOn();
+}
+
+}  // namespace
+
+void ShowReadoutValue(const NumericReadout& r, double value, std::int16_t width,
+                      std::int16_t decimals) {
+  WriteReadoutNumber(r, value, width, decimals, true);
+}
+
+void ShowReadoutBlank(const NumericReadout& r, std::int16_t width, std::int16_t decimals) {
+  WriteReadoutNumber(r, 0.0, width, decimals, false);
 }
 
 void InitLamp(Lamp& l, int x, int y, int onColour, std::string_view caption) {

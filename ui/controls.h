@@ -53,6 +53,9 @@ void DrawReadoutFrame(const NumericReadout& readout, std::int16_t width, std::in
 // and decimals they drew the frame with.
 void ShowReadoutValue(const NumericReadout& readout, double value, std::int16_t width,
                       std::int16_t decimals);
+// The number's place erased and left empty, as wide as a number of that
+// width: a value the user is not to see.
+void ShowReadoutBlank(const NumericReadout& readout, std::int16_t width, std::int16_t decimals);
 
 // ---- Lamp: a small on/off disc with a caption; owners fill the fields ----
 struct Lamp {

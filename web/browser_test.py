@@ -900,6 +900,33 @@ def test_swedish_page(browser):
     return texts
 
 
+def test_assignment_page(browser):
+    """?assignment=NAME.toml fetches the site's file before the program
+    starts and runs it under that assignment; a file the site does not have
+    ends the program with its own line naming the file."""
+    try:
+        browser.load(browser.url + "?assignment=tune-pi.toml")
+    except Failure:
+        raise Failure("the page under tune-pi.toml: %r" % browser.evaluate(
+            "[location.search, window.korvidaz ? korvidaz.ticks() : -1,"
+            " document.body.innerText.slice(-300)]"))
+    fetched = browser.evaluate("new TextDecoder().decode(korvidaz.read('/assignment/tune-pi.toml'))")
+    if 'hand_in = "TUNED"' not in fetched:
+        raise Failure("?assignment=tune-pi.toml gave the program %r" % fetched[:80])
+    # The program ends before its first tick, which load waits for.
+    before = browser.evaluate("performance.timeOrigin")
+    browser.call("Page.navigate", session=True, url=browser.url + "?assignment=nothing.toml")
+    browser.until("performance.timeOrigin !== %r && document.getElementById('ended') !== null &&"
+                  " document.getElementById('ended').className === 'shown'" % before, 30,
+                  "the page to end without nothing.toml")
+    said = browser.evaluate("document.body.innerText")
+    if "nothing.toml" not in said:
+        raise Failure("without its assignment the page says %r" % said[-200:])
+    browser.load(browser.url)
+    browser.until("window.korvidaz && korvidaz.ticks() > 0", 30, "the page again")
+    return said
+
+
 def test_page_furniture(browser):
     """The favicon and the manifest's icons are the program's icon; a
     message can be closed; storage cleared while the page is open is said,
@@ -1205,7 +1232,8 @@ def test_offline(args, work):
         browser.close()
 
 
-SERVED = re.compile(r"korvidaz\.(html|js|wasm|webmanifest)$|sw\.js$|icon-\d+\.png$")
+# The ready assignments are served beside the page (?assignment=NAME.toml).
+SERVED = re.compile(r"korvidaz\.(html|js|wasm|webmanifest)$|sw\.js$|icon-\d+\.png$|[a-z-]+\.toml$")
 
 
 def run_test(args):
@@ -1355,6 +1383,9 @@ def run_test(args):
         width, height = test_viewport(browser, work)
         print("500 x 400 viewport: the whole screen in %.0f x %.0f, ABOUT at its left edge "
               "answers" % (width, height))
+        test_assignment_page(browser)
+        print("?assignment=tune-pi.toml: fetched from the site and run under; a missing one "
+              "ends the program naming it")
         went = test_keyboard(browser, work)
         print("keyboard: Tab and Shift+Tab leave the screen (for %s) and type nothing; Tab "
               "back shows its focus ring; Escape on the language menu gives the keys back; "

@@ -21,16 +21,46 @@ function korvidazText() {
   return String(korvidazPage.text.apply(korvidazPage, arguments));
 }
 
+// ?assignment=NAME.toml: an assignment file of this site, beside the page
+// (docs/teaching.md). It is fetched before the program starts (the service
+// worker keeps it for offline use, as it keeps the page) and handed to the
+// program as its --assignment; a name with a path in it is no file of this
+// site, and one that cannot be fetched is a file the program does not find.
+var korvidazAssignment = (function () {
+  var name = new URLSearchParams(location.search).get('assignment');
+  if (name === null) return null;
+  return { name: name, path: '/assignment/' + name.replace(/[\/\\]/g, '_'),
+           fetchable: /^[A-Za-z0-9._-]+\.toml$/.test(name) };
+})();
+
 // Query parameters stand for the command line: ?lang=sv is /S, ?ega --ega,
-// ?pass-rate=HZ --pass-rate HZ.
+// ?pass-rate=HZ --pass-rate HZ, ?assignment=NAME.toml --assignment.
 Module['arguments'] = (function () {
   var query = new URLSearchParams(location.search);
   var args = [];
   if ((query.get('lang') || '').toLowerCase() === 'sv') args.push('/S');
   if (query.has('ega')) args.push('--ega');
   if (query.has('pass-rate')) args.push('--pass-rate', query.get('pass-rate'));
+  if (korvidazAssignment) args.push('--assignment', korvidazAssignment.path);
   return args;
 })();
+
+function korvidazFetchAssignment() {
+  if (!korvidazAssignment) return;
+  FS.mkdir('/assignment');
+  if (!korvidazAssignment.fetchable) return;
+  addRunDependency('korvidaz-assignment');
+  fetch(korvidazAssignment.name).then(function (response) {
+    if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+    return response.arrayBuffer();
+  }).then(function (data) {
+    FS.writeFile(korvidazAssignment.path, new Uint8Array(data));
+  }).catch(function (error) {
+    console.warn(korvidazAssignment.name + ': ' + error);
+  }).then(function () {
+    removeRunDependency('korvidaz-assignment');
+  });
+}
 
 // The program's own lines go to the console; the last few are kept for the
 // page in case it ends on a failure.
@@ -290,6 +320,7 @@ Module.korvidazBeep = function () {
 
 
 Module['preRun'] = [function () {
+  korvidazFetchAssignment();
   FS.mkdir(korvidazRoot);
   var storage = null;
   try {

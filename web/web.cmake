@@ -12,6 +12,11 @@ list(FILTER KORVIDAZ_SOURCES EXCLUDE REGEX ".*/platform/desktop/.*")
 # --help text) join korvidaz_core here too.
 add_library(korvidaz_core STATIC ${KORVIDAZ_SOURCES} ${KORVIDAZ_FONT_SOURCES})
 target_include_directories(korvidaz_core PUBLIC ${CMAKE_SOURCE_DIR})
+# The assignment reader's TOML parser is header-only: its headers alone,
+# without the host's others beside them.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/toml-include)
+file(CREATE_LINK /usr/include/toml++ ${CMAKE_BINARY_DIR}/toml-include/toml++ SYMBOLIC)
+target_include_directories(korvidaz_core SYSTEM PRIVATE ${CMAKE_BINARY_DIR}/toml-include)
 target_compile_definitions(korvidaz_core PUBLIC KORVIDAZ_VERSION="${PROJECT_VERSION}")
 # The browser's C++ library lacks a few C++20 pieces (web/compat.h).
 target_compile_options(korvidaz_core PUBLIC -include ${CMAKE_SOURCE_DIR}/web/compat.h)
@@ -99,5 +104,11 @@ add_custom_command(
 # The service worker and the manifest sit beside the page.
 foreach(file sw.js korvidaz.webmanifest)
   configure_file(${CMAKE_SOURCE_DIR}/web/${file} ${KORVIDAZ_WEB_SITE}/${file} @ONLY)
+endforeach()
+# The ready assignments too: korvidaz.html?assignment=tune-pi.toml.
+file(GLOB KORVIDAZ_WEB_ASSIGNMENTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/assignments/*.toml)
+foreach(file ${KORVIDAZ_WEB_ASSIGNMENTS})
+  get_filename_component(name ${file} NAME)
+  configure_file(${file} ${KORVIDAZ_WEB_SITE}/${name} COPYONLY)
 endforeach()
 add_custom_target(korvidaz_web_icons ALL DEPENDS ${KORVIDAZ_WEB_ICONS})

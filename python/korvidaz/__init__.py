@@ -32,6 +32,7 @@ from ._core import (
     StepModel,
     __version__,
 )
+from ._assignment import Assignment, grade
 from ._lab import Historian, clock as _clock
 from ._paths import file_name as _file_name
 from ._recording import (
@@ -44,6 +45,7 @@ from ._recording import (
 from ._sweep import SweepResult, sweep
 
 __all__ = [
+    "Assignment", "grade",
     "ANALYSIS_STEP_RANGE", "CHANNELS", "CHANNEL_CAPTIONS", "CHANNEL_COLOURS", "CSV_COLUMNS",
     "DEFAULT_PASS_RATE", "PLOTTER_COLOURS", "TAPE_LENGTH", "Diagnosis", "FaceplateSettings",
     "Historian", "PlantAtRest", "Prediction", "Recording", "Refinement", "Simulation",

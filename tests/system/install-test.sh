@@ -34,6 +34,9 @@ fi
   for f in "$source"/examples/*; do
     [ -f "$f" ] && echo "usr/share/doc/korvidaz/examples/${f##*/}"
   done
+  for f in "$source"/examples/assignments/*.toml; do
+    echo "usr/share/doc/korvidaz/examples/assignments/${f##*/}"
+  done
   if [ -d "$build/python/korvidaz" ]; then
     for f in "$build"/python/korvidaz/*.py "$build"/python/korvidaz/*.pyi \
       "$build"/python/korvidaz/py.typed "$build"/python/korvidaz/*.so; do
