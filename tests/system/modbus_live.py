@@ -504,11 +504,21 @@ def start_window(binary, port, rate):
         time.sleep(0.6)
     client = connect(port)
     time.sleep(3)  # the title's animation
-    click(320, 300)
-    subprocess.run(["xdotool", "key", "--window", w, "Return"])
-    time.sleep(0.6)
-    click(289, 259)
-    wait_for_writes(client)
+    # On a loaded machine the animation can outlast the sleep and take the
+    # first click: the clicks again, each of which the later screens ignore,
+    # until the main loop takes writes.
+    for attempt in range(6):
+        click(320, 300)
+        subprocess.run(["xdotool", "key", "--window", w, "Return"])
+        time.sleep(0.6)
+        click(289, 259)
+        try:
+            wait_for_writes(client, deadline=10.0)
+            break
+        except RuntimeError:
+            if attempt == 5:
+                proc.kill()
+                raise
     return proc, d, client
 
 
