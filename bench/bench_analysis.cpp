@@ -73,11 +73,9 @@ void BM_ExportCsv(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 
-void BM_Analyse(benchmark::State& state) {
-  state.SetLabel("the analysis of a full tape");
-  RecordFullTape(state.range(0) != 0);
-  AnalysisRequest request;
-  request.simulate = state.range(1) != 0;
+// Times the analysis of the tape as it stands, counting the responses the
+// search simulated.
+void TimeAnalysis(benchmark::State& state, const AnalysisRequest& request) {
   int responses = 0;
   for (auto _ : state) {
     const StepAnalysis a = AnalyseRecording(LogBuffer, Constants, request);
@@ -85,6 +83,14 @@ void BM_Analyse(benchmark::State& state) {
     benchmark::DoNotOptimize(AnalysisLines(a));
   }
   state.counters["responses"] = responses;
+}
+
+void BM_Analyse(benchmark::State& state) {
+  state.SetLabel("the analysis of a full tape");
+  RecordFullTape(state.range(0) != 0);
+  AnalysisRequest request;
+  request.simulate = state.range(1) != 0;
+  TimeAnalysis(state, request);
 }
 BENCHMARK(BM_Analyse)
     ->ArgNames({"stepTest", "simulate"})
@@ -101,13 +107,7 @@ void BM_AnalyseStep(benchmark::State& state) {
   RecordFullTape(true);
   AnalysisRequest request;
   request.step = static_cast<double>(state.range(0));
-  int responses = 0;
-  for (auto _ : state) {
-    const StepAnalysis a = AnalyseRecording(LogBuffer, Constants, request);
-    responses = a.refined.tried + a.refinedPid.tried;
-    benchmark::DoNotOptimize(AnalysisLines(a));
-  }
-  state.counters["responses"] = responses;
+  TimeAnalysis(state, request);
 }
 BENCHMARK(BM_AnalyseStep)
     ->ArgName("S")

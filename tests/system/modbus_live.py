@@ -564,20 +564,27 @@ def pass_rate_during(port, client, threads):
     return 2 * (p1 - p0) / (t1 - t0), t1 - t0, client
 
 
+def loaded_pass_rate(port, c, rate):
+    """Eight clients of a thousand requests each: every one answered while
+    the loop keeps its pace. Returns the client pass_rate_during left."""
+    threads, done = load(port, 8, 1000)
+    measured, seconds, c = pass_rate_during(port, c, threads)
+    total = sum(done)
+    print(f"{rate} passes/s, 8 clients: {total} answers in {seconds:.1f} s, "
+          f"{total / seconds:.0f}/s; pass rate {measured:.1f}", flush=True)
+    check(total == 8000, f"every request answered at {rate} passes/s: {total}")
+    # Loose here (a shared machine under load); the benchmark states it exactly.
+    check(measured > 0.3 * rate, f"the pass rate {rate} holds under load: {measured:.1f}")
+    return c
+
+
 def under_load(binary, rate):
     """Eight clients of a thousand requests each at a pass rate: every one
     answered, while the loop keeps its pace."""
     port = free_port()
     proc, d, c = start_window(binary, port, rate)
     try:
-        threads, done = load(port, 8, 1000)
-        measured, seconds, c = pass_rate_during(port, c, threads)
-        total = sum(done)
-        print(f"{rate} passes/s, 8 clients: {total} answers in {seconds:.1f} s, "
-              f"{total / seconds:.0f}/s; pass rate {measured:.1f}", flush=True)
-        check(total == 8000, f"every request answered at {rate} passes/s: {total}")
-        # Loose here (a shared machine under load); the benchmark states it exactly.
-        check(measured > 0.3 * rate, f"the pass rate {rate} holds under load: {measured:.1f}")
+        c = loaded_pass_rate(port, c, rate)
     finally:
         c.close()
         proc.kill()
@@ -615,14 +622,7 @@ def window(binary):
 
         # Eight clients of a thousand requests each while the loop keeps its
         # pass rate.
-        threads, done = load(port, 8, 1000)
-        measured, seconds, c = pass_rate_during(port, c, threads)
-        total = sum(done)
-        print(f"8 clients: {total} answers in {seconds:.1f} s, {total / seconds:.0f}/s; "
-              f"pass rate {measured:.1f} of {rate}", flush=True)
-        check(total == 8000, f"every request answered: {total}")
-        # Loose here (a shared machine under load); the benchmark states it exactly.
-        check(measured > 0.3 * rate, f"the pass rate holds under load: {measured:.1f}")
+        c = loaded_pass_rate(port, c, rate)
     finally:
         c.close()
         proc.kill()
